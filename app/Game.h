@@ -1,0 +1,48 @@
+#pragma once
+
+class System;
+class MapSceneEntity;
+class BattleSceneEntity;
+class CDx_Gr;
+class CXi;
+class CXa2;
+
+// The root object: owns the six long-lived objects and is reached everywhere through g_pGame.
+// Its operations are spread over the files of the parts they belong to (fades, loading, scenes).
+class Game {
+public:
+    Game();
+    virtual ~Game();
+
+    int Release();
+    int Render();
+
+    // Screen and music fades.
+    void UpdateScreenFade();
+    void UpdateBgmFade();
+
+    // Loading.
+    bool LoadAllData();
+    bool LoadMap(const char16_t* scenarioList, const char16_t* scenarioImageList,
+                 const char16_t* sharedImageList);
+    int SumExpTable(int count);
+
+    // Character statistics.
+    bool LoadCharacterBaseStats();
+    void RecalcCharacters();
+
+    // Scene drivers, one call per frame.
+    int RunTitleScene();
+    int RunMapScene();
+    int RunEndScene();
+    int RunBattleScene();
+
+    System* pSystem = nullptr;
+    MapSceneEntity* pMapScene = nullptr;
+    BattleSceneEntity* pBattleScene = nullptr;
+    CDx_Gr* pRenderer = nullptr;
+    CXi* pInput = nullptr;
+    CXa2* pSound = nullptr;
+};
+
+extern Game* g_pGame;

@@ -1,0 +1,5 @@
+#include "app/GameMain.h"
+
+int main() {
+    return GameMain();
+}

@@ -1,0 +1,16 @@
+#include "media/CReSur.h"
+
+#include "app/Game.h"
+#include "state/MapSceneEntity.h"
+
+CReSur::CReSur() = default;
+CReSur::~CReSur() = default;
+
+// No textures are loaded yet: the staged load ends at once.
+bool CReSur::Reload(int) {
+    g_pGame->pMapScene->textureLoadPending = 0;
+    return true;
+}
+bool CReSur::ReloadLeaderSheet() {
+    return true;
+}

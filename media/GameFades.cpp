@@ -1,0 +1,4 @@
+#include "app/Game.h"
+
+void Game::UpdateScreenFade() {}
+void Game::UpdateBgmFade() {}

@@ -1,0 +1,7 @@
+#include "state/BattleSceneEntity.h"
+
+BattleSceneEntity::BattleSceneEntity() {
+    Reset();
+}
+BattleSceneEntity::~BattleSceneEntity() = default;
+void BattleSceneEntity::Reset() {}

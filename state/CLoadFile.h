@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstddef>
+
+class System;
+class MapSceneEntity;
+
+// Readers and writers of every data, save and settings file. Every path is a full path
+// (a folder followed by a name); data names keep their backslashes.
+class CLoadFile {
+public:
+    CLoadFile();
+    virtual ~CLoadFile();
+
+    // Short-line tables.
+    bool LoadCharacterNames(const char16_t* path);
+    bool LoadSystemTexts(const char16_t* path);
+    bool LoadItemNames(const char16_t* path);
+    bool LoadMagicNames(const char16_t* path);
+    bool LoadMonsterNames(const char16_t* path);
+    // Six-line records.
+    bool LoadTalkTexts(const char16_t* path);
+    bool LoadItemTexts(const char16_t* path);
+    bool LoadMagicTexts(const char16_t* path);
+    // Name lists of fixed lines.
+    bool LoadGraphicNames(const char16_t* path);
+    bool LoadScenarioNames1(const char16_t* path);
+    bool LoadScenarioNames2(const char16_t* path);
+    bool LoadScenarioFileList(const char16_t* path);
+    bool LoadSoundFileList(const char16_t* path);
+    bool ReadWholeFile(const char16_t* path, void* buffer, size_t byteCount);
+
+    // The current map.
+    bool LoadMapData(const char16_t* path);
+    bool FreeMapData();
+
+    // Save files.
+    bool ReadSaveFile(const char16_t* path, int slot);
+    bool WriteSaveFile(const char16_t* path, int slot);
+    void ApplySaveSlot(int slot);
+    bool FileExists(const char16_t* path);
+
+    // Settings files next to the executable.
+    bool ReadGameIni(const char16_t* path);
+    bool WriteGameIni(const char16_t* path);
+    bool ReadDirTxt(const char16_t* path);
+    bool WriteDirTxt(const char16_t* path);
+
+    System* pSystem = nullptr;
+    MapSceneEntity* pMapScene = nullptr;
+};

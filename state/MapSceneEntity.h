@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+
+// The current map's size and cell buffer, the screen-fade state and the end request.
+struct MapHeader {
+    uint16_t* mapCells;
+};
+
+// The message window's typewriter state.
+struct MessageTextState {
+    int32_t instantPage;
+};
+
+// The whole world state in one object of fixed layout.
+class MapSceneEntity {
+public:
+    MapSceneEntity();
+    virtual ~MapSceneEntity();
+
+    void Init();
+
+    MapHeader mapHeader{};
+    MessageTextState messageTextState{};
+    int32_t SceneId = 0;
+    int32_t textureLoadPending = 0;
+};
