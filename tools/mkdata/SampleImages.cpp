@@ -1,0 +1,5 @@
+#include "tools/mkdata/SampleData.h"
+
+bool WriteSampleImages(const std::filesystem::path&) {
+    return true;
+}

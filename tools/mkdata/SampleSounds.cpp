@@ -1,0 +1,5 @@
+#include "tools/mkdata/SampleData.h"
+
+bool WriteSampleSounds(const std::filesystem::path&) {
+    return true;
+}

@@ -1,0 +1,5 @@
+#include "tools/mkdata/SampleData.h"
+
+bool WriteSampleTables(const std::filesystem::path&) {
+    return true;
+}
