@@ -1,0 +1,43 @@
+#include "platform/Message.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/Text.h"
+
+namespace platform {
+namespace {
+MessageSink g_sink;
+
+bool CanShowMessageBox() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr) driver = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        return false;
+    }
+    return SDL_getenv("DISPLAY") != nullptr || SDL_getenv("WAYLAND_DISPLAY") != nullptr;
+}
+}  // namespace
+
+void ShowMessage(const char16_t* caption, const char16_t* text) {
+    if (g_sink) {
+        g_sink(caption, text);
+        return;
+    }
+    const std::string c = ToUtf8(caption);
+    const std::string t = ToUtf8(text);
+    if (CanShowMessageBox() &&
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, c.c_str(), t.c_str(), nullptr) == 0) {
+        return;
+    }
+    std::fprintf(stderr, "[%s] %s\n", c.c_str(), t.c_str());
+}
+
+void SetMessageSink(MessageSink sink) {
+    g_sink = std::move(sink);
+}
+
+}  // namespace platform
