@@ -7,3 +7,5 @@ CLoadSnd::~CLoadSnd() = default;
 bool CLoadSnd::LoadAllSounds() {
     return true;
 }
+void CLoadSnd::MarkStreamsClosed() {}
+void CLoadSnd::CloseAllStreams() {}

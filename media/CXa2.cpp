@@ -20,3 +20,4 @@ void CXa2::RearmSeVoices() {}
 void CXa2::ApplyBgmVolume() {}
 void CXa2::ApplySeVolume() {}
 void CXa2::SetBgmVolume(const int*) {}
+void CXa2::JoinStreamThread() {}

@@ -11,6 +11,8 @@ public:
     void AttachSystem();
     bool CreateEngine();
     void Release();
+    // Shutdown: tells the music thread to end and waits for it (nothing to wait for when it never started).
+    void JoinStreamThread();
     void PlaySe(int id);
     void StopSe(int id);
     void RestartSeVoice0();

@@ -2,14 +2,13 @@
 
 #include <cstdint>
 
+#include "state/MessageTextState.h"
+#include "state/SaveSlotImage.h"
+#include "state/WindowState.h"
+
 // The current map's size and cell buffer, the screen-fade state and the end request.
 struct MapHeader {
     uint16_t* mapCells;
-};
-
-// The message window's typewriter state.
-struct MessageTextState {
-    int32_t instantPage;
 };
 
 // The whole world state in one object of fixed layout.
