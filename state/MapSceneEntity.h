@@ -19,6 +19,7 @@ public:
 
     void Init();
 
+    SaveSlotImage saveSlots[16]{};
     MapHeader mapHeader{};
     MessageTextState messageTextState{};
     int32_t SceneId = 0;
