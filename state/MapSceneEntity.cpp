@@ -286,3 +286,27 @@ void MapSceneEntity::InitMonsterTables() {
         monsterActions[defined.number - 1] = monstertables::kActionTables[defined.actionTable - 'A'];
     }
 }
+
+void MapSceneEntity::LearnSpells(int characterId) {
+    if (characterId < 0 || characterId >= kCharacterCount) {
+        return;
+    }
+    CharacterRecord& c = characters[characterId];
+    int32_t k = c.learnt;
+    const int32_t o = c.listOffset;
+    if (k < 0 || o < 0 || k + o >= kLearnListLength) {
+        return;
+    }
+    learnListStart[characterId] = k;
+    int n = 0;
+    while (k + o < kLearnListLength && c.level >= c.learnLevel[k] && c.learnSpell[k] != 0) {
+        SpellList[characterId][o + k].spellId = c.learnSpell[k];
+        learnedSpells[characterId][n] = c.learnSpell[k];
+        ++spellCount[characterId];
+        ++learnedSpellCount[characterId];
+        learnedSpellFlag[characterId] = 1;
+        ++n;
+        ++k;
+    }
+    c.learnt = k;
+}

@@ -71,6 +71,10 @@ public:
     void ClearWindowState();
     // Rewrites the built-in monster base values and action tables.
     void InitMonsterTables();
+    // The spell-learning step of one character: learn-list entries whose level is reached are
+    // added to the spell list strictly in list order, and reported in the learning report.
+    // A character id or list position out of range learns nothing.
+    void LearnSpells(int characterId);
 
     MapObject* GetObjects() { return mapObjects; }
     MapHeader* GetMapHeader() { return &mapHeader; }
