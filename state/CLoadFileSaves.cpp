@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/System.h"
 #include "platform/Message.h"
 #include "platform/Text.h"
 #include "state/CLoadFile.h"
@@ -292,9 +293,104 @@ bool CLoadFile::ReadSaveFile(const char16_t* path, int slot) {
     return ReadSaveSlotImage(path, pMapScene->saveSlots[slot]);
 }
 
-// Saving and continuing copy between the image and the world state's tables, which are not
-// in the world state yet: nothing is saved or applied until they are.
-bool CLoadFile::WriteSaveFile(const char16_t*, int) {
-    return false;
+void CaptureSaveSlot(const MapSceneEntity& world, const System& system, SaveSlotImage& image) {
+    image = {};
+    for (int c = 0; c < kSaveCharacterCount; ++c) {
+        const CharacterRecord& live = world.characters[c];
+        SaveCharacterImage& saved = image.characters[c];
+        saved.level = static_cast<uint8_t>(live.level);
+        saved.exp = live.exp;
+        saved.expNext = live.expNext;
+        saved.hp = live.hp;
+        saved.en = live.en;
+        saved.mp = live.mp;
+        for (int g = 0; g < 4; ++g) saved.growth[g] = static_cast<uint8_t>(live.growth[g]);
+        saved.hitRate = static_cast<uint8_t>(live.hitRate);
+        saved.evade = static_cast<uint8_t>(live.evade);
+        saved.magicRate = static_cast<uint8_t>(live.magicRate);
+        saved.magicEvade = static_cast<uint8_t>(live.magicEvade);
+        saved.critRate = static_cast<uint8_t>(live.critRate);
+        for (int a = 0; a < 7; ++a) saved.ailments[a] = static_cast<uint8_t>(live.ailments[a]);
+        saved.weaponItem = live.weaponItem;
+        for (int a = 0; a < 4; ++a) saved.armourItems[a] = live.armourItems[a];
+        saved.backRow = static_cast<uint8_t>(live.backRow);
+        saved.learnt = live.learnt;
+        saved.listOffset = live.listOffset;
+        for (int k = 0; k < kSaveSpellEntries; ++k) saved.spellIds[k] = world.SpellList[c][k].spellId;
+        saved.spellCount = world.spellCount[c];
+    }
+    for (int e = 0; e < kSaveInventoryEntries; ++e) {
+        image.inventoryItems[e] = world.InventoryList[e].itemId;
+        image.inventoryQuantity[e] = static_cast<uint8_t>(world.inventoryQuantity[e]);
+    }
+    image.inventoryCount = world.inventoryCount;
+    image.mapId = world.mapId;
+    image.cellColumn = world.mapObjects[0].worldX / kPixelsPerCell;
+    image.cellRow = world.mapObjects[0].worldY / kPixelsPerCell;
+    for (int k = 0; k < kSaveRosterSlots; ++k) image.roster[k] = static_cast<uint8_t>(world.roster[k]);
+    for (int c = 0; c < kSaveCharacterCount; ++c) {
+        image.characterAbsent[c] = static_cast<uint8_t>(world.characterAbsent[c]);
+    }
+    image.gold = world.gold;
+    image.playFramesLow = system.runtime.playFramesLow;
+    image.playFramesHigh = system.runtime.playFramesHigh;
+    for (int v = 0; v < kSaveEventVariables; ++v) image.eventVariables[v] = world.EventVariables[v];
+    image.usable = SaveSlotFitsTables(image) ? 1 : 0;
 }
-void CLoadFile::ApplySaveSlot(int) {}
+
+void ApplySaveSlotImage(const SaveSlotImage& image, MapSceneEntity& world, System& system) {
+    for (int c = 0; c < kSaveCharacterCount; ++c) {
+        const SaveCharacterImage& saved = image.characters[c];
+        CharacterRecord& live = world.characters[c];
+        live.level = saved.level;
+        live.exp = saved.exp;
+        live.expNext = saved.expNext;
+        live.hp = saved.hp;
+        live.en = saved.en;
+        live.mp = saved.mp;
+        for (int g = 0; g < 4; ++g) live.growth[g] = saved.growth[g];
+        live.hitRate = saved.hitRate;
+        live.evade = saved.evade;
+        live.magicRate = saved.magicRate;
+        live.magicEvade = saved.magicEvade;
+        live.critRate = saved.critRate;
+        for (int a = 0; a < 7; ++a) live.ailments[a] = saved.ailments[a];
+        live.weaponItem = saved.weaponItem;
+        for (int a = 0; a < 4; ++a) live.armourItems[a] = saved.armourItems[a];
+        live.backRow = saved.backRow;
+        live.learnt = saved.learnt;
+        live.listOffset = saved.listOffset;
+        for (int k = 0; k < kSaveSpellEntries; ++k) world.SpellList[c][k].spellId = saved.spellIds[k];
+        world.spellCount[c] = saved.spellCount;
+    }
+    for (int e = 0; e < kSaveInventoryEntries; ++e) {
+        world.InventoryList[e].itemId = image.inventoryItems[e];
+        world.inventoryQuantity[e] = image.inventoryQuantity[e];
+    }
+    world.inventoryCount = image.inventoryCount;
+    world.mapId = image.mapId;
+    world.mapObjects[0].worldX = image.cellColumn * kPixelsPerCell;
+    world.mapObjects[0].worldY = image.cellRow * kPixelsPerCell;
+    for (int k = 0; k < kSaveRosterSlots; ++k) world.roster[k] = image.roster[k];
+    for (int c = 0; c < kSaveCharacterCount; ++c) world.characterAbsent[c] = image.characterAbsent[c];
+    world.gold = image.gold;
+    system.runtime.playFramesLow = image.playFramesLow;
+    system.runtime.playFramesHigh = image.playFramesHigh;
+    for (int v = 0; v < kSaveEventVariables; ++v) world.EventVariables[v] = image.eventVariables[v];
+}
+
+bool CLoadFile::WriteSaveFile(const char16_t* path, int slot) {
+    if (slot < 0 || slot >= kSaveSlots || pMapScene == nullptr || pSystem == nullptr) return false;
+    SaveSlotImage image;
+    CaptureSaveSlot(*pMapScene, *pSystem, image);
+    // The slot's image changes only once the file holds the new game.
+    return WriteSaveSlotImage(path, image, &pMapScene->saveSlots[slot]);
+}
+
+void CLoadFile::ApplySaveSlot(int slot) {
+    if (slot < 0 || slot >= kSaveSlots || pMapScene == nullptr || pSystem == nullptr) return;
+    const SaveSlotImage& image = pMapScene->saveSlots[slot];
+    // A damaged save would put ids and counts outside the tables into play.
+    if (image.usable == 0) return;
+    ApplySaveSlotImage(image, *pMapScene, *pSystem);
+}

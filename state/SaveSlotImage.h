@@ -3,6 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
+class MapSceneEntity;
+class System;
+
 // Sizes of a save file and of the tables it stores.
 inline constexpr size_t kSaveFileSize = 65536;
 inline constexpr int kSaveSlots = 16;
@@ -82,3 +85,8 @@ bool SaveSlotFitsTables(const SaveSlotImage& image);
 // their own message on failure.
 bool ReadSaveSlotImage(const char16_t* path, SaveSlotImage& image);
 bool WriteSaveSlotImage(const char16_t* path, const SaveSlotImage& image, SaveSlotImage* written = nullptr);
+
+// The saved fields of the live game into an image (uint8 fields keep the low byte, the player's
+// cell is its pixel position / 48), and an image back into the live game (the cell x 48).
+void CaptureSaveSlot(const MapSceneEntity& world, const System& system, SaveSlotImage& image);
+void ApplySaveSlotImage(const SaveSlotImage& image, MapSceneEntity& world, System& system);

@@ -2,10 +2,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/Message.h"
+#include "app/System.h"
+#include "state/CLoadFile.h"
+#include "state/MapSceneEntity.h"
 #include "state/SaveSlotImage.h"
 #include "tests/saves/SaveFixtures.h"
 
@@ -21,9 +24,11 @@ struct Stored {
     std::string what;
 };
 
-// Every field gets a value no other field has, so a value stored at a wrong offset shows.
-struct DistinctImage {
-    SaveSlotImage image{};
+// Every saved field of a live game gets a value no other field has, so a value stored at a
+// wrong offset shows. One-byte fields hold values above 255, of which only the low byte is kept.
+struct DistinctWorld {
+    std::unique_ptr<MapSceneEntity> world = std::make_unique<MapSceneEntity>();
+    System system;
     std::vector<Stored> expected;
     uint32_t counter = 0x01020304;
 
@@ -32,15 +37,16 @@ struct DistinctImage {
         expected.push_back({offset, 4, counter, what});
         return static_cast<int32_t>(counter);
     }
-    uint8_t NextByte(size_t offset, const std::string& what) {
-        const uint8_t value = static_cast<uint8_t>(1 + expected.size() % 255);
-        expected.push_back({offset, 1, value, what});
-        return value;
+    int32_t NextByte(size_t offset, const std::string& what) {
+        const uint8_t low = static_cast<uint8_t>(1 + expected.size() % 255);
+        expected.push_back({offset, 1, low, what});
+        return 0x300 + low;
     }
 
-    DistinctImage() {
+    DistinctWorld() {
+        MapSceneEntity& w = *world;
         for (int c = 0; c < 48; ++c) {
-            SaveCharacterImage& ch = image.characters[c];
+            CharacterRecord& ch = w.characters[c];
             const size_t at = 608 * static_cast<size_t>(c);
             const std::string who = "character " + std::to_string(c) + " ";
             ch.level = NextByte(at + 0, who + "level");
@@ -61,24 +67,35 @@ struct DistinctImage {
             ch.backRow = NextByte(at + 57, who + "backRow");
             ch.learnt = NextInt(at + 58, who + "learnt");
             ch.listOffset = NextInt(at + 62, who + "listOffset");
-            ch.spellCount = NextInt(at + 66, who + "spellCount");
-            for (int k = 0; k < 120; ++k) ch.spellIds[k] = NextInt(at + 70 + 4 * k, who + "spell");
+            w.spellCount[c] = NextInt(at + 66, who + "spellCount");
+            for (int k = 0; k < 120; ++k) w.SpellList[c][k].spellId = NextInt(at + 70 + 4 * k, who + "spell");
+            // Neither derived statistics nor entries past 120 are stored.
+            ch.maxHp = ch.pow = ch.attackAttr = ch.learnLevel[0] = 0x5A5A;
+            w.SpellList[c][120].spellId = w.SpellList[c][0].position = 0x5A5A;
         }
         for (int e = 0; e < 303; ++e) {
-            image.inventoryItems[e] = NextInt(29184 + 4 * e, "inventory item");
-            image.inventoryQuantity[e] = NextByte(30396 + e, "inventory quantity");
+            w.InventoryList[e].itemId = NextInt(29184 + 4 * e, "inventory item");
+            w.inventoryQuantity[e] = NextByte(30396 + e, "inventory quantity");
         }
-        image.inventoryCount = NextInt(30699, "inventoryCount");
-        image.mapId = NextInt(30703, "mapId");
-        image.cellColumn = NextInt(30707, "cell column");
-        image.cellRow = NextInt(30711, "cell row");
-        for (int k = 0; k < 5; ++k) image.roster[k] = NextByte(30715 + k, "roster");
-        for (int c = 0; c < 48; ++c) image.characterAbsent[c] = NextByte(30720 + c, "characterAbsent");
-        image.gold = NextInt(30768, "gold");
-        image.playFramesLow = static_cast<uint32_t>(NextInt(30772, "play time low word"));
-        image.playFramesHigh = 0xEE334455;  // the top byte has no room in the file
+        w.InventoryList[303].itemId = w.inventoryQuantity[303] = w.InventoryList[0].position = 0x5A5A;
+        w.inventoryCount = NextInt(30699, "inventoryCount");
+        w.mapId = NextInt(30703, "mapId");
+        // Pixel positions are stored as cells of 48 pixels.
+        const int32_t column = NextInt(30707, "cell column") & 0x00FFFFFF;
+        const int32_t row = NextInt(30711, "cell row") & 0x00FFFFFF;
+        expected[expected.size() - 2].value = static_cast<uint32_t>(column / 48);
+        expected[expected.size() - 1].value = static_cast<uint32_t>(row / 48);
+        w.mapObjects[0].worldX = column;
+        w.mapObjects[0].worldY = row;
+        w.mapObjects[1].worldX = 0x5A5A;
+        for (int k = 0; k < 5; ++k) w.roster[k] = NextByte(30715 + k, "roster");
+        for (int c = 0; c < 48; ++c) w.characterAbsent[c] = NextByte(30720 + c, "characterAbsent");
+        w.gold = NextInt(30768, "gold");
+        system.runtime.playFramesLow = static_cast<uint32_t>(NextInt(30772, "play time low word"));
+        system.runtime.playFramesHigh = 0xEE334455;  // the top byte has no room in the file
         expected.push_back({30776, 3, 0x334455, "play time high word"});
-        for (int v = 0; v < 2048; ++v) image.eventVariables[v] = NextInt(30779 + 4 * v, "event variable");
+        for (int v = 0; v < 2048; ++v) w.EventVariables[v] = NextInt(30779 + 4 * v, "event variable");
+        w.SceneId = w.previousMapId = w.windowSkin = w.formationId = 0x5A5A;
     }
 };
 
@@ -89,10 +106,13 @@ uint64_t ReadLe(const std::vector<uint8_t>& bytes, size_t offset, size_t size) {
 }
 
 TEST(SaveFileLayout, EveryFieldLiesAtItsOffsetAndEveryOtherByteIsZero) {
-    const DistinctImage distinct;
+    DistinctWorld distinct;
     savetest::TempFolder folder;
-    const std::filesystem::path file = folder.path() / "save0001.dat";
-    ASSERT_TRUE(WriteSaveSlotImage(savetest::GamePath(file).c_str(), distinct.image));
+    const std::filesystem::path file = folder.path() / "save0002.dat";
+    CLoadFile loader;
+    loader.pMapScene = distinct.world.get();
+    loader.pSystem = &distinct.system;
+    ASSERT_TRUE(loader.WriteSaveFile(savetest::GamePath(file).c_str(), 1));
 
     const std::vector<uint8_t> bytes = savetest::ReadBytes(file);
     ASSERT_EQ(bytes.size(), 65536u);
@@ -117,14 +137,16 @@ TEST(SaveFileLayout, EveryFieldLiesAtItsOffsetAndEveryOtherByteIsZero) {
 }
 
 TEST(SaveFileLayout, UnpackingThePackedBytesGivesTheSameFile) {
-    const DistinctImage distinct;
-    const std::vector<uint8_t> bytes = Packed(distinct.image);
+    DistinctWorld distinct;
+    SaveSlotImage image;
+    CaptureSaveSlot(*distinct.world, distinct.system, image);
+    const std::vector<uint8_t> bytes = Packed(image);
     SaveSlotImage back{};
     UnpackSaveSlot(bytes.data(), back);
     EXPECT_EQ(Packed(back), bytes);
-    EXPECT_EQ(back.playFramesLow, distinct.image.playFramesLow);
+    EXPECT_EQ(back.playFramesLow, image.playFramesLow);
     EXPECT_EQ(back.playFramesHigh, 0x334455u);
-    EXPECT_EQ(back.eventVariables[2047], distinct.image.eventVariables[2047]);
+    EXPECT_EQ(back.eventVariables[2047], image.eventVariables[2047]);
 }
 
 // The high word of the play time comes from its own three bytes; the low byte of event
