@@ -33,6 +33,8 @@ namespace {
     X(PFNGLBINDTEXTUREPROC, BindTexture)                         \
     X(PFNGLTEXIMAGE2DPROC, TexImage2D)                           \
     X(PFNGLTEXPARAMETERIPROC, TexParameteri)                     \
+    X(PFNGLGETTEXIMAGEPROC, GetTexImage)                         \
+    X(PFNGLGETTEXLEVELPARAMETERIVPROC, GetTexLevelParameteriv)   \
     X(PFNGLPIXELSTOREIPROC, PixelStorei)                         \
     X(PFNGLACTIVETEXTUREPROC, ActiveTexture)                     \
     X(PFNGLGENSAMPLERSPROC, GenSamplers)                         \
@@ -507,6 +509,42 @@ void ReleaseSlotTexture(GraphicsDevice* device, SlotTexture* texture) {
     if (texture == nullptr) return;
     if (device != nullptr && texture->name != 0) device->gl.DeleteTextures(1, &texture->name);
     delete texture;
+}
+
+namespace {
+bool readTexture(GraphicsDevice* d, SlotTexture* texture, GLenum format, GLenum type, size_t texelBytes,
+                 std::vector<uint8_t>& bytes, int* width, int* height) {
+    if (d == nullptr || texture == nullptr) return false;
+    GlFunctions& gl = d->gl;
+    gl.GetError();
+    gl.ActiveTexture(GL_TEXTURE0);
+    gl.BindTexture(GL_TEXTURE_2D, texture->name);
+    GLint w = 0, h = 0;
+    gl.GetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+    gl.GetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+    bytes.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * texelBytes, 0);
+    gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl.PixelStorei(GL_PACK_ROW_LENGTH, 0);
+    gl.GetTexImage(GL_TEXTURE_2D, 0, format, type, bytes.data());
+    *width = w;
+    *height = h;
+    return gl.GetError() == GL_NO_ERROR;
+}
+}  // namespace
+
+bool ReadSlotTexture16(GraphicsDevice* device, SlotTexture* texture, std::vector<uint16_t>& texels,
+                       int* width, int* height) {
+    std::vector<uint8_t> bytes;
+    if (!readTexture(device, texture, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, 2, bytes, width, height))
+        return false;
+    texels.resize(bytes.size() / 2);
+    std::memcpy(texels.data(), bytes.data(), bytes.size());
+    return true;
+}
+
+bool ReadSlotTexture32(GraphicsDevice* device, SlotTexture* texture, std::vector<uint8_t>& rgba, int* width,
+                       int* height) {
+    return readTexture(device, texture, GL_RGBA, GL_UNSIGNED_BYTE, 4, rgba, width, height);
 }
 
 void SetDrawPath(GraphicsDevice* device, DrawPath path) {
