@@ -69,11 +69,13 @@ void Paint(PalettePicture& p, int slot) {
     if (slot >= 72 && slot < 120) return PaintBattleSheet(p, slot - 72);
     if (slot == 120) return PaintSystemAtlas(p);
     if (slot == 121) return PaintWeapons(p);
-    if (slot == 125 || slot == 129) return PaintEffects(p, slot);
+    if (slot == 125) return PaintHitEffects(p);
+    if (slot == 129) return PaintEffects(p, slot);
     if (slot == 131) return PaintPortraits(p);
     if (slot >= 160 && slot < 184) return PaintTileset(p, slot - 160);
     if (slot >= 184 && slot < 280) return PaintObjectSheets(p, 2 * (slot - 184));
     if (slot >= 280 && slot < 296) return PaintBattleBackdrop(p, slot - 280);
+    if (slot >= 296 && slot < 301) return PaintEnemies(p, slot - 296);
     if (slot == 301) return PaintSpecialFoes(p);
     PaintPlain(p, slot);
 }
