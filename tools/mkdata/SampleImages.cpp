@@ -108,9 +108,9 @@ bool WriteSampleImages(const std::filesystem::path& dataDir) {
     for (const NameList& list : kLists) {
         std::vector<std::u16string> names;
         if (!ReadNames(DataPath(dataDir, list.file), names)) {
-            std::fprintf(stderr, "selvo-mkdata: %s is missing; none of its pictures is written\n",
-                         platform::ToUtf8(list.file).c_str());
-            continue;
+            std::fprintf(stderr, "selvo-mkdata: the image list %s is missing\n", platform::ToUtf8(list.file).c_str());
+            ok = false;
+            break;
         }
         for (int i = 0; i < list.entries && i < static_cast<int>(names.size()) && ok; ++i) {
             const std::u16string& name = names[i];
