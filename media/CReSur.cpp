@@ -3,6 +3,8 @@
 #include "app/Game.h"
 #include "state/MapSceneEntity.h"
 
+int32_t g_textureLoadStep = 0;
+
 CReSur::CReSur() = default;
 CReSur::~CReSur() = default;
 
