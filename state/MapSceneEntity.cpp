@@ -1,13 +1,312 @@
 #include "state/MapSceneEntity.h"
 
+#include <string>
+
+#include "app/Game.h"
+#include "state/ClearBlock.h"
+#include "state/MapSceneEntityTables.h"
+#include "state/MonsterTables.h"
+
 MapSceneEntity::MapSceneEntity() {
     Init();
 }
+
+// The map cell buffer is freed by the shutdown before the object is deleted.
 MapSceneEntity::~MapSceneEntity() = default;
 
-void MapSceneEntity::Init() {
-    mapHeader = {};
-    messageTextState = {};
+void MapSceneEntity::SetMapObjectDefaults() {
+    for (int n = 0; n < kMapObjectCount; ++n) {
+        MapObject& object = mapObjects[n];
+        object.scrollsX = 1;
+        object.scrollsY = 1;
+        object.spare13 = -1;
+        object.facing = 10;
+        object.speed = 1;
+        object.baseSpeed = 1;
+        object.frameDivisor = 1;
+        object.moveClock = 48;
+        object.profileIndex = 67;
+        object.drawOrderObject = n;
+    }
+}
+
+void MapSceneEntity::WriteWorldDefaults() {
     SceneId = 1;
+    partyCount = kPartySlotCount;
+    enemySlots = kEnemySlotCount;
     textureLoadPending = 1;
+    eventWaitFrames = 30;
+    innWaitFrames = 51;
+    playerControl = 1;
+    for (int i = 0; i < kMoveSpeedTableLength; ++i) {
+        MoveSpeedTable[i] = worldtables::kMoveSpeedGroup[i % 11];
+    }
+}
+
+// Everything from the map header to the end of the object: the header, the scenario
+// variables and every world variable.
+void MapSceneEntity::ClearMapHeaderToEnd() {
+    mapHeader = MapHeader{};
+    ClearBlock(EventVariables);
+
+    SceneId = 0;
+    battleKind = 0;
+    ClearBlock(MoveSpeedTable);
+    ClearBlock(layerTileCounts);
+    ClearBlock(shopItems);
+    shopItemCount = 0;
+    itemListScroll = 0;
+    battleItemListScroll = 0;
+    ClearBlock(magicListScroll);
+    ClearBlock(battleMagicListScroll);
+    battleMenuDisplayFlag = 0;
+    ClearBlock(partyPoseAux);
+    talkTargetFound = 0;
+    roundActive = 0;
+    mapId = 0;
+    previousMapId = 0;
+    gold = 0;
+    textureLoadPending = 0;
+    objectsResetPending = 0;
+    encountersOn = 0;
+    ableParty = 0;
+    aliveParty = 0;
+    ableEnemies = 0;
+    aliveEnemies = 0;
+    ClearBlock(battleDisplayScratch);
+    ClearBlock(battleCommand);
+    ClearBlock(commandMenuFlags);
+    partyCount = 0;
+    enemySlots = 0;
+    ClearBlock(roster);
+    ClearBlock(characterAbsent);
+    mapChanged = 0;
+    objectPage = 0;
+    shopActive = 0;
+    shopMode = 0;
+    eventTalkActive = 0;
+    ClearBlock(formationMonsters);
+    formationId = 0;
+    eventLock = 0;
+    choiceResult = 0;
+    titleChoice = 0;
+    eventWaitFrames = 0;
+    innWaitFrames = 0;
+    playerControl = 0;
+    windowSkin = 0;
+    battleResultFlag = 0;
+    ClearBlock(levelUpFlag);
+    ClearBlock(dropFlags);
+    ClearBlock(CharacterBaseStats);
+    ClearBlock(monsterBase);
+    ClearBlock(monsterActions);
+    ClearBlock(formationTexture);
+    ClearBlock(formationSize);
+    ClearBlock(formationQuadrant);
+    ClearBlock(formationSubCell);
+    ClearBlock(formationFlag);
+    ClearBlock(learnedSpellFlag);
+    ClearBlock(learnedSpellCount);
+    ClearBlock(learnListStart);
+    learnReportMember = 0;
+    ClearBlock(learnedSpells);
+    resultPageState = 0;
+    saveFileFound = 0;
+    battleSetUpDone = 0;
+    encounterArmed = 0;
+    stepCounted = 0;
+    encounterPending = 0;
+    battleReturned = 0;
+    backdropGroup = 0;
+    eventBattleKind = 0;
+    reportMemberCount = 0;
+    ClearBlock(reportMembers);
+    encounterSteps = 0;
+    scriptedBattleLost = 0;
+    encounterDue = 0;
+    ClearBlock(StatusLineTexts);
+}
+
+void MapSceneEntity::Init() {
+    // 1. Save images and map objects.
+    ClearBlock(saveSlots);
+    ClearBlock(mapObjects);
+    SetMapObjectDefaults();
+
+    // 2. Characters with the built-in learn lists, and monsters.
+    ClearBlock(characters);
+    ClearBlock(monsterStats);
+    for (const worldtables::LearnList& list : worldtables::kLearnLists) {
+        CharacterRecord& character = characters[list.character];
+        for (int k = 0; k < list.count; ++k) {
+            character.learnLevel[k] = list.level[k];
+            character.learnSpell[k] = list.spell[k];
+        }
+    }
+
+    // 3. Window state and the data-table area.
+    ClearBlock(windowState);
+    ClearBlock(MessageDisplayBuffer);
+    ClearBlock(GlyphList);
+    ClearBlock(SystemTexts);
+    ClearBlock(CharacterNames);
+    ClearBlock(ItemNames);
+    ClearBlock(InventoryList);
+    inventoryCount = 0;
+    ClearBlock(inventoryQuantity);
+    ClearBlock(items);
+    ClearBlock(MagicNames);
+    ClearBlock(SpellList);
+    ClearBlock(spellCount);
+    ClearBlock(magic);
+    ClearBlock(MonsterNames);
+    ClearBlock(expStep);
+    ClearBlock(expTotal);
+    ClearBlock(TalkTexts);
+    ClearBlock(ItemTexts);
+    ClearBlock(MagicTexts);
+    ClearBlock(messageTextState);
+    messageTextState.helpText = 1;
+    messageTextState.glyphWidth = 25;
+    messageTextState.lineHeight = 25;
+
+    // 4. Everything from the trigonometric tables to the end.
+    ClearBlock(cosTable);
+    ClearBlock(sinTable);
+    ClearBlock(SoundFileNames);
+    ClearBlock(ScenarioFileNames);
+    ClearBlock(LoadedTextureNames);
+    ClearBlock(ResourceNameTable);
+    ClearBlock(ObjectSheetTable);
+    ClearBlock(BattlerSpriteTables);
+    ClearMapHeaderToEnd();
+
+    // 5. Walk-frame columns.
+    for (int i = 0; i < 48; ++i) {
+        ObjectSheetTable[i] = worldtables::kObjectSheetTable[i];
+    }
+
+    // 6. Battler sprite offsets: tables 1..6, row A, table 7, tables 8..12 (= 2..6), row B.
+    for (int t = 0; t < 6; ++t) {
+        const worldtables::SpriteTableSource& source = worldtables::kSpriteTables1to6[t];
+        for (int row = 0; row < 48; ++row) {
+            const int distinct = source.rowLetters[row] - 'A';
+            for (int phase = 0; phase < 8; ++phase) {
+                BattlerSpriteTables.tables1to6[t][row][phase] = source.distinctRows[distinct][phase];
+            }
+        }
+    }
+    for (int phase = 0; phase < 8; ++phase) {
+        BattlerSpriteTables.rowA[phase] = worldtables::kSpriteRowA[phase];
+        BattlerSpriteTables.rowB[phase] = worldtables::kSpriteRowB[phase];
+        for (int row = 0; row < 48; ++row) {
+            BattlerSpriteTables.tables7to12[0][row][phase] = worldtables::kSpriteTable7Row[phase];
+            for (int t = 1; t < 6; ++t) {
+                BattlerSpriteTables.tables7to12[t][row][phase] =
+                    BattlerSpriteTables.tables1to6[t][row][phase];
+            }
+        }
+    }
+
+    // 7., 8. World defaults and the monster tables.
+    WriteWorldDefaults();
+    InitMonsterTables();
+}
+
+void MapSceneEntity::ResetWorld() {
+    ClearBlock(saveSlots);
+    ClearBlock(mapObjects);
+    SetMapObjectDefaults();
+    for (CharacterRecord& character : characters) {
+        character.learnt = 0;
+        character.listOffset = 0;
+    }
+    ClearBlock(windowState);
+    ClearBlock(InventoryList);
+    inventoryCount = 0;
+    ClearBlock(inventoryQuantity);
+    ClearBlock(SpellList);
+    ClearBlock(spellCount);
+    messageTextState.helpText = 1;
+    ClearMapHeaderToEnd();
+    WriteWorldDefaults();
+    InitMonsterTables();
+}
+
+void MapSceneEntity::ResetForNewGame() {
+    ResetWorld();
+    // The opening party: three members present, slots 3 and 4 hold characters who join later.
+    gold = 1000;
+    constexpr int32_t kOpeningRoster[kPartySlotCount] = {40, 41, 42, 44, 43};
+    for (int slot = 0; slot < kPartySlotCount; ++slot) {
+        roster[slot] = kOpeningRoster[slot];
+    }
+    characterAbsent[43] = 1;
+    characterAbsent[44] = 1;
+}
+
+void MapSceneEntity::ClearWindowState() {
+    ClearBlock(windowState);
+}
+
+bool LoadScenarioSet(int mapNumber) {
+    const int n = ((mapNumber % 1000) + 1000) % 1000;
+    std::u16string digits;
+    digits += static_cast<char16_t>(u'0' + n / 100);
+    digits += static_cast<char16_t>(u'0' + n / 10 % 10);
+    digits += static_cast<char16_t>(u'0' + n % 10);
+    const std::u16string scenarioList = u"scn\\scn" + digits + u"_0.txt";
+    const std::u16string scenarioImages = u"scn\\scn" + digits + u"_1.txt";
+    return g_pGame->LoadMap(scenarioList.c_str(), scenarioImages.c_str(), u"scn\\scn000_2.txt");
+}
+
+void MapSceneEntity::InitMonsterTables() {
+    ClearBlock(monsterBase);
+    ClearBlock(monsterActions);
+    for (const monstertables::DefinedMonster& defined : monstertables::kDefinedMonsters) {
+        MonsterBaseRecord& base = monsterBase[defined.number - 1];
+        base.level = defined.level;
+        for (int g = 0; g < 4; ++g) {
+            base.growth[g] = defined.growth[g];
+        }
+        base.evade = 2;
+        base.hitRate = 99;
+        base.magicEvade = 1;
+        base.magicRate = 99;
+        base.critRate = 3;
+        base.attackAttr = 1;
+        base.weakAttr = defined.weakAttr;
+        base.resistAttr = 1;
+        base.immuneAttr = 1;
+        base.expReward = defined.expReward;
+        base.goldReward = defined.goldReward;
+        base.dropItem = defined.dropItem;
+        base.dropPercent = defined.dropPercent;
+        base.hp = defined.hp;
+        monsterActions[defined.number - 1] = monstertables::kActionTables[defined.actionTable - 'A'];
+    }
+}
+
+void MapSceneEntity::LearnSpells(int characterId) {
+    if (characterId < 0 || characterId >= kCharacterCount) {
+        return;
+    }
+    CharacterRecord& c = characters[characterId];
+    int32_t k = c.learnt;
+    const int32_t o = c.listOffset;
+    if (k < 0 || o < 0 || k + o >= kLearnListLength) {
+        return;
+    }
+    learnListStart[characterId] = k;
+    int n = 0;
+    while (k + o < kLearnListLength && c.level >= c.learnLevel[k] && c.learnSpell[k] != 0) {
+        SpellList[characterId][o + k].spellId = c.learnSpell[k];
+        learnedSpells[characterId][n] = c.learnSpell[k];
+        ++spellCount[characterId];
+        ++learnedSpellCount[characterId];
+        learnedSpellFlag[characterId] = 1;
+        ++n;
+        ++k;
+    }
+    c.learnt = k;
 }
