@@ -28,7 +28,6 @@ namespace {
 
 constexpr char16_t kCaptionMessage[] = u"Message";
 constexpr char16_t kCaptionError[] = u"Error";
-constexpr int kSaveSlots = 16;
 constexpr uint32_t kFrameMs = 16;
 constexpr uint32_t kInactiveFrameMs = 16;
 

@@ -63,7 +63,7 @@ TEST_F(GameLoop, FramePatternsAndTimerModesPaceTheFrames) {
         {"inactive, no wait mode", 3, 1, false, {16, 16, 16}},
         {"inactive, pattern 1", 0, 1, false, {16, 16, 16}},
     };
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Sys()->display.timerMode = c.timerMode;
@@ -76,7 +76,7 @@ TEST_F(GameLoop, FramePatternsAndTimerModesPaceTheFrames) {
 }
 
 TEST_F(GameLoop, AClockWrapEndsNoWaitEarlyOrLate) {
-    Start(0xFFFFFFFFu - 40);
+    ASSERT_NO_FATAL_FAILURE(Start(0xFFFFFFFFu - 40));
     Sys()->display.timerMode = 0;
     Sys()->display.framePattern = 1;
     EXPECT_EQ(FrameLengths(6), (std::vector<uint32_t>{16, 17, 17, 16, 17, 17}));
@@ -84,7 +84,7 @@ TEST_F(GameLoop, AClockWrapEndsNoWaitEarlyOrLate) {
 }
 
 TEST_F(GameLoop, PerformanceCounterModeWaitsOneSixtiethOfASecond) {
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     Sys()->display.timerMode = 1;
     ASSERT_EQ(Loop().ticksPerFrame, FakeClock::kFrequency / 60);
     ASSERT_TRUE(harness_.Step(1));
@@ -113,7 +113,7 @@ TEST_F(GameLoop, FrameSkipDropsExactlyTheNextFramesDrawing) {
         {"frame skip off", 0, 0, {2}, {1, 2, 3, 4, 5, 6}},
         {"no wait mode never skips", 3, 1, {2}, {1, 2, 3, 4, 5, 6}},
     };
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Sys()->display.timerMode = c.timerMode;
@@ -149,7 +149,7 @@ TEST_F(GameLoop, PlayTimeStopsOnTheTitleAndKeepsAFullHighWord) {
         {"low word carries", 2, 0xFFFFFFFFu, 7, 0, 8},
         {"full high word stays", 2, 0xFFFFFFFFu, 0xFFFFFFFFu, 0, 0xFFFFFFFFu},
     };
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         g_pGame->pMapScene->SceneId = c.sceneId;
@@ -162,7 +162,7 @@ TEST_F(GameLoop, PlayTimeStopsOnTheTitleAndKeepsAFullHighWord) {
 }
 
 TEST_F(GameLoop, AnInactiveWindowRunsNoSceneAndDrawsNothing) {
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_TRUE(harness_.Step(1));
     Sys()->runtime.windowActive = 0;
     Loop().skipNextDraw = 1;
@@ -176,7 +176,7 @@ TEST_F(GameLoop, AnInactiveWindowRunsNoSceneAndDrawsNothing) {
 }
 
 TEST_F(GameLoop, ALostDeviceComesBackWithItsTextures) {
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_TRUE(harness_.Step(1));
     Sys()->display.deviceLost = 1;
     g_pGame->pMapScene->messageTextState.instantPage = 0;
