@@ -8,6 +8,7 @@
 #include "app/System.h"
 #include "state/MapSceneEntity.h"
 #include "tests/shell/FakeClock.h"
+#include "tests/shell/GameIniRecord.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ protected:
     void Start(uint32_t clockStartMs = 0) {
         clock_ = FakeClock(clockStartMs);
         ASSERT_TRUE(harness_.MakeGameFolder(SELVO_GAME_DIR));
+        ASSERT_TRUE(harness_.WriteFile("Game.ini", SilentGameIni()));
         ASSERT_TRUE(harness_.Start(&clock_));
     }
     System* Sys() const { return g_pGame->pSystem; }

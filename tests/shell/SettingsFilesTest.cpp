@@ -12,19 +12,11 @@
 #include "platform/Process.h"
 #include "platform/Text.h"
 #include "state/CLoadFile.h"
+#include "tests/shell/GameIniRecord.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The record a missing "Game.ini" stands for.
-std::vector<uint8_t> DefaultRecord() {
-    std::vector<uint8_t> r(40, 0);
-    for (int byte : {1, 3, 4, 13, 16, 17, 19, 21, 22, 23}) r[byte] = 1;
-    const uint8_t inset[4] = {0xBD, 0x37, 0x86, 0x35};  // 1e-6f
-    for (int i = 0; i < 4; ++i) r[5 + i] = inset[i];
-    return r;
-}
 
 class SettingsFiles : public testing::Test {
 protected:
@@ -85,7 +77,7 @@ TEST_F(SettingsFiles, MissingGameIniGivesEveryDefault) {
     for (int i = 0; i < 10; ++i) EXPECT_EQ(in.padMap[i], 0);
     // Written back, the defaults make the default record.
     ASSERT_TRUE(loader_.WriteGameIni(Path("Game.ini").c_str()));
-    EXPECT_EQ(Read("Game.ini"), DefaultRecord());
+    EXPECT_EQ(Read("Game.ini"), DefaultGameIni());
 }
 
 TEST_F(SettingsFiles, GameIniBytesDeriveTheLiveSettings) {
@@ -134,7 +126,7 @@ TEST_F(SettingsFiles, GameIniBytesDeriveTheLiveSettings) {
         System system;
         CLoadFile loader;
         loader.pSystem = &system;
-        std::vector<uint8_t> record = DefaultRecord();
+        std::vector<uint8_t> record = DefaultGameIni();
         record[c.byte] = c.value;
         Write("Game.ini", record);
         ASSERT_TRUE(loader.ReadGameIni(Path("Game.ini").c_str()));
@@ -152,7 +144,7 @@ TEST_F(SettingsFiles, ShortGameIniCountsMissingBytesAsZero) {
 }
 
 TEST_F(SettingsFiles, BytesWithoutASettingSurviveAWrite) {
-    std::vector<uint8_t> record = DefaultRecord();
+    std::vector<uint8_t> record = DefaultGameIni();
     const int unknown[] = {0, 1, 4, 9, 10, 11, 12, 13, 14, 15};
     for (int i = 0; i < 10; ++i) record[unknown[i]] = static_cast<uint8_t>(0xA0 + i);
     record[2] = 7;      // no fullscreen value: kept as read

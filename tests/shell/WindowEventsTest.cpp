@@ -10,23 +10,19 @@
 #include "platform/Events.h"
 #include "platform/Message.h"
 #include "platform/Window.h"
+#include "tests/shell/GameIniRecord.h"
 
 namespace {
 
 class WindowEvents : public testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(harness_.MakeGameFolder(SELVO_GAME_DIR)); }
+    void SetUp() override {
+        ASSERT_TRUE(harness_.MakeGameFolder(SELVO_GAME_DIR));
+        ASSERT_TRUE(harness_.WriteFile("Game.ini", SilentGameIni()));
+    }
     System* Sys() const { return g_pGame->pSystem; }
     GameHarness harness_;
 };
-
-std::vector<uint8_t> DefaultGameIni() {
-    std::vector<uint8_t> r(40, 0);
-    for (int byte : {1, 3, 4, 13, 16, 17, 19, 21, 22, 23}) r[byte] = 1;
-    const uint8_t inset[4] = {0xBD, 0x37, 0x86, 0x35};
-    for (int i = 0; i < 4; ++i) r[5 + i] = inset[i];
-    return r;
-}
 
 }  // namespace
 
@@ -80,7 +76,7 @@ TEST_F(WindowEvents, AltEnterTwiceReturnsToTheFramedWindow) {
 }
 
 TEST_F(WindowEvents, FullscreenByteSwitchesOnTheOpeningFrame) {
-    std::vector<uint8_t> ini = DefaultGameIni();
+    std::vector<uint8_t> ini = SilentGameIni();
     ini[2] = 1;
     ASSERT_TRUE(harness_.WriteFile("Game.ini", ini));
     ASSERT_TRUE(harness_.Start());
@@ -111,7 +107,7 @@ TEST_F(WindowEvents, EscEndsAtOnceWithTheSettingsWritten) {
     platform::PostKeyPress(0x1B, false);
     EXPECT_FALSE(harness_.Step(1)) << "the frame that sees Esc is the last";
     EXPECT_EQ(harness_.ExitCode(), 0);
-    EXPECT_EQ(harness_.ReadFile("Game.ini"), DefaultGameIni());
+    EXPECT_EQ(harness_.ReadFile("Game.ini"), SilentGameIni());
     EXPECT_EQ(harness_.ReadFile("dir.txt"),
               (std::vector<uint8_t>{0xFF, 0xFE, 'd', 0, 'a', 0, 't', 0, 'a', 0, '\\', 0}));
     EXPECT_FALSE(platform::HasMainWindow());

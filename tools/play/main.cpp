@@ -28,17 +28,20 @@ bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba) {
         std::fclose(file);
         return false;
     }
-    std::vector<png_bytep> rows(kHeight);
-    for (int y = 0; y < kHeight; ++y) {
-        rows[y] = const_cast<png_bytep>(rgba.data() + static_cast<size_t>(y) * kWidth * 4);
+    // The screen has no transparency: the picture is written as RGB.
+    std::vector<uint8_t> rgb(static_cast<size_t>(kWidth) * kHeight * 3);
+    for (size_t i = 0, n = static_cast<size_t>(kWidth) * kHeight; i < n; ++i) {
+        for (int c = 0; c < 3; ++c) rgb[i * 3 + c] = rgba[i * 4 + c];
     }
+    std::vector<png_bytep> rows(kHeight);
+    for (int y = 0; y < kHeight; ++y) rows[y] = rgb.data() + static_cast<size_t>(y) * kWidth * 3;
     if (setjmp(png_jmpbuf(png)) != 0) {
         png_destroy_write_struct(&png, &info);
         std::fclose(file);
         return false;
     }
     png_init_io(png, file);
-    png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     png_write_image(png, rows.data());
