@@ -136,6 +136,7 @@ TEST_F(WindowEvents, ASettingsFileThatCannotBeWrittenIsReported) {
     ASSERT_TRUE(harness_.Start());
     ASSERT_TRUE(harness_.Step(1));
     // A folder where the file should go cannot be replaced by a file.
+    std::filesystem::remove(harness_.PathOf("Game.ini"));
     std::filesystem::create_directory(harness_.PathOf("Game.ini"));
     EXPECT_EQ(harness_.Quit(), 0);
     platform::SetMessageSink(nullptr);
