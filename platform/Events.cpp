@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "platform/Keyboard.h"
 #include "platform/internal/KeyEvents.h"
 #include "platform/internal/SdlWindow.h"
 
@@ -34,6 +35,8 @@ void TranslateWindowEvent(const SDL_WindowEvent& event, std::vector<WindowEvent>
             out.push_back({WindowEventType::Activated});
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
+            // Keys held when the keyboard went elsewhere are no longer down.
+            ResetKeys();
             out.push_back({WindowEventType::Deactivated});
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED: {
