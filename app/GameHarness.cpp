@@ -22,7 +22,7 @@ constexpr int kEscape = 0x1B;
 // What a run leaves in a game folder and a fresh folder must not have.
 bool LeftByEarlierRun(const fs::path& name) {
     const std::string text = name.filename().string();
-    if (text == "selvo" || text == "Game.ini") return true;
+    if (text == "selvo" || text == "Game.ini" || text == "selvo.lock") return true;
     return text.size() == 12 && text.rfind("save", 0) == 0 && name.extension() == ".dat";
 }
 
