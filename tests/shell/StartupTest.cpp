@@ -162,3 +162,26 @@ TEST_F(RealGame, PlayRunnerWritesScreenshotsAndEndsAsEscWould) {
     EXPECT_EQ(std::string(magic + 1, 3), "PNG");
     EXPECT_EQ(fs::file_size(folder_ + "/Game.ini"), 40u);
 }
+
+TEST_F(RealGame, PlayRunnerRefusesABadScript) {
+    struct Case {
+        const char* what;
+        const char* script;
+    };
+    const Case cases[] = {
+        {"unknown key", "1 Z NOSUCHKEY\n"},
+        {"shot without a file", "shot 5\n"},
+        {"frame that is no number", "x1 Z\n"},
+        {"end without a frame", "end\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(folder_ + "/bad.txt") << c.script;
+        ChildRun play;
+        ASSERT_TRUE(
+            StartChild(SELVO_TOOLS_DIR "/selvo-play", {folder_, folder_ + "/bad.txt"}, runtime_, {}, &play));
+        EXPECT_EQ(WaitChild(&play), 2) << play.stderrText;
+        EXPECT_NE(play.stderrText.find("line 1"), std::string::npos) << play.stderrText;
+        EXPECT_FALSE(fs::exists(folder_ + "/Game.ini")) << "the game never started";
+    }
+}
