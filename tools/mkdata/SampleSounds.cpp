@@ -273,7 +273,7 @@ RenderedTrack renderSong(const Song& s) {
     const auto loopFrames = static_cast<size_t>(std::lround(s.loopBars * 4 * framesPerBeat));
     const size_t tailFrames = synth::kRate / 2;
 
-    Stereo intro(introFrames + loopFrames);
+    Stereo intro(introFrames);
     for (const Note& n : s.intro) {
         synth::RenderNote(intro, n, framesPerBeat,
                           {static_cast<size_t>(std::lround(n.beat * framesPerBeat)), 0, 0});
@@ -288,16 +288,21 @@ RenderedTrack renderSong(const Song& s) {
     synth::CircularEcho(loop, 0, loopFrames, static_cast<size_t>(std::lround(s.echoBeats * framesPerBeat)),
                         s.echoFeedback, s.echoMix);
 
+    // The intro's own tails end with the intro: the loop start is heard again on every repeat, so nothing of
+    // the intro may sound there.
+    const size_t fade = std::min<size_t>(introFrames, synth::kRate / 50);
     RenderedTrack out;
     out.audio.Resize(introFrames + loopFrames + tailFrames);
     for (size_t i = 0; i < introFrames + loopFrames + tailFrames; ++i) {
-        const size_t l = i < introFrames ? 0 : (i - introFrames) % loopFrames;
-        const float loopL = i < introFrames ? 0.0f : loop.left[l];
-        const float loopR = i < introFrames ? 0.0f : loop.right[l];
-        const float spillL = i < intro.Frames() ? intro.left[i] : 0.0f;
-        const float spillR = i < intro.Frames() ? intro.right[i] : 0.0f;
-        out.audio.left[i] = loopL + spillL;
-        out.audio.right[i] = loopR + spillR;
+        if (i < introFrames) {
+            const float gain = i + fade >= introFrames ? static_cast<float>(introFrames - i) / fade : 1.0f;
+            out.audio.left[i] = intro.left[i] * gain;
+            out.audio.right[i] = intro.right[i] * gain;
+        } else {
+            const size_t l = (i - introFrames) % loopFrames;
+            out.audio.left[i] = loop.left[l];
+            out.audio.right[i] = loop.right[l];
+        }
     }
     synth::Normalise(out.audio, 0.85f);
     out.loopStart = static_cast<uint32_t>(introFrames);
