@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -604,13 +605,14 @@ bool WriteSampleSounds(const std::filesystem::path& dataDir) {
         }});
     }
 
-    // The files are independent: make them side by side.
+    // The files are independent: make them side by side, the long tunes first.
     std::vector<char> ok(jobs.size(), 0);
-    const size_t workers = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+    std::atomic<size_t> nextJob{0};
+    const size_t workers = std::max(1u, std::min(16u, std::thread::hardware_concurrency()));
     std::vector<std::thread> threads;
     for (size_t w = 0; w < workers; ++w) {
-        threads.emplace_back([&, w] {
-            for (size_t j = w; j < jobs.size(); j += workers) {
+        threads.emplace_back([&] {
+            for (size_t j = nextJob++; j < jobs.size(); j = nextJob++) {
                 ok[j] = jobs[j].run() ? 1 : 0;
             }
         });
