@@ -305,7 +305,7 @@ RenderedTrack renderSong(const Song& s) {
             out.audio.right[i] = loop.right[l];
         }
     }
-    synth::Normalise(out.audio, 0.85f);
+    synth::FitLoudness(out.audio, 0.17f);
     out.loopStart = static_cast<uint32_t>(introFrames);
     out.loopLength = static_cast<uint32_t>(loopFrames);
     return out;
@@ -426,7 +426,7 @@ Stereo effect(int id) {
             break;
         case 7:  // thunder: a sharp crack and a long rumble
             s = frames(1.6);
-            sweptNoise(s, 7, 0.0, 0.15, 6000, 2000, 0.6, 1.0f, 0.0005, 25);
+            sweptNoise(s, 7, 0.0, 0.15, 6000, 2000, 0.6, 0.45f, 0.0005, 25);
             sweptNoise(s, 77, 0.05, 1.5, 400, 80, 0.9, 1.0f, 0.05, 2.2, 0.0008);
             break;
         case 8:  // wind: a whoosh that rises and falls
@@ -499,7 +499,7 @@ Stereo effect(int id) {
             break;
         }
     }
-    synth::Normalise(s, 0.8f);
+    synth::FitLoudness(s, 0.15f);
     return s;
 }
 

@@ -436,19 +436,29 @@ void CircularEcho(Stereo& audio, size_t from, size_t to, size_t delayFrames, flo
     }
 }
 
-void Normalise(Stereo& audio, float peak) {
-    float top = 0.0f;
+void FitLoudness(Stereo& audio, float rms) {
+    double sum = 0.0;
     for (size_t i = 0; i < audio.Frames(); ++i) {
-        top = std::max({top, std::fabs(audio.left[i]), std::fabs(audio.right[i])});
+        sum += static_cast<double>(audio.left[i]) * audio.left[i] +
+               static_cast<double>(audio.right[i]) * audio.right[i];
     }
-    if (top <= 0.0f) {
+    if (sum <= 0.0) {
         return;
     }
-    const float scale = 1.3f / top;
-    const float norm = peak / std::tanh(1.3f);
+    const auto gain = static_cast<float>(rms / std::sqrt(sum / (2.0 * static_cast<double>(audio.Frames()))));
+    // Above the knee the peaks bend smoothly towards full scale instead of clipping.
+    constexpr float kKnee = 0.6f;
+    auto shape = [](float x) {
+        const float m = std::fabs(x);
+        if (m <= kKnee) {
+            return x;
+        }
+        const float bent = kKnee + (0.98f - kKnee) * std::tanh((m - kKnee) / (0.98f - kKnee));
+        return x < 0 ? -bent : bent;
+    };
     for (size_t i = 0; i < audio.Frames(); ++i) {
-        audio.left[i] = std::tanh(audio.left[i] * scale) * norm;
-        audio.right[i] = std::tanh(audio.right[i] * scale) * norm;
+        audio.left[i] = shape(audio.left[i] * gain);
+        audio.right[i] = shape(audio.right[i] * gain);
     }
 }
 
