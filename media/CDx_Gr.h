@@ -3,25 +3,111 @@
 #include <cstdint>
 #include <vector>
 
+#include "media/SpriteRequest.h"
+#include "platform/GlDevice.h"
+
 class System;
 class MapSceneEntity;
 
-// The sprite renderer: the device, the 1280 x 720 back buffer, the texture slots and the sprite batch.
+// A bitmap of our own, in place of a device-independent bitmap: `stride` bytes per row, rows top first.
+// 8 bits per pixel index `palette` (red, green, blue); 16 bits hold 5-5-5 words (red in bits 14..10);
+// 24 bits hold blue, green, red; 32 bits blue, green, red and an unused byte.
+struct BitmapImage {
+    int width = 0;
+    int height = 0;
+    int bitsPerPixel = 0;
+    int stride = 0;
+    std::vector<uint8_t> pixels;
+    uint8_t palette[256][3]{};
+
+    // Zeroed pixels with the row stride of a device-independent bitmap (rows padded to 4 bytes).
+    void Allocate(int w, int h, int bits) {
+        width = w;
+        height = h;
+        bitsPerPixel = bits;
+        stride = ((bits * w + 31) / 32) * 4;
+        pixels.assign(static_cast<size_t>(stride) * static_cast<size_t>(h), 0);
+    }
+    uint8_t* Row(int y) { return pixels.data() + static_cast<size_t>(stride) * static_cast<size_t>(y); }
+    const uint8_t* Row(int y) const {
+        return pixels.data() + static_cast<size_t>(stride) * static_cast<size_t>(y);
+    }
+};
+
+// The sprite renderer: the device with its 1280 x 720 back buffer, the texture slots and the sprite batch.
+// The pipeline objects (context, back buffer, shaders, input layout, buffers, sampler) live in `device`;
+// a texture is its own shader view.
 class CDx_Gr {
 public:
+    static constexpr int kTextureSlots = 1568;
+    static constexpr uint32_t kSpriteLimit = 14969;    // sprites drawn per frame
+    static constexpr uint32_t kSpriteEntries = 14970;  // the last entry is a spare that absorbs the overflow
+    static constexpr uint32_t kVertexCount = kSpriteEntries * 4;
+    static constexpr int kBlendStateSlots = 10;
+    static constexpr int kBlendStatesCreated = 6;
+    static constexpr int kFirstGlyphSlot =
+        528;  // message glyphs are 128 x 128; every slot below is 512 x 512
+
     CDx_Gr();
     virtual ~CDx_Gr();
 
     void AttachGame();
+    void ClearInterfaces();
     int CreateDevice();
     bool ReleaseDevice();
     int CheckDeviceLost();
     int Render();
     void LeaveFullscreen();
 
+    // Sprite queue.
+    int QueueSprite(const SpriteRequest* request);
+    void QueueSpriteState(int texture, uint32_t colour, int blendMode);
+    int ClearSprites();
+
+    // Texture slots. A slot holds one image or nothing; an empty slot draws nothing. Creating into a
+    // filled slot replaces its image. Every call without a device fails and leaves the slot empty.
+    // 16-bit texels: alpha in bit 15, then five bits each of red, green and blue; rows top first.
+    bool CreateTextureFromTexels16(int slot, int width, int height, const uint16_t* texels);
+    // 32-bit texels: bytes red, green, blue, alpha; rows top first.
+    bool CreateTextureFromTexels32(int slot, int width, int height, const uint8_t* rgba);
+    void ReleaseTexture(int slot);
+    void ReleaseTextures(int firstSlot, int lastSlot);  // both ends included
+    bool HasTexture(int slot) const;
+    // A slot's image read back (tests): 16-bit texels as above, or RGBA bytes; false for an empty slot.
+    bool ReadTextureTexels16(int slot, std::vector<uint16_t>& texels, int* width, int* height);
+    bool ReadTextureTexels32(int slot, std::vector<uint8_t>& rgba, int* width, int* height);
+
+    // Textures from bitmaps, each with a colour key that makes the background transparent;
+    // 0 when the bitmap cannot be read in full or the texture cannot be made (the slot is then empty).
+    int CreateTextureFromDib32(int slot, const BitmapImage* bitmap, int width, int height);
+    int CreateTextureFromDib16(int slot, const BitmapImage* bitmap, int width, int height);
+    int CreateTextureFromDib8(int slot, const BitmapImage* bitmap);
+    int CreateTextureFromDib8To16(int slot, const BitmapImage* bitmap);
+
     // The last rendered back buffer as 1280 x 720 RGBA rows, top row first (tests and screenshots).
     bool ReadBackPixels(std::vector<uint8_t>& rgba);
 
+    // Benchmarks and tests: draw consecutive sprites together (the default) or one call per sprite.
+    void SetBatchedDrawing(bool batched);
+    platform::FrameStats lastFrameStats{};
+
     System* pSystem = nullptr;
     MapSceneEntity* pMapScene = nullptr;
+    platform::GraphicsDevice* device = nullptr;
+    platform::SlotTexture* textures[kTextureSlots]{};
+    platform::BlendStateDesc blendStates[kBlendStateSlots]{};
+    uint32_t indices[kVertexCount]{};
+
+    // The sprite batch.
+    int32_t spriteTexture[kSpriteEntries]{};
+    uint32_t spriteColour[kSpriteEntries]{};
+    int32_t spriteBlendMode[kSpriteEntries]{};
+    SpriteVertex spriteVertices[kVertexCount]{};
+    uint32_t spriteCount = 0;
+
+private:
+    bool StoreTexture(int slot, platform::SlotTexture* texture);
+
+    uint8_t spriteBlendState[kSpriteEntries]{};  // the blend state Render picked for each sprite
+    bool batchedDrawing = true;
 };

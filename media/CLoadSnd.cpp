@@ -1,11 +1,269 @@
 #include "media/CLoadSnd.h"
 
-CLoadSnd::CLoadSnd() = default;
-CLoadSnd::~CLoadSnd() = default;
+#include <cstdio>
+#include <string>
+#include <vector>
 
-// No sounds are loaded yet.
-bool CLoadSnd::LoadAllSounds() {
+#include "app/Game.h"
+#include "app/System.h"
+#include "media/COggVStm.h"
+#include "media/CWaveReader.h"
+#include "media/CXa2.h"
+#include "platform/Message.h"
+#include "platform/Text.h"
+
+namespace {
+
+constexpr int kTracks = 64;
+constexpr int kEffects = 32;
+constexpr int kFirstEffectEntry = 64;
+constexpr int kSoundListEntries = 960;
+constexpr int kNameUnits = 36;
+constexpr int kLineUnits = 18;
+
+// The sound list: entries 0..63 name the music tracks, 64..95 the sound effects.
+char16_t g_soundFileNames[kSoundListEntries][kNameUnits] = {};
+
+bool readWholeFile(const char16_t* path, std::vector<uint8_t>* bytes) {
+    std::FILE* file = std::fopen(platform::NativePath(path).c_str(), "rb");
+    if (file == nullptr) {
+        return false;
+    }
+    bytes->clear();
+    uint8_t block[4096];
+    size_t got = 0;
+    while ((got = std::fread(block, 1, sizeof block, file)) > 0) {
+        bytes->insert(bytes->end(), block, block + got);
+    }
+    std::fclose(file);
     return true;
 }
-void CLoadSnd::MarkStreamsClosed() {}
-void CLoadSnd::CloseAllStreams() {}
+
+// A name list of fixed lines: after the byte-order mark, 36 bytes per entry, the CR LF at its end made zero.
+bool loadSoundFileList(const char16_t* path) {
+    std::vector<uint8_t> bytes;
+    if (!readWholeFile(path, &bytes)) {
+        ShowPathMessage(path, u"ファイルが見つかりません");
+        return false;
+    }
+    size_t pos = 2;
+    for (auto& entry : g_soundFileNames) {
+        if (pos + kLineUnits * 2 > bytes.size()) {
+            break;
+        }
+        for (int u = 0; u < kLineUnits; ++u) {
+            entry[u] = static_cast<char16_t>(bytes[pos] | bytes[pos + 1] << 8);
+            pos += 2;
+        }
+        if (entry[16] == u'\r' && entry[17] == u'\n') {
+            entry[16] = 0;
+            entry[17] = 0;
+        }
+    }
+    return true;
+}
+
+std::u16string dataPath(const System* system, const char16_t* name) {
+    std::u16string path = system->runtime.dataRoot;
+    path += name;
+    return path;
+}
+
+// Lines of a text file in UTF-16 (with its byte-order mark), UTF-8 or plain bytes, without their line ends.
+std::vector<std::u16string> textLines(const uint8_t* bytes, unsigned long size) {
+    std::u16string text;
+    if (size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
+        for (unsigned long i = 2; i + 1 < size; i += 2) {
+            text += static_cast<char16_t>(bytes[i] | bytes[i + 1] << 8);
+        }
+    } else if (size >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
+        text = platform::FromUtf8(std::string_view(reinterpret_cast<const char*>(bytes) + 3, size - 3));
+    } else {
+        for (unsigned long i = 0; i < size; ++i) {
+            text += static_cast<char16_t>(bytes[i]);
+        }
+    }
+    std::vector<std::u16string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(u'\n', start);
+        if (end == std::u16string::npos) {
+            end = text.size();
+        }
+        std::u16string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == u'\r') {
+            line.pop_back();
+        }
+        lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// "Key=%u": the key, blanks, then decimal digits; anything else does not match.
+bool parseValue(const std::u16string& line, std::u16string_view key, uint32_t* value) {
+    if (line.compare(0, key.size(), key) != 0) {
+        return false;
+    }
+    size_t i = key.size();
+    while (i < line.size() && (line[i] == u' ' || line[i] == u'\t')) {
+        ++i;
+    }
+    if (i < line.size() && line[i] == u'+') {
+        ++i;
+    }
+    uint64_t v = 0;
+    size_t digits = 0;
+    for (; i < line.size() && line[i] >= u'0' && line[i] <= u'9'; ++i, ++digits) {
+        v = v * 10 + static_cast<uint64_t>(line[i] - u'0');
+        if (v > UINT32_MAX) {
+            v = UINT32_MAX;
+        }
+    }
+    if (digits == 0) {
+        return false;
+    }
+    *value = static_cast<uint32_t>(v);
+    return true;
+}
+
+}  // namespace
+
+LoopPoints ParseLoopPoints(const uint8_t* bytes, unsigned long size) {
+    LoopPoints points;
+    const std::vector<std::u16string> lines = textLines(bytes, size);
+    size_t i = 0;
+    auto skipComments = [&] {
+        while (i < lines.size() && !lines[i].empty() && lines[i][0] == u';') {
+            ++i;
+        }
+    };
+    skipComments();
+    if (i >= lines.size()) {
+        return points;
+    }
+    parseValue(lines[i++], u"LoopStart=", &points.start);
+    ++i;  // the line after the loop start is passed over
+    skipComments();
+    if (i >= lines.size()) {
+        return points;
+    }
+    parseValue(lines[i], u"LoopLength=", &points.length);
+    return points;
+}
+
+CLoadSnd::CLoadSnd()
+    : pSound(g_pGame ? g_pGame->pSound : nullptr), pSystem(g_pGame ? g_pGame->pSystem : nullptr) {}
+CLoadSnd::~CLoadSnd() = default;
+
+bool CLoadSnd::LoadLoopPoints(const char16_t* path, int track) {
+    std::vector<uint8_t> bytes;
+    if (!readWholeFile(path, &bytes)) {
+        ShowPathMessage(path, u"ファイルが見つかりません");
+        return false;
+    }
+    if (track < 0 || track >= kTracks || pSystem == nullptr) {
+        return false;
+    }
+    const LoopPoints points = ParseLoopPoints(bytes.data(), static_cast<unsigned long>(bytes.size()));
+    RuntimeState* rt = pSystem->GetRuntimeState();
+    rt->loopStart[track] = static_cast<int32_t>(points.start);
+    rt->loopLength[track] = static_cast<int32_t>(points.length);
+    return true;
+}
+
+bool CLoadSnd::LoadSe(const char16_t* path, int mode, int id) {
+    if (mode == 1) {
+        return pSound->LoadSeWave(path, id);
+    }
+    if (mode == 2) {
+        return pSound->LoadSeOgg(path, id);
+    }
+    return true;
+}
+
+bool CLoadSnd::CreateStreamVoice() {
+    return pSound->CreateStreamVoice();
+}
+
+bool CLoadSnd::StartStreamThread() {
+    return pSound->StartStreamThread();
+}
+
+bool CLoadSnd::OpenBgmWave(const char16_t* path, int track) {
+    if (track < 0 || track >= kTracks) {
+        return false;
+    }
+    CWaveReader& reader = g_waveStreams[track];
+    lastResult = reader.Open(path) ? 0 : -1;
+    if (lastResult != 0) {
+        platform::ShowMessage(u"Error", u"WAVEファイルを開くのに失敗");
+        return false;
+    }
+    reader.Seek(0);
+    return true;
+}
+
+void CLoadSnd::CloseBgmWave(int track) {
+    if (track >= 0 && track < kTracks) {
+        g_waveStreams[track].Close();
+    }
+}
+
+bool CLoadSnd::LoadAllSounds() {
+    if (pSound == nullptr || !pSound->SoundOn()) {
+        return true;
+    }
+    const int mode = pSystem->GetRuntimeState()->soundMode.load();
+    const std::u16string listPath =
+        dataPath(pSystem, mode == 1 ? u"wav\\wav_0000.txt" : u"ogg\\ogg_0000.txt");
+    if (!loadSoundFileList(listPath.c_str())) {
+        return false;
+    }
+    for (int g = 0; g < kEffects; ++g) {
+        const std::u16string path = dataPath(pSystem, g_soundFileNames[kFirstEffectEntry + g]);
+        if (!LoadSe(path.c_str(), mode, g)) {
+            return false;
+        }
+    }
+    RuntimeState* rt = pSystem->GetRuntimeState();
+    COggVStm ogg;
+    for (int f = 0; f < kTracks; ++f) {
+        const std::u16string path = dataPath(pSystem, g_soundFileNames[f]);
+        if (mode == 1 ? !OpenBgmWave(path.c_str(), f) : !ogg.Open(path.c_str(), f)) {
+            return false;
+        }
+        if (!LoadLoopPoints((path + u".sli").c_str(), f)) {
+            return false;
+        }
+        const auto loopStart = static_cast<uint32_t>(rt->loopStart[f].load());
+        const auto loopLength = static_cast<uint32_t>(rt->loopLength[f].load());
+        if (mode == 1) {
+            // The track plays from its first sample byte, counting down to its loop end.
+            if (!g_waveStreams[f].RewindToLoopEnd(loopStart, loopLength)) {
+                platform::ShowMessage(u"Error", u"WAVEファイルを開くのに失敗");
+                return false;
+            }
+        } else {
+            g_oggStreams[f].Rewind();
+        }
+    }
+    if (!CreateStreamVoice()) {
+        return false;
+    }
+    return StartStreamThread();
+}
+
+void CLoadSnd::MarkStreamsClosed() {
+    for (OggStreamSlot& slot : g_oggStreams) {
+        slot.ClearOpen();
+    }
+}
+
+void CLoadSnd::CloseAllStreams() {
+    COggVStm ogg;
+    for (int t = 0; t < kTracks; ++t) {
+        g_waveStreams[t].Close();
+        ogg.CloseStream(t);
+    }
+}

@@ -1,0 +1,119 @@
+#include "field/WindowStateMachine.h"
+
+#include "app/System.h"
+
+namespace window {
+
+RepeatPhase g_verticalRepeat;
+RepeatPhase g_horizontalRepeat;
+
+namespace {
+constexpr int32_t kDirUp = 0x01;
+constexpr int32_t kDirDown = 0x02;
+constexpr int32_t kDirLeft = 0x04;
+constexpr int32_t kDirRight = 0x08;
+constexpr int32_t kConfirm = 0x01;
+
+constexpr int32_t kPulseTop = 128;
+constexpr int32_t kPulseStep = 4;
+bool g_cursorPulseRising = true;
+}  // namespace
+
+void OpenStep(int32_t& state, int32_t& progress) {
+    state = kOpening;
+    if (progress > 7) {
+        progress = kFullProgress;
+        state = kOpened;
+    } else {
+        ++progress;
+    }
+}
+
+bool CloseStep(int32_t& state, int32_t& progress) {
+    state = kClosing;
+    if (progress < 1) {
+        progress = 0;
+        state = kClosedWaiting;
+        return true;
+    }
+    --progress;
+    return false;
+}
+
+int UpdateWindow(int32_t& state, int32_t& progress, const WindowInputs& inputs) {
+    switch (state) {
+        case kClosed:
+            if (!inputs.open) return 0;
+            OpenStep(state, progress);
+            return kOpenAccepted;
+        case kOpening:
+            OpenStep(state, progress);
+            return 0;
+        case kOpened:
+            if (!inputs.openerHeld) state = kActive;
+            return 0;
+        case kActive:
+            if (!inputs.close) return 0;
+            return kCloseAccepted | (CloseStep(state, progress) ? kWindowClosed : 0);
+        case kClosing:
+            return CloseStep(state, progress) ? kWindowClosed : 0;
+        case kClosedWaiting:
+            if (!inputs.closersHeld) state = kClosed;
+            return 0;
+        default:
+            return 0;
+    }
+}
+
+int StepRepeat(int32_t& counter, RepeatPhase& phase, bool towardLower, bool towardHigher, bool blocked,
+               const RepeatRule& rule) {
+    if (!towardLower && !towardHigher) {
+        counter = rule.ready;
+        phase.fast = false;
+        return 0;
+    }
+    int move = 0;
+    if (counter == rule.ready && !blocked) {
+        move = towardLower ? -1 : 1;
+        counter = 0;
+    }
+    if (counter < rule.ready) {
+        counter += phase.fast ? rule.fastStep : 1;
+        if (counter >= rule.ready) {
+            counter = rule.ready;
+            phase.fast = true;
+        }
+    }
+    return move;
+}
+
+int StepVerticalRepeat(int32_t& counter, const InputState& input, bool blocked, const RepeatRule& rule) {
+    return StepRepeat(counter, g_verticalRepeat, (input.dirBits & kDirUp) != 0,
+                      (input.dirBits & kDirDown) != 0, blocked, rule);
+}
+
+int StepHorizontalRepeat(int32_t& counter, const InputState& input, bool blocked, const RepeatRule& rule) {
+    return StepRepeat(counter, g_horizontalRepeat, (input.dirBits & kDirLeft) != 0,
+                      (input.dirBits & kDirRight) != 0, blocked, rule);
+}
+
+bool TakeConfirmPress(InputState& input) {
+    if ((input.buttonBits & kConfirm) == 0) {
+        input.consumedBits &= ~1;
+        return false;
+    }
+    if ((input.consumedBits & 1) != 0) return false;
+    input.consumedBits |= 1;
+    return true;
+}
+
+void AdvanceCursorPulse(int32_t& cursorPulse) {
+    if (cursorPulse <= 0) {
+        g_cursorPulseRising = true;
+    } else if (cursorPulse >= kPulseTop) {
+        g_cursorPulseRising = false;
+    }
+    cursorPulse += g_cursorPulseRising ? kPulseStep : -kPulseStep;
+}
+
+}  // namespace window

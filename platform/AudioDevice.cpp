@@ -1,0 +1,259 @@
+#include "platform/AudioDevice.h"
+
+#define AL_ALEXT_PROTOTYPES
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+ALCdevice* g_device = nullptr;
+ALCcontext* g_context = nullptr;
+bool g_loopback = false;
+bool g_directChannels = false;
+
+constexpr int kOutputRate = 44100;
+
+AudioOpenResult finishOpen(const ALCint* attributes) {
+    g_context = alcCreateContext(g_device, attributes);
+    if (g_context == nullptr || alcMakeContextCurrent(g_context) == ALC_FALSE) {
+        if (g_context != nullptr) {
+            alcDestroyContext(g_context);
+            g_context = nullptr;
+        }
+        alcCloseDevice(g_device);
+        g_device = nullptr;
+        return AudioOpenResult::OutputFailed;
+    }
+    // Volumes are plain factors: no distance attenuation, every voice at the listener.
+    alDistanceModel(AL_NONE);
+    alListenerf(AL_GAIN, 1.0f);
+    g_directChannels = alIsExtensionPresent("AL_SOFT_direct_channels") == AL_TRUE;
+    return AudioOpenResult::Opened;
+}
+
+// Takes every buffer that has left the voice's queue back and frees it.
+void reclaimProcessed(ALuint source) {
+    ALint processed = 0;
+    alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
+    if (processed <= 0) {
+        return;
+    }
+    std::vector<ALuint> names(static_cast<size_t>(processed));
+    alSourceUnqueueBuffers(source, processed, names.data());
+    alDeleteBuffers(processed, names.data());
+}
+
+// A stopped voice counts its whole queue as played; empty it and bring it back to its initial state,
+// so that buffers queued from now on are the only ones it plays.
+void resetStopped(ALuint source) {
+    alSourceStop(source);
+    reclaimProcessed(source);
+    alSourceRewind(source);
+}
+
+ALint stateOf(ALuint source) {
+    ALint state = AL_INITIAL;
+    alGetSourcei(source, AL_SOURCE_STATE, &state);
+    return state;
+}
+
+}  // namespace
+
+AudioOpenResult OpenAudio() {
+    if (g_device != nullptr) {
+        return AudioOpenResult::Opened;
+    }
+    g_device = alcOpenDevice(nullptr);
+    if (g_device == nullptr) {
+        return AudioOpenResult::NoDevice;
+    }
+    g_loopback = false;
+    return finishOpen(nullptr);
+}
+
+AudioOpenResult OpenAudioLoopback() {
+    if (g_device != nullptr) {
+        CloseAudio();
+    }
+    if (alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") == ALC_FALSE) {
+        return AudioOpenResult::NoDevice;
+    }
+    g_device = alcLoopbackOpenDeviceSOFT(nullptr);
+    if (g_device == nullptr) {
+        return AudioOpenResult::NoDevice;
+    }
+    if (alcIsRenderFormatSupportedSOFT(g_device, kOutputRate, ALC_STEREO_SOFT, ALC_FLOAT_SOFT) == ALC_FALSE) {
+        alcCloseDevice(g_device);
+        g_device = nullptr;
+        return AudioOpenResult::OutputFailed;
+    }
+    g_loopback = true;
+    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
+                                 ALC_STEREO_SOFT,
+                                 ALC_FORMAT_TYPE_SOFT,
+                                 ALC_FLOAT_SOFT,
+                                 ALC_FREQUENCY,
+                                 kOutputRate,
+                                 ALC_HRTF_SOFT,
+                                 ALC_FALSE,
+                                 ALC_OUTPUT_LIMITER_SOFT,
+                                 ALC_FALSE,
+                                 0};
+    return finishOpen(attributes);
+}
+
+void CloseAudio() {
+    alcMakeContextCurrent(nullptr);
+    if (g_context != nullptr) {
+        alcDestroyContext(g_context);
+        g_context = nullptr;
+    }
+    if (g_device != nullptr) {
+        alcCloseDevice(g_device);
+        g_device = nullptr;
+    }
+    g_loopback = false;
+}
+
+bool AudioIsOpen() {
+    return g_context != nullptr;
+}
+
+void RenderAudio(float* dst, int frameCount) {
+    if (g_device == nullptr || !g_loopback || frameCount <= 0) {
+        return;
+    }
+    alcRenderSamplesSOFT(g_device, dst, frameCount);
+}
+
+VoiceId CreateVoice() {
+    if (g_context == nullptr) {
+        return 0;
+    }
+    alGetError();
+    ALuint source = 0;
+    alGenSources(1, &source);
+    if (alGetError() != AL_NO_ERROR) {
+        return 0;
+    }
+    alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+    alSource3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
+    alSourcef(source, AL_ROLLOFF_FACTOR, 0.0f);
+    alSourcei(source, AL_LOOPING, AL_FALSE);
+    if (g_directChannels) {
+        // Stereo material reaches the two speakers as it is, without being re-panned.
+        alSourcei(source, AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
+    }
+    return source;
+}
+
+void DestroyVoice(VoiceId voice) {
+    if (voice == 0 || g_context == nullptr) {
+        return;
+    }
+    ALuint source = voice;
+    resetStopped(source);
+    alDeleteSources(1, &source);
+}
+
+bool QueueVoiceBuffer(VoiceId voice, const void* data, size_t bytes, int channels, int rate) {
+    if (voice == 0 || g_context == nullptr || data == nullptr || bytes == 0 || rate <= 0 ||
+        (channels != 1 && channels != 2)) {
+        return false;
+    }
+    const ALuint source = voice;
+    if (stateOf(source) == AL_STOPPED) {
+        resetStopped(source);
+    } else {
+        reclaimProcessed(source);
+    }
+    const size_t frameBytes = static_cast<size_t>(channels) * 2;
+    const size_t usable = bytes - bytes % frameBytes;
+    if (usable == 0) {
+        return false;
+    }
+    alGetError();
+    ALuint buffer = 0;
+    alGenBuffers(1, &buffer);
+    if (alGetError() != AL_NO_ERROR) {
+        return false;
+    }
+    alBufferData(buffer, channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, data,
+                 static_cast<ALsizei>(usable), rate);
+    alSourceQueueBuffers(source, 1, &buffer);
+    if (alGetError() != AL_NO_ERROR) {
+        alDeleteBuffers(1, &buffer);
+        return false;
+    }
+    return true;
+}
+
+void StartVoice(VoiceId voice) {
+    if (voice == 0 || g_context == nullptr) {
+        return;
+    }
+    const ALuint source = voice;
+    const ALint state = stateOf(source);
+    if (state == AL_PLAYING) {
+        return;
+    }
+    if (state == AL_STOPPED) {
+        // Played out and given nothing new: there is nothing to play.
+        resetStopped(source);
+        return;
+    }
+    ALint queued = 0;
+    alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
+    if (queued > 0) {
+        alSourcePlay(source);
+    }
+}
+
+void PauseVoice(VoiceId voice) {
+    if (voice == 0 || g_context == nullptr) {
+        return;
+    }
+    if (stateOf(voice) == AL_PLAYING) {
+        alSourcePause(voice);
+    }
+}
+
+void FlushVoice(VoiceId voice) {
+    if (voice == 0 || g_context == nullptr) {
+        return;
+    }
+    resetStopped(voice);
+}
+
+int QueuedVoiceBuffers(VoiceId voice) {
+    if (voice == 0 || g_context == nullptr) {
+        return 0;
+    }
+    const ALuint source = voice;
+    if (stateOf(source) == AL_STOPPED) {
+        resetStopped(source);
+        return 0;
+    }
+    reclaimProcessed(source);
+    ALint queued = 0;
+    alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
+    return queued;
+}
+
+bool VoicePlaying(VoiceId voice) {
+    return voice != 0 && g_context != nullptr && stateOf(voice) == AL_PLAYING;
+}
+
+void SetVoiceVolume(VoiceId voice, float volume) {
+    if (voice == 0 || g_context == nullptr) {
+        return;
+    }
+    alSourcef(voice, AL_GAIN, volume < 0.0f ? 0.0f : volume);
+}
+
+}  // namespace platform

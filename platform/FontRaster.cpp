@@ -1,0 +1,162 @@
+#include "platform/FontRaster.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <algorithm>
+#include <string>
+
+#include "platform/Text.h"
+
+// Sizing. The game asks for a font the way a Windows program fills a LOGFONT: a positive height is
+// the character cell (ascent plus descent) and the width is the average character width. The
+// TrueType file says what those are in font units: the cell is OS/2 usWinAscent + usWinDescent and
+// the average width is OS/2 xAvgCharWidth. So
+//     vertical scale   = cellHeight   / (usWinAscent + usWinDescent)   pixels per font unit
+//     horizontal scale = averageWidth / xAvgCharWidth                  pixels per font unit
+// set independently through FreeType's scale request (a width of 0 keeps the glyphs' own
+// proportions), and the baseline lies round(usWinAscent x vertical scale) below the cell's top,
+// which is where a top-aligned line of text puts it. The pen starts at the cell's left edge; ink
+// left of it or past the cell is clipped. A font without an OS/2 table falls back to the hhea
+// ascender and descender and to half the em as the average width.
+//
+// Glyphs are rendered anti-aliased in 256 grey levels with light hinting (vertical only), the
+// nearest FreeType gives to grey-scale font smoothing.
+
+namespace platform {
+namespace {
+
+struct FontState {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    std::string path;
+    FontSize size{0, 0};
+    long cellUnits = 0;
+    long avgUnits = 0;
+    long ascentUnits = 0;
+    int baseline = 0;
+};
+
+FontState g_font;
+
+void ReadMetrics(FontState& f) {
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(f.face, FT_SFNT_OS2));
+    if (os2 != nullptr && os2->version != 0xFFFF && os2->usWinAscent + os2->usWinDescent > 0) {
+        f.ascentUnits = os2->usWinAscent;
+        f.cellUnits = static_cast<long>(os2->usWinAscent) + os2->usWinDescent;
+        f.avgUnits = os2->xAvgCharWidth;
+    } else {
+        f.ascentUnits = f.face->ascender;
+        f.cellUnits = f.face->ascender - f.face->descender;
+        f.avgUnits = 0;
+    }
+    if (f.cellUnits <= 0) f.cellUnits = f.face->units_per_EM;
+    if (f.avgUnits <= 0) f.avgUnits = f.face->units_per_EM / 2;
+}
+
+bool ApplySize(FontState& f, FontSize size) {
+    if (size.cellHeight == f.size.cellHeight && size.averageWidth == f.size.averageWidth) return true;
+    if (size.cellHeight <= 0) return false;
+    // A scale is 16.16 fixed point and turns font units into 26.6 pixels.
+    const double vScale = static_cast<double>(size.cellHeight) / static_cast<double>(f.cellUnits);
+    const double hScale = size.averageWidth > 0
+                              ? static_cast<double>(size.averageWidth) / static_cast<double>(f.avgUnits)
+                              : vScale;
+    FT_Size_RequestRec req{};
+    req.type = FT_SIZE_REQUEST_TYPE_SCALES;
+    req.width = static_cast<FT_Long>(hScale * 64.0 * 65536.0 + 0.5);
+    req.height = static_cast<FT_Long>(vScale * 64.0 * 65536.0 + 0.5);
+    if (FT_Request_Size(f.face, &req) != 0) return false;
+    f.size = size;
+    f.baseline = static_cast<int>(static_cast<double>(f.ascentUnits) * vScale + 0.5);
+    return true;
+}
+
+bool DrawsNothing(char16_t code) {
+    // Control codes (NUL, TAB, CR, LF, ...), DEL, the C1 controls, the spaces and the lone halves
+    // of surrogate pairs; a font's empty-glyph box must never show at a line end.
+    if (code <= 0x20 || (code >= 0x7F && code <= 0xA0)) return true;
+    if (code == 0x3000 || code == 0xFEFF || (code >= 0x2000 && code <= 0x200F)) return true;
+    return code >= 0xD800 && code <= 0xDFFF;
+}
+
+}  // namespace
+
+bool OpenFont(std::u16string_view gamePath) {
+    const std::string path = NativePath(gamePath);
+    if (g_font.face != nullptr && g_font.path == path) return true;
+    CloseFont();
+    if (FT_Init_FreeType(&g_font.library) != 0) {
+        g_font.library = nullptr;
+        return false;
+    }
+    if (FT_New_Face(g_font.library, path.c_str(), 0, &g_font.face) != 0 || !FT_IS_SCALABLE(g_font.face)) {
+        CloseFont();
+        return false;
+    }
+    FT_Select_Charmap(g_font.face, FT_ENCODING_UNICODE);
+    g_font.path = path;
+    g_font.size = {0, 0};
+    ReadMetrics(g_font);
+    return true;
+}
+
+void CloseFont() {
+    if (g_font.face != nullptr) FT_Done_Face(g_font.face);
+    if (g_font.library != nullptr) FT_Done_FreeType(g_font.library);
+    g_font = FontState{};
+}
+
+bool HasFont() {
+    return g_font.face != nullptr;
+}
+
+void DrawGlyphCoverage(char16_t code, FontSize size, const CoverageTarget& target, int x, int y, int clipW,
+                       int clipH) {
+    if (g_font.face == nullptr || DrawsNothing(code) || target.pixels == nullptr) return;
+    const FT_UInt index = FT_Get_Char_Index(g_font.face, code);
+    if (index == 0) return;
+    if (!ApplySize(g_font, size)) return;
+    if (FT_Load_Glyph(g_font.face, index, FT_LOAD_TARGET_LIGHT) != 0) return;
+    if (FT_Render_Glyph(g_font.face->glyph, FT_RENDER_MODE_NORMAL) != 0) return;
+    const FT_GlyphSlot slot = g_font.face->glyph;
+    const FT_Bitmap& bm = slot->bitmap;
+    if (bm.pixel_mode != FT_PIXEL_MODE_GRAY || bm.buffer == nullptr) return;
+
+    const int left = std::max({x, 0});
+    const int top = std::max({y, 0});
+    const int right = std::min(x + clipW, target.width);
+    const int bottom = std::min(y + clipH, target.height);
+    const int originX = x + slot->bitmap_left;
+    const int originY = y + g_font.baseline - slot->bitmap_top;
+    for (unsigned row = 0; row < bm.rows; ++row) {
+        const int py = originY + static_cast<int>(row);
+        if (py < top || py >= bottom) continue;
+        const unsigned char* src = bm.buffer + static_cast<long>(row) * bm.pitch;
+        uint8_t* dst = target.pixels + static_cast<long>(py) * target.pitch;
+        for (unsigned col = 0; col < bm.width; ++col) {
+            const int px = originX + static_cast<int>(col);
+            if (px < left || px >= right) continue;
+            dst[px] = std::max(dst[px], src[col]);
+        }
+    }
+}
+
+}  // namespace platform
+
+namespace platform {
+
+int GlyphAdvance(char16_t code, FontSize size) {
+    if (g_font.face == nullptr || !ApplySize(g_font, size)) return 0;
+    const FT_UInt index = FT_Get_Char_Index(g_font.face, code);
+    if (FT_Load_Glyph(g_font.face, index, FT_LOAD_TARGET_LIGHT) != 0) return 0;
+    return static_cast<int>((g_font.face->glyph->advance.x + 32) >> 6);
+}
+
+int FontBaseline(FontSize size) {
+    if (g_font.face == nullptr || !ApplySize(g_font, size)) return 0;
+    return g_font.baseline;
+}
+
+}  // namespace platform

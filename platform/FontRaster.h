@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace platform {
+
+// A font request as the game makes it: a cell height (ascent plus descent) and an average
+// character width, both in pixels.
+struct FontSize {
+    int cellHeight;
+    int averageWidth;
+};
+
+// An 8-bit coverage picture the glyph drawer writes into: 0 untouched, 255 fully inked.
+struct CoverageTarget {
+    uint8_t* pixels;
+    int width;
+    int height;
+    int pitch;  // bytes from one row to the next
+};
+
+// Opens the TrueType file at this game path (backslashes allowed) for every later drawing; the
+// file stays open until CloseFont or the next OpenFont of another path. False when the file cannot
+// be read as a font.
+bool OpenFont(std::u16string_view gamePath);
+void CloseFont();
+bool HasFont();
+
+// Draws one UTF-16 code as the game's text drawer does: its origin at the top-left corner (x, y) of
+// a clip rectangle clipW x clipH, baseline one ascent below the top, ink added to the target's
+// coverage (the larger value wins) and clipped both to the rectangle and to the target.
+// Control codes, spaces and codes the font has no glyph for draw nothing; so does a missing font.
+void DrawGlyphCoverage(char16_t code, FontSize size, const CoverageTarget& target, int x, int y, int clipW,
+                       int clipH);
+
+// How far the pen moves after this code, in whole pixels (0 without a font).
+int GlyphAdvance(char16_t code, FontSize size);
+
+// The distance from a cell's top to the baseline at this size.
+int FontBaseline(FontSize size);
+
+}  // namespace platform
