@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <set>
@@ -54,8 +52,7 @@ std::vector<std::u16string> LinesOf(const std::u16string& text) {
 
 const fs::path& SampleData() {
     static const fs::path dir = [] {
-        fs::path d = fs::path(testing::TempDir()) / ("selvo_tables_" + std::to_string(::getpid()));
-        fs::remove_all(d);
+        fs::path d = statetest::FreshDir("sample") / "data";
         EXPECT_TRUE(statetest::RunMkdata(d));
         return d;
     }();
