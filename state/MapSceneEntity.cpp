@@ -227,7 +227,9 @@ void MapSceneEntity::ResetWorld() {
     ClearBlock(inventoryQuantity);
     ClearBlock(SpellList);
     ClearBlock(spellCount);
+    // The typewriter keeps its glyph size; the talk partner is forgotten.
     messageTextState.helpText = 1;
+    messageTextState.talkTarget = 0;
     ClearMapHeaderToEnd();
     WriteWorldDefaults();
     InitMonsterTables();

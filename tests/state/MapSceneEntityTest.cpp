@@ -109,6 +109,7 @@ void FillAll(MapSceneEntity& map) {
         character.listOffset = 3;
     }
     map.messageTextState.helpText = 9;
+    map.messageTextState.talkTarget = 12;
     map.messageTextState.glyphWidth = 31;
     map.messageTextState.lineHeight = 32;
     for (MapObject& object : map.mapObjects) {
@@ -135,6 +136,7 @@ void ExpectWorldReset(MapSceneEntity& map) {
     }
     EXPECT_EQ(map.characters[40].learnLevel[1], 2) << "learn lists are kept";
     EXPECT_EQ(map.messageTextState.helpText, 1);
+    EXPECT_EQ(map.messageTextState.talkTarget, 0);
     EXPECT_EQ(map.messageTextState.glyphWidth, 31);
     EXPECT_EQ(map.messageTextState.lineHeight, 32);
     EXPECT_EQ(map.mapObjects[7].worldX, 0);
