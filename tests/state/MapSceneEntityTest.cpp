@@ -301,4 +301,24 @@ TEST(MapSceneEntity, ClearWindowStateTouchesNothingElse) {
     std::memset(&map->mapHeader, 0, sizeof map->mapHeader);
 }
 
+TEST(LoadScenarioSet, NamesTheListsOfTheMapNumber) {
+    struct Case {
+        int number;
+        const char16_t* list;
+        const char16_t* images;
+    };
+    const Case cases[] = {
+        {901, u"scn\\scn901_0.txt", u"scn\\scn901_1.txt"},
+        {917, u"scn\\scn917_0.txt", u"scn\\scn917_1.txt"},
+        {7, u"scn\\scn007_0.txt", u"scn\\scn007_1.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        const ScenarioSetPaths paths = ScenarioSetPathsOf(c.number);
+        EXPECT_EQ(paths.scenarioList, c.list);
+        EXPECT_EQ(paths.scenarioImages, c.images);
+        EXPECT_EQ(paths.sharedImages, u"scn\\scn000_2.txt");
+    }
+}
+
 }  // namespace
