@@ -249,3 +249,22 @@ TEST_F(SampleWorld, TheOpeningPartyHasSensibleStatistics) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every character the sample texts show has a glyph: it is one of the codes of the glyph list.
+TEST_F(SampleWorld, EveryTextCharacterHasAGlyph) {
+    const std::set<char16_t> glyphs(map()->GlyphList, map()->GlyphList + 21728);
+    const char* files[] = {"sys/item0000.txt", "sys/magi0000.txt", "sys/mons0000.txt", "sys/sys_0000.txt",
+                           "sys/name0003.txt", "sys/item0001.txt", "sys/magi0001.txt", "scn/talk0000.txt"};
+    for (const char* file : files) {
+        SCOPED_TRACE(file);
+        for (const char16_t c : TextOf(SampleData() / file)) {
+            if (c != u'\r' && c != u'\n') {
+                EXPECT_TRUE(glyphs.count(c)) << "U+" << std::hex << static_cast<int>(c);
+            }
+        }
+    }
+}
+
+}  // namespace
