@@ -99,6 +99,11 @@ bool QueryKey(int virtualKey) {
     return down;
 }
 
+void ResetKeys() {
+    std::memset(g_down, 0, sizeof g_down);
+    std::memset(g_pressedSinceQuery, 0, sizeof g_pressedSinceQuery);
+}
+
 void SetInjectedKeys(const uint8_t (&down)[256]) {
     std::memcpy(g_injectedKeys, down, sizeof g_injectedKeys);
     g_injected = true;

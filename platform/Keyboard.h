@@ -16,6 +16,9 @@ int VirtualKeyOfScancode(int scancode);
 // Tests and the headless runner: a key going down or up, exactly as the window's event pump hands it on.
 void SimulateKeyEvent(int scancode, bool down);
 
+// Forgets every key state (the window lost the keyboard; keys held then are no longer down).
+void ResetKeys();
+
 // Tests and the headless runner: key states by virtual-key code (non-zero = down) that replace the
 // keyboard until cleared.
 void SetInjectedKeys(const uint8_t (&down)[256]);

@@ -192,3 +192,12 @@ TEST(Keyboard, PhysicalKeysMapToTheirCodes) {
     EXPECT_FALSE(platform::QueryKey(256));
     EXPECT_FALSE(platform::QueryKey(-1));
 }
+
+TEST(Keyboard, KeysHeldWhenTheWindowLosesTheKeyboardAreUp) {
+    platform::ClearInjectedKeys();
+    platform::SimulateKeyEvent(kScanZ, true);
+    platform::SimulateKeyEvent(kScanLeft, true);
+    platform::ResetKeys();
+    EXPECT_FALSE(platform::QueryKey('Z'));
+    EXPECT_FALSE(platform::QueryKey(0x25));
+}
