@@ -7,6 +7,7 @@
 #include "media/CXi.h"
 #include "platform/Keyboard.h"
 #include "platform/Pad.h"
+#include "platform/Window.h"
 
 namespace {
 
@@ -200,4 +201,12 @@ TEST(Keyboard, KeysHeldWhenTheWindowLosesTheKeyboardAreUp) {
     platform::ResetKeys();
     EXPECT_FALSE(platform::QueryKey('Z'));
     EXPECT_FALSE(platform::QueryKey(0x25));
+}
+
+TEST(Keyboard, TextInputIsOffOnceTheKeysArePolled) {
+    ASSERT_TRUE(platform::CreateMainWindow("Selvo", 1280, 720, true));
+    platform::ClearInjectedKeys();
+    platform::QueryKey('Z');
+    EXPECT_FALSE(platform::TextInputActive());
+    platform::DestroyMainWindow();
 }
