@@ -42,6 +42,14 @@ public:
     // The player and the talk partner turn to face each other.
     void FaceTalkPartner();
 
+    // Save-slot lists of the save page and the title: labels and party portraits of the 16 slots
+    // (rereading every taken file), then their play times.
+    void DrawSaveSlotList();
+    void DrawSaveSlotTimes();
+    // The common return to the title (toEnd 0) or to the end picture; acts only once the screen is
+    // fully faded out.
+    void ReturnToTitle(int toEnd);
+
     System* pSystem = nullptr;
     BattleSceneEntity* pBattleScene = nullptr;
     CDx_Gr* pRenderer = nullptr;
