@@ -15,7 +15,9 @@
 #include "app/Random.h"
 #include "app/System.h"
 #include "platform/Process.h"
+#include "platform/Text.h"
 #include "platform/Window.h"
+#include "tests/shell/GameIniRecord.h"
 #include "tests/shell/Subprocess.h"
 
 namespace fs = std::filesystem;
@@ -184,4 +186,24 @@ TEST_F(RealGame, PlayRunnerRefusesABadScript) {
         EXPECT_NE(play.stderrText.find("line 1"), std::string::npos) << play.stderrText;
         EXPECT_FALSE(fs::exists(folder_ + "/Game.ini")) << "the game never started";
     }
+}
+
+TEST(Startup, AnAbsoluteDataFolderIsTakenAsItStands) {
+    GameHarness harness;
+    ASSERT_TRUE(harness.MakeGameFolder(SELVO_GAME_DIR));
+    std::vector<uint8_t> ini = DefaultGameIni();
+    ini[16] = 0;
+    ASSERT_TRUE(harness.WriteFile("Game.ini", ini));
+    const std::u16string folder = platform::FromUtf8(harness.PathOf("data/"));
+    std::vector<uint8_t> dirTxt = {0xFF, 0xFE};
+    for (char16_t c : folder) {
+        dirTxt.push_back(static_cast<uint8_t>(c & 0xFF));
+        dirTxt.push_back(static_cast<uint8_t>(c >> 8));
+    }
+    ASSERT_LE(folder.size(), 80u) << "the test folder's name is too long for dir.txt";
+    ASSERT_TRUE(harness.WriteFile("dir.txt", dirTxt));
+    ASSERT_TRUE(harness.Start());
+    EXPECT_EQ(std::u16string(g_pGame->pSystem->runtime.dataRoot), folder);
+    EXPECT_EQ(harness.Quit(), 0);
+    EXPECT_EQ(harness.ReadFile("dir.txt"), dirTxt);
 }
