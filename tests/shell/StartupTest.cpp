@@ -14,6 +14,7 @@
 #include "app/GameHarness.h"
 #include "app/Random.h"
 #include "app/System.h"
+#include "platform/Message.h"
 #include "platform/Process.h"
 #include "platform/Text.h"
 #include "platform/Window.h"
@@ -206,4 +207,53 @@ TEST(Startup, AnAbsoluteDataFolderIsTakenAsItStands) {
     EXPECT_EQ(std::u16string(g_pGame->pSystem->runtime.dataRoot), folder);
     EXPECT_EQ(harness.Quit(), 0);
     EXPECT_EQ(harness.ReadFile("dir.txt"), dirTxt);
+}
+
+TEST(Startup, FailuresShowTheirMessageAndTearDown) {
+    struct Case {
+        const char* what;
+        const char* removed;
+        std::u16string lastMessage;
+    };
+    const Case cases[] = {
+        {"no shader files", "SampleVS.cso", u"Message: DirectGraphicsの初期化に失敗しました。"},
+        {"a data table missing", "data/sys/item0003.dat", u"Message: ゲームの初期化に失敗しました。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::u16string> messages;
+        platform::SetMessageSink([&](const char16_t* caption, const char16_t* text) {
+            messages.push_back(std::u16string(caption) + u": " + text);
+        });
+        GameHarness harness;
+        ASSERT_TRUE(harness.MakeGameFolder(SELVO_GAME_DIR));
+        fs::remove(harness.PathOf(c.removed));
+        EXPECT_FALSE(harness.Start());
+        platform::SetMessageSink(nullptr);
+        EXPECT_EQ(harness.ExitCode(), 0);
+        ASSERT_FALSE(messages.empty());
+        EXPECT_EQ(messages.back(), c.lastMessage);
+        EXPECT_EQ(g_pGame, nullptr);
+        EXPECT_FALSE(platform::HasMainWindow());
+        EXPECT_FALSE(harness.FileExists("Game.ini")) << "a failed start writes no settings";
+    }
+}
+
+TEST(Startup, ADeviceThatCannotBeMadeAgainEndsTheGame) {
+    std::vector<std::u16string> messages;
+    platform::SetMessageSink([&](const char16_t* caption, const char16_t* text) {
+        messages.push_back(std::u16string(caption) + u": " + text);
+    });
+    GameHarness harness;
+    ASSERT_TRUE(harness.MakeGameFolder(SELVO_GAME_DIR));
+    ASSERT_TRUE(harness.Start());
+    ASSERT_TRUE(harness.Step(2));
+    fs::remove(harness.PathOf("SamplePS.cso"));
+    g_pGame->pSystem->display.deviceLost = 1;
+    EXPECT_FALSE(harness.Step(1));
+    platform::SetMessageSink(nullptr);
+    EXPECT_EQ(harness.ExitCode(), 0);
+    EXPECT_EQ(messages, (std::vector<std::u16string>{u"Message: DirectGraphicsの初期化に失敗しました。"}));
+    EXPECT_EQ(g_pGame, nullptr);
+    EXPECT_FALSE(harness.FileExists("Game.ini")) << "the settings are not written";
 }
