@@ -100,7 +100,7 @@ void PaintTitleBackdrop(PalettePicture& p) {
         const int y = static_cast<int>(Noise(i, 6, 3) * 256);
         const double r = Noise(i, 7, 3);
         const int size = r > 0.96 ? 2 : (r > 0.8 ? 1 : 0);
-        for (int copy = 0; copy < 2; ++copy)
+        for (int copy = -1; copy <= 2; ++copy)
             Star(p, x, y + copy * 256, size, i % 5 == 0 ? gold : white, glow);
     }
 }
