@@ -126,7 +126,7 @@ CFontDX::CFontDX() {
 CFontDX::~CFontDX() = default;
 
 bool CFontDX::DrawGlyphPage(BitmapImage& picture, int page, int fontHeight, int fontWidth, int face) {
-    picture.Allocate(kGlyphPageSize, kGlyphPageSize, texelBits);
+    picture.Allocate(kGlyphPageSize, kGlyphPageSize, 16);
     if (page < 0 || page >= kGlyphPageCount || pMapScene == nullptr) return false;
     OpenGameFont(pSystem);
     const platform::FontSize size = FontFor(fontHeight, fontWidth, face);
@@ -145,7 +145,7 @@ bool CFontDX::DrawGlyphPage(BitmapImage& picture, int page, int fontHeight, int 
 }
 
 bool CFontDX::DrawAsciiSheet(BitmapImage& picture, int kind) {
-    picture.Allocate(kGlyphPageSize, kGlyphPageSize, texelBits);
+    picture.Allocate(kGlyphPageSize, kGlyphPageSize, 16);
     if (kind != 1 && kind != 2) return false;
     OpenGameFont(pSystem);
     // The sheets are always drawn at cell height 26 and average width 9 of the shipped face.
@@ -170,7 +170,7 @@ bool CFontDX::DrawAsciiSheet(BitmapImage& picture, int kind) {
 
 bool CFontDX::DrawGlyphTexture(BitmapImage& picture, char16_t character, int fontHeight, int fontWidth,
                                int face) {
-    picture.Allocate(kMessageGlyphSize, kMessageGlyphSize, texelBits);
+    picture.Allocate(kMessageGlyphSize, kMessageGlyphSize, 16);
     OpenGameFont(pSystem);
     ColourPen(kWhite).Draw(picture, character, FontFor(fontHeight, fontWidth, face), 0, 0);
     return true;
