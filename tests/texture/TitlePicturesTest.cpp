@@ -92,6 +92,29 @@ TEST_F(TitlePicturesTest, StepZeroPutsTheAsciiSheetsOverTheirPictures) {
     for (int slot = 0; slot <= 9; ++slot) EXPECT_TRUE(renderer->HasTexture(slot)) << slot;
     EXPECT_TRUE(renderer->HasTexture(424));
     EXPECT_FALSE(renderer->HasTexture(425));
+    // Slots 6 and 7 hold the drawn sheets, not the pictures the list names for them: every texel is
+    // the sheet's word, with the alpha bit wherever it is not black.
+    for (int kind = 1; kind <= 2; ++kind) {
+        SCOPED_TRACE(kind);
+        BitmapImage sheet;
+        ASSERT_TRUE(CFontDX().DrawAsciiSheet(sheet, kind));
+        std::vector<uint16_t> texels;
+        int w = 0;
+        int h = 0;
+        ASSERT_TRUE(renderer->ReadTextureTexels16(5 + kind, texels, &w, &h));
+        ASSERT_EQ(w, 512);
+        ASSERT_EQ(h, 512);
+        int mismatches = 0;
+        for (int y = 0; y < 512; ++y) {
+            for (int x = 0; x < 512; ++x) {
+                const uint8_t* p = sheet.Row(y) + 2 * x;
+                const auto word = static_cast<uint16_t>(p[0] | (p[1] << 8));
+                const uint16_t want = word == 0 ? 0 : static_cast<uint16_t>(word | 0x8000);
+                if (texels[static_cast<size_t>(y) * 512 + x] != want) ++mismatches;
+            }
+        }
+        EXPECT_EQ(mismatches, 0);
+    }
     // Text from the white sheet: "Selvo 123" at 10 pixels a character on black, as the game draws
     // numbers; its grey edges are opaque (no black shows through the anti-aliasing).
     renderer->ClearSprites();
