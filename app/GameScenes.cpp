@@ -4,15 +4,9 @@
 int Game::RunTitleScene() {
     return 0;
 }
-int Game::RunMapScene() {
-    return 0;
-}
 int Game::RunEndScene() {
     return 0;
 }
 int Game::RunBattleScene() {
     return 0;
-}
-bool Game::LoadMap(const char16_t*, const char16_t*, const char16_t*) {
-    return false;
 }
