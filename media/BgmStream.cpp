@@ -7,6 +7,7 @@
 #include "app/Game.h"
 #include "app/System.h"
 #include "media/CXa2.h"
+#include "platform/AudioDevice.h"
 
 int32_t g_bgmVoiceStarted = 0;
 int32_t g_bgmLastTrack = 0;
@@ -108,4 +109,20 @@ void SteadyBgmClock::WaitUntil(uint32_t passStartMs, uint32_t passMs) {
 void WakeBgmStream() {
     { std::lock_guard<std::mutex> lock(g_wakeMutex); }
     g_wake.notify_all();
+}
+
+int PlatformBgmVoice::QueuedBuffers() {
+    return platform::QueuedVoiceBuffers(voice_);
+}
+bool PlatformBgmVoice::Submit(const uint8_t* data, int bytes) {
+    return platform::QueueVoiceBuffer(voice_, data, static_cast<size_t>(bytes), 2, 44100);
+}
+void PlatformBgmVoice::Stop() {
+    platform::PauseVoice(voice_);
+}
+void PlatformBgmVoice::Flush() {
+    platform::FlushVoice(voice_);
+}
+void PlatformBgmVoice::Start() {
+    platform::StartVoice(voice_);
 }

@@ -17,6 +17,20 @@ public:
     virtual void Start() = 0;
 };
 
+// The music voice of the sound output: 16-bit stereo chunks at 44,100 Hz.
+class PlatformBgmVoice : public BgmVoice {
+public:
+    explicit PlatformBgmVoice(uint32_t voice) : voice_(voice) {}
+    int QueuedBuffers() override;
+    bool Submit(const uint8_t* data, int bytes) override;
+    void Stop() override;
+    void Flush() override;
+    void Start() override;
+
+private:
+    uint32_t voice_;
+};
+
 // The thread's clock: milliseconds modulo 2^32, and a sleep that a quit request cuts short.
 class BgmClock {
 public:

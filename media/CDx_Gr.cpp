@@ -199,6 +199,14 @@ bool CDx_Gr::HasTexture(int slot) const {
     return validSlot(slot) && textures[slot] != nullptr;
 }
 
+bool CDx_Gr::ReadTextureTexels16(int slot, std::vector<uint16_t>& texels, int* width, int* height) {
+    return HasTexture(slot) && platform::ReadSlotTexture16(device, textures[slot], texels, width, height);
+}
+
+bool CDx_Gr::ReadTextureTexels32(int slot, std::vector<uint8_t>& rgba, int* width, int* height) {
+    return HasTexture(slot) && platform::ReadSlotTexture32(device, textures[slot], rgba, width, height);
+}
+
 // Textures from bitmaps. Our bitmaps are stored top row first, so texture row i is bitmap row i.
 
 int CDx_Gr::CreateTextureFromDib32(int slot, const BitmapImage* bitmap, int width, int height) {

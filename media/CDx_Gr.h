@@ -73,6 +73,9 @@ public:
     void ReleaseTexture(int slot);
     void ReleaseTextures(int firstSlot, int lastSlot);  // both ends included
     bool HasTexture(int slot) const;
+    // A slot's image read back (tests): 16-bit texels as above, or RGBA bytes; false for an empty slot.
+    bool ReadTextureTexels16(int slot, std::vector<uint16_t>& texels, int* width, int* height);
+    bool ReadTextureTexels32(int slot, std::vector<uint8_t>& rgba, int* width, int* height);
 
     // Textures from bitmaps, each with a colour key that makes the background transparent;
     // 0 when the bitmap cannot be read in full or the texture cannot be made (the slot is then empty).

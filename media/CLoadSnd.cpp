@@ -11,18 +11,14 @@
 #include "media/CXa2.h"
 #include "platform/Message.h"
 #include "platform/Text.h"
+#include "state/CLoadFile.h"
+#include "state/MapSceneEntity.h"
 
 namespace {
 
 constexpr int kTracks = 64;
 constexpr int kEffects = 32;
 constexpr int kFirstEffectEntry = 64;
-constexpr int kSoundListEntries = 960;
-constexpr int kNameUnits = 36;
-constexpr int kLineUnits = 18;
-
-// The sound list: entries 0..63 name the music tracks, 64..95 the sound effects.
-char16_t g_soundFileNames[kSoundListEntries][kNameUnits] = {};
 
 bool readWholeFile(const char16_t* path, std::vector<uint8_t>* bytes) {
     std::FILE* file = std::fopen(platform::NativePath(path).c_str(), "rb");
@@ -36,30 +32,6 @@ bool readWholeFile(const char16_t* path, std::vector<uint8_t>* bytes) {
         bytes->insert(bytes->end(), block, block + got);
     }
     std::fclose(file);
-    return true;
-}
-
-// A name list of fixed lines: after the byte-order mark, 36 bytes per entry, the CR LF at its end made zero.
-bool loadSoundFileList(const char16_t* path) {
-    std::vector<uint8_t> bytes;
-    if (!readWholeFile(path, &bytes)) {
-        ShowPathMessage(path, u"ファイルが見つかりません");
-        return false;
-    }
-    size_t pos = 2;
-    for (auto& entry : g_soundFileNames) {
-        if (pos + kLineUnits * 2 > bytes.size()) {
-            break;
-        }
-        for (int u = 0; u < kLineUnits; ++u) {
-            entry[u] = static_cast<char16_t>(bytes[pos] | bytes[pos + 1] << 8);
-            pos += 2;
-        }
-        if (entry[16] == u'\r' && entry[17] == u'\n') {
-            entry[16] = 0;
-            entry[17] = 0;
-        }
-    }
     return true;
 }
 
@@ -217,11 +189,13 @@ bool CLoadSnd::LoadAllSounds() {
     const int mode = pSystem->GetRuntimeState()->soundMode.load();
     const std::u16string listPath =
         dataPath(pSystem, mode == 1 ? u"wav\\wav_0000.txt" : u"ogg\\ogg_0000.txt");
-    if (!loadSoundFileList(listPath.c_str())) {
+    // Entries 0..63 of the sound list name the music tracks, 64..95 the sound effects.
+    if (!CLoadFile().LoadSoundFileList(listPath.c_str())) {
         return false;
     }
+    const FileNameTable& names = g_pGame->pMapScene->SoundFileNames;
     for (int g = 0; g < kEffects; ++g) {
-        const std::u16string path = dataPath(pSystem, g_soundFileNames[kFirstEffectEntry + g]);
+        const std::u16string path = dataPath(pSystem, names[kFirstEffectEntry + g]);
         if (!LoadSe(path.c_str(), mode, g)) {
             return false;
         }
@@ -229,7 +203,7 @@ bool CLoadSnd::LoadAllSounds() {
     RuntimeState* rt = pSystem->GetRuntimeState();
     COggVStm ogg;
     for (int f = 0; f < kTracks; ++f) {
-        const std::u16string path = dataPath(pSystem, g_soundFileNames[f]);
+        const std::u16string path = dataPath(pSystem, names[f]);
         if (mode == 1 ? !OpenBgmWave(path.c_str(), f) : !ogg.Open(path.c_str(), f)) {
             return false;
         }

@@ -127,11 +127,12 @@ bool COggVStm::Read(int bytes, int track, uint8_t* dst) {
         loopStart = static_cast<uint32_t>(rt->loopStart[track].load());
         loopLength = static_cast<uint32_t>(rt->loopLength[track].load());
     }
-    if (totalBytes > 0 && loopStart * kFrameBytes >= totalBytes) {
-        loopStart = 0;
-    }
     int64_t loopEnd = (loopStart + loopLength) * kFrameBytes;
     if (loopLength == 0 || (totalBytes > 0 && loopEnd > totalBytes)) {
+        loopEnd = totalBytes;
+    }
+    if (totalBytes > 0 && loopStart * kFrameBytes >= totalBytes) {
+        loopStart = 0;
         loopEnd = totalBytes;
     }
 

@@ -16,25 +16,7 @@ namespace {
 
 constexpr float kVolumeScale = 0.0001f;
 constexpr int kSeSeconds = 3;
-constexpr int kBgmChannels = 2;
 constexpr int kBgmRate = 44100;
-constexpr int kBgmFrameBytes = 4;
-
-// The music voice as the music thread drives it.
-class PlatformBgmVoice : public BgmVoice {
-public:
-    explicit PlatformBgmVoice(uint32_t voice) : voice_(voice) {}
-    int QueuedBuffers() override { return platform::QueuedVoiceBuffers(voice_); }
-    bool Submit(const uint8_t* data, int bytes) override {
-        return platform::QueueVoiceBuffer(voice_, data, static_cast<size_t>(bytes), kBgmChannels, kBgmRate);
-    }
-    void Stop() override { platform::PauseVoice(voice_); }
-    void Flush() override { platform::FlushVoice(voice_); }
-    void Start() override { platform::StartVoice(voice_); }
-
-private:
-    uint32_t voice_;
-};
 
 }  // namespace
 

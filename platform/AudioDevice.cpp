@@ -5,6 +5,9 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <deque>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -17,6 +20,12 @@ bool g_loopback = false;
 bool g_directChannels = false;
 
 constexpr int kOutputRate = 44100;
+
+// The buffers each voice has queued, oldest first: a voice that never played cannot hand its buffers back
+// one by one, so they are freed from this list when its queue is dropped. The music thread and the main
+// thread queue to different voices; the list itself is shared.
+std::mutex g_queuedMutex;
+std::unordered_map<ALuint, std::deque<ALuint>> g_queued;
 
 AudioOpenResult finishOpen(const ALCint* attributes) {
     g_context = alcCreateContext(g_device, attributes);
@@ -46,14 +55,25 @@ void reclaimProcessed(ALuint source) {
     std::vector<ALuint> names(static_cast<size_t>(processed));
     alSourceUnqueueBuffers(source, processed, names.data());
     alDeleteBuffers(processed, names.data());
+    std::lock_guard<std::mutex> lock(g_queuedMutex);
+    std::deque<ALuint>& queued = g_queued[source];
+    for (size_t i = 0; i < names.size() && !queued.empty(); ++i) {
+        queued.pop_front();
+    }
 }
 
-// A stopped voice counts its whole queue as played; empty it and bring it back to its initial state,
-// so that buffers queued from now on are the only ones it plays.
+// Drops the voice's whole queue and brings it back to its initial state, so that buffers queued from now on
+// are the only ones it plays.
 void resetStopped(ALuint source) {
     alSourceStop(source);
-    reclaimProcessed(source);
     alSourceRewind(source);
+    alSourcei(source, AL_BUFFER, 0);
+    std::lock_guard<std::mutex> lock(g_queuedMutex);
+    std::deque<ALuint>& queued = g_queued[source];
+    for (ALuint name : queued) {
+        alDeleteBuffers(1, &name);
+    }
+    queued.clear();
 }
 
 ALint stateOf(ALuint source) {
@@ -159,6 +179,8 @@ void DestroyVoice(VoiceId voice) {
     ALuint source = voice;
     resetStopped(source);
     alDeleteSources(1, &source);
+    std::lock_guard<std::mutex> lock(g_queuedMutex);
+    g_queued.erase(source);
 }
 
 bool QueueVoiceBuffer(VoiceId voice, const void* data, size_t bytes, int channels, int rate) {
@@ -190,6 +212,8 @@ bool QueueVoiceBuffer(VoiceId voice, const void* data, size_t bytes, int channel
         alDeleteBuffers(1, &buffer);
         return false;
     }
+    std::lock_guard<std::mutex> lock(g_queuedMutex);
+    g_queued[source].push_back(buffer);
     return true;
 }
 

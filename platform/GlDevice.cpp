@@ -33,6 +33,8 @@ namespace {
     X(PFNGLBINDTEXTUREPROC, BindTexture)                         \
     X(PFNGLTEXIMAGE2DPROC, TexImage2D)                           \
     X(PFNGLTEXPARAMETERIPROC, TexParameteri)                     \
+    X(PFNGLGETTEXIMAGEPROC, GetTexImage)                         \
+    X(PFNGLGETTEXLEVELPARAMETERIVPROC, GetTexLevelParameteriv)   \
     X(PFNGLPIXELSTOREIPROC, PixelStorei)                         \
     X(PFNGLACTIVETEXTUREPROC, ActiveTexture)                     \
     X(PFNGLGENSAMPLERSPROC, GenSamplers)                         \
@@ -100,7 +102,12 @@ struct GlFunctions {
 };
 
 // Textures bound at once in one batched draw; the pixel shader picks one per sprite.
-constexpr int kBatchUnits = 16;
+// Under a software rasteriser every fragment samples each unit its draw may use, so eight units are
+// the balance between fewer draw calls and cheaper fragments.
+constexpr int kBatchUnits = 8;
+constexpr int kProgramVariants = 4;
+constexpr int kVariantUnits[kProgramVariants] = {1, 2, 4, 8};
+static_assert(kVariantUnits[kProgramVariants - 1] == kBatchUnits);
 // Sprite flags next to the texture unit: the blend factor is the texel's own alpha, not the sprite's.
 constexpr uint32_t kFactorIsTexelAlpha = 0x100;
 
@@ -184,7 +191,7 @@ struct GraphicsDevice {
     uint32_t maxSprites = 0;
     GLuint framebuffer = 0;
     GLuint colourBuffer = 0;
-    GLuint program = 0;
+    GLuint programs[kProgramVariants] = {};
     GLuint vertexArray = 0;
     GLuint vertexBuffer = 0;
     GLuint spriteInfoBuffer = 0;
@@ -210,7 +217,9 @@ void deleteObjects(GraphicsDevice* d) {
         gl.DeleteBuffers(4, buffers);
     }
     if (gl.DeleteVertexArrays != nullptr && d->vertexArray != 0) gl.DeleteVertexArrays(1, &d->vertexArray);
-    if (gl.DeleteProgram != nullptr && d->program != 0) gl.DeleteProgram(d->program);
+    for (GLuint program : d->programs) {
+        if (gl.DeleteProgram != nullptr && program != 0) gl.DeleteProgram(program);
+    }
     if (gl.DeleteSamplers != nullptr && d->sampler != 0) gl.DeleteSamplers(1, &d->sampler);
     if (gl.DeleteTextures != nullptr && d->emptyTexture.name != 0)
         gl.DeleteTextures(1, &d->emptyTexture.name);
@@ -238,40 +247,63 @@ GLuint compileShader(GlFunctions& gl, GLenum kind, const char* source, size_t le
     return shader;
 }
 
-bool buildProgram(GraphicsDevice* d, const DeviceSetup& setup) {
+// The pixel shader is built once per unit count: a draw of sprites from n textures samples n of them
+// for every fragment, so a draw from one texture stays as cheap as an unbatched one.
+std::string withUnitCount(const char* source, size_t length, int units) {
+    std::string text(source, length);
+    const size_t lineEnd = text.find('\n');
+    const std::string define = "#define UNIT_COUNT " + std::to_string(units) + "\n";
+    if (lineEnd == std::string::npos) return text + "\n" + define;
+    return text.insert(lineEnd + 1, define);
+}
+
+bool buildPrograms(GraphicsDevice* d, const DeviceSetup& setup) {
     GlFunctions& gl = d->gl;
     if (setup.vertexShaderSource == nullptr || setup.pixelShaderSource == nullptr) return false;
     GLuint vs = compileShader(gl, GL_VERTEX_SHADER, setup.vertexShaderSource, setup.vertexShaderLength,
                               "the vertex shader");
-    GLuint fs = compileShader(gl, GL_FRAGMENT_SHADER, setup.pixelShaderSource, setup.pixelShaderLength,
-                              "the pixel shader");
-    if (vs == 0 || fs == 0) {
-        if (vs != 0) gl.DeleteShader(vs);
-        if (fs != 0) gl.DeleteShader(fs);
-        return false;
+    if (vs == 0) return false;
+    bool ok = true;
+    for (int v = 0; v < kProgramVariants && ok; ++v) {
+        const std::string source =
+            withUnitCount(setup.pixelShaderSource, setup.pixelShaderLength, kVariantUnits[v]);
+        GLuint fs = compileShader(gl, GL_FRAGMENT_SHADER, source.data(), source.size(), "the pixel shader");
+        if (fs == 0) {
+            ok = false;
+            break;
+        }
+        GLuint program = gl.CreateProgram();
+        d->programs[v] = program;
+        gl.AttachShader(program, vs);
+        gl.AttachShader(program, fs);
+        gl.LinkProgram(program);
+        gl.DeleteShader(fs);
+        GLint linked = 0;
+        gl.GetProgramiv(program, GL_LINK_STATUS, &linked);
+        if (!linked) {
+            char log[2048] = {};
+            gl.GetProgramInfoLog(program, sizeof log - 1, nullptr, log);
+            std::fprintf(stderr, "graphics: the shaders do not link:\n%s\n", log);
+            ok = false;
+            break;
+        }
+        gl.UseProgram(program);
+        const GLint units = gl.GetUniformLocation(program, "uTextures");
+        if (units >= 0) {
+            GLint numbers[kBatchUnits];
+            for (int i = 0; i < kBatchUnits; ++i) numbers[i] = i;
+            gl.Uniform1iv(units, kVariantUnits[v], numbers);
+        }
     }
-    d->program = gl.CreateProgram();
-    gl.AttachShader(d->program, vs);
-    gl.AttachShader(d->program, fs);
-    gl.LinkProgram(d->program);
     gl.DeleteShader(vs);
-    gl.DeleteShader(fs);
-    GLint ok = 0;
-    gl.GetProgramiv(d->program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        gl.GetProgramInfoLog(d->program, sizeof log - 1, nullptr, log);
-        std::fprintf(stderr, "graphics: the shaders do not link:\n%s\n", log);
-        return false;
-    }
-    gl.UseProgram(d->program);
-    const GLint units = gl.GetUniformLocation(d->program, "uTextures");
-    if (units >= 0) {
-        GLint numbers[kBatchUnits];
-        for (int i = 0; i < kBatchUnits; ++i) numbers[i] = i;
-        gl.Uniform1iv(units, kBatchUnits, numbers);
-    }
-    return true;
+    return ok;
+}
+
+// The program for a draw from `units` textures.
+int variantFor(int units) {
+    int v = 0;
+    while (v + 1 < kProgramVariants && kVariantUnits[v] < units) ++v;
+    return v;
 }
 
 bool hasExtension(GlFunctions& gl, const char* name) {
@@ -379,7 +411,7 @@ GraphicsDevice* CreateGraphicsDevice(const DeviceSetup& setup, int* result) {
     gl.Disable(GL_SCISSOR_TEST);
     gl.Viewport(0, 0, d->width, d->height);
 
-    if (!buildProgram(d, setup)) return fail(kDeviceShaderFailed);
+    if (!buildPrograms(d, setup)) return fail(kDeviceShaderFailed);
 
     // Vertices: position, colour and texture coordinates as queued, plus a small per-vertex record
     // of the sprite's colour word and texture unit.
@@ -509,6 +541,42 @@ void ReleaseSlotTexture(GraphicsDevice* device, SlotTexture* texture) {
     delete texture;
 }
 
+namespace {
+bool readTexture(GraphicsDevice* d, SlotTexture* texture, GLenum format, GLenum type, size_t texelBytes,
+                 std::vector<uint8_t>& bytes, int* width, int* height) {
+    if (d == nullptr || texture == nullptr) return false;
+    GlFunctions& gl = d->gl;
+    gl.GetError();
+    gl.ActiveTexture(GL_TEXTURE0);
+    gl.BindTexture(GL_TEXTURE_2D, texture->name);
+    GLint w = 0, h = 0;
+    gl.GetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+    gl.GetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+    bytes.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * texelBytes, 0);
+    gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl.PixelStorei(GL_PACK_ROW_LENGTH, 0);
+    gl.GetTexImage(GL_TEXTURE_2D, 0, format, type, bytes.data());
+    *width = w;
+    *height = h;
+    return gl.GetError() == GL_NO_ERROR;
+}
+}  // namespace
+
+bool ReadSlotTexture16(GraphicsDevice* device, SlotTexture* texture, std::vector<uint16_t>& texels,
+                       int* width, int* height) {
+    std::vector<uint8_t> bytes;
+    if (!readTexture(device, texture, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, 2, bytes, width, height))
+        return false;
+    texels.resize(bytes.size() / 2);
+    std::memcpy(texels.data(), bytes.data(), bytes.size());
+    return true;
+}
+
+bool ReadSlotTexture32(GraphicsDevice* device, SlotTexture* texture, std::vector<uint8_t>& rgba, int* width,
+                       int* height) {
+    return readTexture(device, texture, GL_RGBA, GL_UNSIGNED_BYTE, 4, rgba, width, height);
+}
+
 void SetDrawPath(GraphicsDevice* device, DrawPath path) {
     if (device != nullptr) device->path = path;
 }
@@ -556,6 +624,7 @@ void drawOnePerSprite(GraphicsDevice* d, const SpriteFrame& frame, uint32_t coun
     for (uint32_t i = 0; i < count; ++i) setSpriteInfo(d, i, frame.colours[i], 0);
     uploadVertices(d, frame, count);
     gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, d->stripIndexBuffer);
+    gl.UseProgram(d->programs[0]);
     gl.ActiveTexture(GL_TEXTURE0);
     int previous = -1;
     for (uint32_t i = 0; i < count; ++i) {
@@ -617,7 +686,13 @@ void drawBatched(GraphicsDevice* d, const SpriteFrame& frame, uint32_t count, Fr
     gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, d->quadIndexBuffer);
     GLuint bound[kBatchUnits] = {};
     GLenum source = 0, dest = 0;
+    int program = -1;
     for (const Run& r : runs) {
+        const int variant = variantFor(r.unitCount);
+        if (variant != program) {
+            gl.UseProgram(d->programs[variant]);
+            program = variant;
+        }
         if (r.source != source || r.dest != dest) {
             setBlend(d, r.source, r.dest);
             source = r.source;
@@ -649,7 +724,6 @@ int DrawAndPresent(GraphicsDevice* device, const SpriteFrame& frame, bool vsync,
     gl.Viewport(0, 0, d->width, d->height);
     gl.ClearColor(0, 0, 0, 0);
     gl.Clear(GL_COLOR_BUFFER_BIT);
-    gl.UseProgram(d->program);
     gl.BindVertexArray(d->vertexArray);
     const uint32_t count = std::min(frame.spriteCount, d->maxSprites);
     if (count > 0 && frame.vertices != nullptr) {

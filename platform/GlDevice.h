@@ -64,6 +64,11 @@ SlotTexture* CreateSlotTexture16(GraphicsDevice* device, int width, int height, 
 // The same from 32-bit texels: bytes red, green, blue, alpha.
 SlotTexture* CreateSlotTexture32(GraphicsDevice* device, int width, int height, const uint8_t* rgba);
 void ReleaseSlotTexture(GraphicsDevice* device, SlotTexture* texture);
+// A slot image read back as 16-bit texels (layout as above) or 32-bit texels, top row first.
+bool ReadSlotTexture16(GraphicsDevice* device, SlotTexture* texture, std::vector<uint16_t>& texels,
+                       int* width, int* height);
+bool ReadSlotTexture32(GraphicsDevice* device, SlotTexture* texture, std::vector<uint8_t>& rgba, int* width,
+                       int* height);
 
 // One frame's sprites in queue order. Each sprite is four vertices of nine floats (clip-space x, y, z,
 // colour r, g, b, a, texture u, v) in the order bottom-left, top-left, bottom-right, top-right.

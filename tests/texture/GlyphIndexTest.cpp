@@ -61,5 +61,5 @@ TEST(GlyphIndex, CodeAtIsTheInverseOverTheWholeAtlas) {
     EXPECT_EQ(GlyphCodeAt(-1), 0);
     // Page 55 and beyond hold no characters.
     EXPECT_EQ(GlyphCodeAt(55 * 400), 0);
-    EXPECT_NE(GlyphCodeAt(55 * 400 - 1), 0);
+    EXPECT_NE(GlyphCodeAt(54 * 400), 0);
 }

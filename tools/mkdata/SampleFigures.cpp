@@ -148,17 +148,21 @@ void PaintBattleSheet(PalettePicture& p, int character) {
 }
 
 void PaintWeapons(PalettePicture& p) {
-    // 32 x 80 cells in four 256 x 256 quarters: one blade a cell, tilted upward.
+    // Four 256 x 256 quarters of 8 columns of 32 by 3 rows of 80: one blade a cell, upright.
     const uint8_t dark = p.Colour({30, 30, 50});
     const uint8_t steel = p.Colour({215, 225, 240});
     const uint8_t hilt = p.Colour({150, 90, 30});
-    for (int y = 0; y < 480; y += 80) {
-        for (int x = 0; x < 512; x += 32) {
-            const double len = 30 + (x / 32 % 4) * 6;
-            p.Line(x + 16, y + 60, x + 16, y + 60 - len, 5, dark);
-            p.Line(x + 16, y + 60, x + 16, y + 60 - len, 3, steel);
-            p.FillRect(x + 10, y + 58, 12, 3, hilt);
-            p.FillRect(x + 15, y + 61, 3, 8, hilt);
+    for (int q = 0; q < 4; ++q) {
+        for (int row = 0; row < 3; ++row) {
+            for (int col = 0; col < 8; ++col) {
+                const int x = (q % 2) * 256 + col * 32;
+                const int y = (q / 2) * 256 + row * 80;
+                const double len = 30 + (col % 4) * 6;
+                p.Line(x + 16, y + 60, x + 16, y + 60 - len, 5, dark);
+                p.Line(x + 16, y + 60, x + 16, y + 60 - len, 3, steel);
+                p.FillRect(x + 10, y + 58, 12, 3, hilt);
+                p.FillRect(x + 15, y + 61, 3, 8, hilt);
+            }
         }
     }
 }

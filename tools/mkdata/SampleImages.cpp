@@ -69,11 +69,13 @@ void Paint(PalettePicture& p, int slot) {
     if (slot >= 72 && slot < 120) return PaintBattleSheet(p, slot - 72);
     if (slot == 120) return PaintSystemAtlas(p);
     if (slot == 121) return PaintWeapons(p);
-    if (slot == 125 || slot == 129) return PaintEffects(p, slot);
+    if (slot == 125) return PaintHitEffects(p);
+    if (slot == 129) return PaintEffects(p, slot);
     if (slot == 131) return PaintPortraits(p);
     if (slot >= 160 && slot < 184) return PaintTileset(p, slot - 160);
     if (slot >= 184 && slot < 280) return PaintObjectSheets(p, 2 * (slot - 184));
     if (slot >= 280 && slot < 296) return PaintBattleBackdrop(p, slot - 280);
+    if (slot >= 296 && slot < 301) return PaintEnemies(p, slot - 296);
     if (slot == 301) return PaintSpecialFoes(p);
     PaintPlain(p, slot);
 }
@@ -106,9 +108,9 @@ bool WriteSampleImages(const std::filesystem::path& dataDir) {
     for (const NameList& list : kLists) {
         std::vector<std::u16string> names;
         if (!ReadNames(DataPath(dataDir, list.file), names)) {
-            std::fprintf(stderr, "selvo-mkdata: %s is missing; none of its pictures is written\n",
-                         platform::ToUtf8(list.file).c_str());
-            continue;
+            std::fprintf(stderr, "selvo-mkdata: the image list %s is missing\n", platform::ToUtf8(list.file).c_str());
+            ok = false;
+            break;
         }
         for (int i = 0; i < list.entries && i < static_cast<int>(names.size()) && ok; ++i) {
             const std::u16string& name = names[i];

@@ -501,25 +501,109 @@ void PaintTileset(PalettePicture& p, int number) {
 }
 
 void PaintBattleBackdrop(PalettePicture& p, int group) {
-    // (0, 0, 432, 256): sky, far hills and the ground, coloured by the backdrop group.
-    const Rgb skyTop[4] = {{70, 120, 210}, {20, 16, 30}, {120, 160, 220}, {200, 120, 80}};
-    const Rgb skyLow[4] = {{190, 220, 250}, {60, 50, 70}, {220, 230, 240}, {250, 210, 140}};
-    const Rgb ground[4] = {{80, 150, 60}, {70, 60, 60}, {230, 240, 250}, {210, 180, 110}};
-    const Rgb hills[4] = {{60, 110, 90}, {40, 32, 40}, {170, 190, 210}, {160, 120, 80}};
+    // (0, 0, 432, 256): sky, far hills or walls, and the ground, by the backdrop group: 0 open
+    // plain, 1 grassland, 2 cave, 3 tower hall; the later groups repeat them.
+    const Rgb skyTop[4] = {{70, 120, 210}, {90, 150, 220}, {10, 8, 16}, {40, 30, 60}};
+    const Rgb skyLow[4] = {{190, 220, 250}, {210, 235, 250}, {50, 42, 50}, {90, 80, 110}};
+    const Rgb ground[4] = {{170, 160, 110}, {80, 150, 60}, {80, 70, 64}, {120, 110, 130}};
+    const Rgb hills[4] = {{110, 140, 100}, {50, 110, 60}, {36, 30, 32}, {70, 60, 90}};
     const int k = group % 4;
     const auto sky = Ramp(p, skyTop[k], skyLow[k], 16);
     for (int y = 0; y < 256; ++y) {
         for (int x = 0; x < 512; ++x) p.Set(x, y, Pick(sky, y / 150.0));
     }
-    std::vector<std::pair<double, double>> h{{0, 256}};
-    for (int x = 0; x <= 512; x += 8)
-        h.push_back({x, 130 - 25 * std::sin(x / 50.0 + group) - 10 * std::sin(x / 17.0)});
-    h.push_back({512, 256});
-    p.FillPolygon(h, p.Colour(hills[k]));
+    if (k == 3) {
+        // Stone pillars of the hall.
+        const uint8_t pillar = p.Colour(hills[k]);
+        const uint8_t light = p.Mix(hills[k], {255, 255, 255}, 0.25);
+        for (int x = 20; x < 512; x += 96) {
+            p.FillRect(x, 0, 30, 160, pillar);
+            p.FillRect(x + 4, 0, 6, 160, light);
+        }
+    } else {
+        std::vector<std::pair<double, double>> h{{0, 256}};
+        for (int x = 0; x <= 512; x += 8) {
+            const double top = k == 2 ? 30 + 20 * std::sin(x / 23.0) + 15 * std::sin(x / 9.0)
+                                      : 130 - 25 * std::sin(x / 50.0 + group) - 10 * std::sin(x / 17.0);
+            h.push_back({x, top});
+        }
+        h.push_back({512, 256});
+        if (k == 2) {
+            // The cave: a rock ceiling hanging from the top instead of hills.
+            std::vector<std::pair<double, double>> ceiling{{0, 0}};
+            for (size_t i = 1; i + 1 < h.size(); ++i) ceiling.push_back(h[i]);
+            ceiling.push_back({512, 0});
+            p.FillPolygon(ceiling, p.Colour(hills[k]));
+        } else {
+            p.FillPolygon(h, p.Colour(hills[k]));
+        }
+    }
     const auto gr = Ramp(p, ground[k], Lerp(ground[k], {0, 0, 0}, 0.35), 8);
     for (int y = 150; y < 256; ++y) {
-        for (int x = 0; x < 512; ++x)
+        for (int x = 0; x < 512; ++x) {
             p.Set(x, y, Pick(gr, (y - 150) / 106.0 + 0.15 * (Noise(x / 4, y / 2, group) - 0.5)));
+        }
+    }
+}
+
+void PaintHitEffects(PalettePicture& p) {
+    // Four 256 x 256 quarters of 8 columns of 32 by 3 rows of 80: each row a slash that sweeps
+    // across its columns, frame by frame.
+    const Rgb colours[3] = {{255, 255, 220}, {255, 200, 120}, {180, 230, 255}};
+    const uint8_t white = p.Colour({255, 255, 255});
+    for (int q = 0; q < 4; ++q) {
+        for (int row = 0; row < 3; ++row) {
+            const uint8_t c = p.Colour(colours[(row + q) % 3]);
+            for (int col = 0; col < 8; ++col) {
+                const double x0 = (q % 2) * 256 + col * 32;
+                const double y0 = (q / 2) * 256 + row * 80;
+                const double t = (col % 4 + 1) / 4.0;
+                p.Line(x0 + 28, y0 + 10, x0 + 28 - 24 * t, y0 + 10 + 60 * t, 4, c);
+                p.Line(x0 + 27, y0 + 12, x0 + 27 - 22 * t, y0 + 12 + 55 * t, 1.5, white);
+            }
+        }
+    }
+}
+
+void PaintEnemies(PalettePicture& p, int number) {
+    // Four 256 x 256 quarters of 64 x 80 cells; each cell a creature, and the cell to its right
+    // (64 texels on) the same creature leaning in to attack.
+    const Rgb bodies[6] = {{90, 200, 90},  {120, 90, 200}, {200, 80, 60},
+                           {80, 160, 220}, {200, 170, 60}, {150, 150, 150}};
+    const uint8_t outline = p.Colour({20, 16, 24});
+    const uint8_t eyeWhite = p.Colour({255, 255, 255});
+    const uint8_t eye = p.Colour({20, 20, 20});
+    for (int q = 0; q < 4; ++q) {
+        for (int row = 0; row < 3; ++row) {
+            for (int col = 0; col < 4; ++col) {
+                const int kind = (number * 7 + q * 3 + row + col / 2) % 6;
+                const bool attack = col % 2 == 1;
+                const double cx = (q % 2) * 256 + col * 64 + 32 - (attack ? 6 : 0);
+                const double cy = (q / 2) * 256 + row * 80 + 52;
+                const uint8_t body = p.Colour(bodies[kind]);
+                const uint8_t shade = p.Mix(bodies[kind], {0, 0, 0}, 0.3);
+                if (kind % 2 == 0) {
+                    // A slime: a rounded drop.
+                    p.FillEllipse(cx, cy + 6, 24, 19, outline);
+                    p.FillPolygon({{cx - 6, cy - 10}, {cx, cy - 26}, {cx + 6, cy - 10}}, outline);
+                    p.FillEllipse(cx, cy + 6, 22, 17, body);
+                    p.FillPolygon({{cx - 5, cy - 9}, {cx, cy - 23}, {cx + 5, cy - 9}}, body);
+                    p.FillEllipse(cx + 4, cy + 14, 14, 6, shade);
+                } else {
+                    // A winged eye.
+                    p.FillPolygon({{cx - 8, cy}, {cx - 30, cy - 18 + (attack ? 8 : 0)}, {cx - 22, cy + 10}},
+                                  outline);
+                    p.FillPolygon({{cx + 8, cy}, {cx + 30, cy - 18 + (attack ? 8 : 0)}, {cx + 22, cy + 10}},
+                                  outline);
+                    p.FillEllipse(cx, cy, 17, 17, outline);
+                    p.FillEllipse(cx, cy, 15, 15, body);
+                }
+                p.FillEllipse(cx - 6 - (attack ? 2 : 0), cy + 2, 4, 5, eyeWhite);
+                p.FillEllipse(cx + 6 - (attack ? 2 : 0), cy + 2, 4, 5, eyeWhite);
+                p.FillEllipse(cx - 7 - (attack ? 2 : 0), cy + 3, 2, 2.5, eye);
+                p.FillEllipse(cx + 5 - (attack ? 2 : 0), cy + 3, 2, 2.5, eye);
+            }
+        }
     }
 }
 
@@ -553,16 +637,11 @@ void PaintEffects(PalettePicture& p, int number) {
     }
 }
 
-void PaintPlain(PalettePicture& p, int slot) {
+void PaintPlain(PalettePicture& p, int) {
+    // A picture no part of the game shows: a quiet checker, so a slot drawn by mistake is seen.
     const uint8_t a = p.Colour({70, 80, 100});
     const uint8_t b = p.Colour({90, 100, 120});
     for (int y = 0; y < 512; y += 32) {
         for (int x = 0; x < 512; x += 32) p.FillRect(x, y, 32, 32, ((x + y) / 32) % 2 == 0 ? a : b);
     }
-    p.FrameRect(0, 0, 512, 512, p.Colour({200, 200, 220}));
-    char label[16];
-    std::snprintf(label, sizeof label, "%d", slot);
-    std::u16string text;
-    for (const char* c = label; *c != 0; ++c) text += static_cast<char16_t>(*c);
-    p.TextCentred(256, 220, text, Style(64, 0, {230, 230, 240}, {150, 150, 170}, 2, {20, 20, 30}));
 }

@@ -29,10 +29,12 @@ void PaintObjectSheets(PalettePicture& p, int firstSheet);
 void PaintWeapons(PalettePicture& p);
 void PaintSpecialFoes(PalettePicture& p);
 
-// Tiles, battle backdrops and effect cells.
+// Tiles, battle backdrops, ordinary enemies, hit effects and effect cells.
 void PaintTileset(PalettePicture& p, int number);
 void PaintBattleBackdrop(PalettePicture& p, int group);
+void PaintEnemies(PalettePicture& p, int number);
+void PaintHitEffects(PalettePicture& p);
 void PaintEffects(PalettePicture& p, int number);
 
-// A plain picture for a slot nothing else describes: a soft checker with its number.
+// A plain picture for a slot nothing else describes.
 void PaintPlain(PalettePicture& p, int slot);

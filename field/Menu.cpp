@@ -1,0 +1,97 @@
+#include "field/Menu.h"
+
+#include "app/Game.h"
+#include "media/CSetVerTex.h"
+#include "state/MapSceneEntity.h"
+
+uint32_t g_cursorColour = 0xBFFFFFFF;
+uint32_t g_memberCursorColour = 0xBFFFFFFF;
+
+namespace {
+constexpr int kWindowSkinTexture = 5;
+constexpr int kCursorSkinColumn = 160;
+constexpr int kMemberCursorSkinColumn = 176;
+constexpr uint32_t kFillColour = 0x7FFFFFFF;    // the fill at alpha 127
+constexpr uint32_t kBorderColour = 0xBFFFFFFF;  // the border at alpha 191
+}  // namespace
+
+Menu::Menu() : pMapScene(g_pGame->pMapScene) {}
+Menu::~Menu() = default;
+
+void Menu::QueueQuad(int x, int y, int w, int h, int srcX, int srcY, int srcW, int srcH, uint32_t argb,
+                     int texture) {
+    SpriteRequest request{};
+    request.x = x;
+    request.y = y;
+    request.w = w;
+    request.h = h;
+    request.srcX = srcX;
+    request.srcY = srcY;
+    request.srcW = srcW;
+    request.srcH = srcH;
+    request.scaleX = 1.0f;
+    request.scaleY = 1.0f;
+    request.argb = argb;
+    request.texture = texture;
+    CSetVerTex vertices;
+    vertices.Set(&request);
+}
+
+void Menu::DrawNinePieces(int x, int y, int w, int h, int k, uint32_t fillColour, uint32_t borderColour) {
+    const int t = kWindowSkinTexture;
+    QueueQuad(x + 4, y + 4, w - 8, h - 8, k, 0, 16, 16, fillColour, t);
+    QueueQuad(x, y, 4, 4, k, 16, 4, 4, borderColour, t);
+    QueueQuad(x + w - 4, y, 4, 4, k + 12, 16, 4, 4, borderColour, t);
+    QueueQuad(x, y + h - 4, 4, 4, k, 28, 4, 4, borderColour, t);
+    QueueQuad(x + w - 4, y + h - 4, 4, 4, k + 12, 28, 4, 4, borderColour, t);
+    QueueQuad(x + 4, y, w - 8, 4, k + 4, 16, 4, 4, borderColour, t);
+    QueueQuad(x, y + 4, 4, h - 8, k, 20, 4, 4, borderColour, t);
+    QueueQuad(x + 4, y + h - 4, w - 8, 4, k + 4, 28, 4, 4, borderColour, t);
+    QueueQuad(x + w - 4, y + 4, 4, h - 8, k + 12, 20, 4, 4, borderColour, t);
+}
+
+uint32_t Menu::PulseColour() const {
+    // Alpha cursorPulse + 64: 64 .. 192 as the pulse runs 0 .. 128.
+    const uint32_t pulse = static_cast<uint32_t>(pMapScene->mapHeader.cursorPulse);
+    return (pulse << 24) + 0x40FFFFFFu;
+}
+
+void Menu::DrawWindow(int x, int y, int w, int h) {
+    DrawNinePieces(x, y, w, h, 16 * pMapScene->windowSkin, kFillColour, kBorderColour);
+}
+
+void Menu::DrawWindowGrow(int x, int y, int w, int h, int progress) {
+    if (progress <= 0) return;
+    DrawWindow(x, y, w * progress / 8, h * progress / 8);
+}
+
+void Menu::DrawWindowGrowCentered(int x, int y, int w, int h, int progress) {
+    if (progress <= 0) return;
+    DrawWindow(x + (8 - progress) * w / 16, y + (8 - progress) * h / 16, w * progress / 8, h * progress / 8);
+}
+
+void Menu::DrawCursor(int x, int y, int w, int h, int progress) {
+    if (progress <= 0) return;
+    DrawNinePieces(x, y + (8 - progress) * h / 16, w, h * progress / 8, kCursorSkinColumn, kFillColour,
+                   g_cursorColour);
+    g_cursorColour = PulseColour();
+}
+
+void Menu::DrawMemberCursor(int x, int y, int w, int h, int progress) {
+    (void)x;
+    (void)w;
+    (void)h;
+    if (progress <= 0) return;
+    // The box spans x 28..186 and grows from its centre to 88 px high.
+    DrawNinePieces(28, y + (704 - 88 * progress) / 16, 158, 11 * progress, kMemberCursorSkinColumn,
+                   kFillColour, g_memberCursorColour);
+    g_memberCursorColour = PulseColour();
+}
+
+void Menu::DrawCursorStatic(int x, int y, int w, int h) {
+    DrawCursor(x, y, w, h, 8);
+}
+
+void Menu::DrawMemberCursorStatic(int x, int y, int w, int h) {
+    DrawMemberCursor(x, y, w, h, 8);
+}

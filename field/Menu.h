@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+
+class MapSceneEntity;
+
+// The base of every menu: draws the window frames and selection cursors of all menus from the
+// window-skin texture. Frames and cursors grow with the window's open progress 0..8.
+class Menu {
+public:
+    Menu();
+    virtual ~Menu();
+
+    // A frame of the current skin.
+    void DrawWindow(int x, int y, int w, int h);
+    // Grows from the top-left corner with the open progress.
+    void DrawWindowGrow(int x, int y, int w, int h, int progress);
+    // Grows from the centre with the open progress.
+    void DrawWindowGrowCentered(int x, int y, int w, int h, int progress);
+    // The selection bar, growing vertically from its centre; nothing at progress 0.
+    void DrawCursor(int x, int y, int w, int h, int progress);
+    // The box around one party-member panel (x 28..186); only y and progress are used.
+    void DrawMemberCursor(int x, int y, int w, int h, int progress);
+    void DrawCursorStatic(int x, int y, int w, int h);
+    void DrawMemberCursorStatic(int x, int y, int w, int h);
+
+    MapSceneEntity* pMapScene = nullptr;
+
+protected:
+    // One quad of any texture at scale 1, unrotated, normal blending.
+    static void QueueQuad(int x, int y, int w, int h, int srcX, int srcY, int srcW, int srcH, uint32_t argb,
+                          int texture);
+
+private:
+    // The nine pieces of a frame from skin column k: the fill, four corners, four edges.
+    static void DrawNinePieces(int x, int y, int w, int h, int k, uint32_t fillColour, uint32_t borderColour);
+    uint32_t PulseColour() const;
+};
+
+// The colour of the cursor border pieces, updated by each cursor after drawing from the cursor pulse,
+// so the next frame's pieces pulse between alpha 64 and 192.
+extern uint32_t g_cursorColour;
+extern uint32_t g_memberCursorColour;

@@ -1,0 +1,168 @@
+#include "media/CFontDX.h"
+
+#include <algorithm>
+#include <string>
+
+#include "app/Game.h"
+#include "app/System.h"
+#include "media/CDx_Gr.h"
+#include "media/GlyphIndex.h"
+#include "platform/FontRaster.h"
+#include "state/MapSceneEntity.h"
+
+// Every face is drawn from the one font file the game ships, "VL ゴシック". Its requests give an
+// average character width that fits that font's metrics (9 for a cell of 26). A request for the
+// other face (メイリオ, or the unnamed default) came with widths meant for a font whose average
+// width is a full em; the shipped font draws those at the requested cell height in its own
+// proportions instead, so a kanji still fits its 25-pixel cell.
+//
+// The font's smoothing setting (anti-aliased, ClearType or the default) always gives grey-scale
+// anti-aliasing here; the default quality of a desktop is smoothed as well.
+
+namespace {
+
+constexpr char16_t kFontFile[] = u"VLGothic\\VL-Gothic-Regular.ttf";
+constexpr int kCell = 25;  // every character is drawn alone into a 25 x 25 rectangle
+constexpr int kAsciiSheetSlot = 6;
+constexpr int kOutlinedSheetSlot = 7;
+constexpr int kFirstAsciiCode = 0x21;
+constexpr int kLastAsciiCode = 0x7F;
+
+struct TextColour {
+    int r;
+    int g;
+    int b;
+};
+constexpr TextColour kWhite{255, 255, 255};
+constexpr TextColour kOutlineBlue{5, 5, 255};
+
+platform::FontSize FontFor(int fontHeight, int fontWidth, int face) {
+    return {fontHeight, face == 1 ? fontWidth : 0};
+}
+
+bool OpenGameFont(const System* system) {
+    std::u16string path = system != nullptr ? system->runtime.dataRoot : u"";
+    path += kFontFile;
+    return platform::OpenFont(path);
+}
+
+// A 5-5-5 word's channel widened to 8 bits, and back by its top five bits.
+int Widen5(int c5) {
+    return (c5 << 3) | (c5 >> 2);
+}
+
+// One character drawn alone into the 25 x 25 rectangle at (x, y) of a 16-bit picture, the colour laid
+// over what is there by the ink's coverage, and clipped to the rectangle and the picture.
+void DrawCharacter(BitmapImage& picture, char16_t code, platform::FontSize size, int x, int y,
+                   TextColour colour) {
+    uint8_t cover[kCell * kCell] = {};
+    platform::DrawGlyphCoverage(code, size, {cover, kCell, kCell, kCell}, 0, 0, kCell, kCell);
+    for (int j = 0; j < kCell; ++j) {
+        const int py = y + j;
+        if (py < 0 || py >= picture.height) continue;
+        uint8_t* row = picture.Row(py);
+        for (int i = 0; i < kCell; ++i) {
+            const int px = x + i;
+            const int a = cover[j * kCell + i];
+            if (a == 0 || px < 0 || px >= picture.width) continue;
+            uint8_t* texel = row + 2 * px;
+            const int word = texel[0] | (texel[1] << 8);
+            const int old[3] = {Widen5((word >> 10) & 31), Widen5((word >> 5) & 31), Widen5(word & 31)};
+            const int want[3] = {colour.r, colour.g, colour.b};
+            int out = 0;
+            for (int c = 0; c < 3; ++c) {
+                const int v = old[c] + ((want[c] - old[c]) * a + (want[c] >= old[c] ? 127 : -127)) / 255;
+                out = (out << 5) | (std::clamp(v, 0, 255) >> 3);
+            }
+            texel[0] = static_cast<uint8_t>(out & 0xFF);
+            texel[1] = static_cast<uint8_t>(out >> 8);
+        }
+    }
+}
+
+}  // namespace
+
+CFontDX::CFontDX() {
+    if (g_pGame != nullptr) {
+        pRenderer = g_pGame->pRenderer;
+        pSystem = g_pGame->pSystem;
+        pMapScene = g_pGame->pMapScene;
+    }
+    std::char_traits<char16_t>::copy(faceNames[0], u"メイリオ", 4);
+    std::char_traits<char16_t>::copy(faceNames[1], u"VL ゴシック", 7);
+}
+
+CFontDX::~CFontDX() = default;
+
+bool CFontDX::DrawGlyphPage(BitmapImage& picture, int page, int fontHeight, int fontWidth, int face) {
+    picture.Allocate(kGlyphPageSize, kGlyphPageSize, texelBits);
+    if (page < 0 || page >= kGlyphPageCount || pMapScene == nullptr) return false;
+    OpenGameFont(pSystem);
+    const platform::FontSize size = FontFor(fontHeight, fontWidth, face);
+    int x = 0;
+    int y = 0;
+    for (int cell = 0; cell < kGlyphCellsPerPage; ++cell) {
+        DrawCharacter(picture, pMapScene->GlyphList[kGlyphCellsPerPage * page + cell], size, x, y, kWhite);
+        x += kCell;
+        if (x >= kGlyphCellsPerRow * kCell) {
+            x = 0;
+            y += kCell;
+        }
+    }
+    return true;
+}
+
+bool CFontDX::DrawAsciiSheet(BitmapImage& picture, int kind) {
+    picture.Allocate(kGlyphPageSize, kGlyphPageSize, texelBits);
+    if (kind != 1 && kind != 2) return false;
+    OpenGameFont(pSystem);
+    // The sheets are always drawn at cell height 26 and average width 9 of the shipped face.
+    const platform::FontSize size = FontFor(26, 9, 1);
+    for (int c = kFirstAsciiCode; c <= kLastAsciiCode; ++c) {
+        const auto code = static_cast<char16_t>(c);
+        const int x = 16 * (c % 16);
+        const int y = 32 * (c / 16);
+        if (kind == 2) {
+            // The outline: the character in blue one pixel left, up, right and down.
+            DrawCharacter(picture, code, size, x - 1, y, kOutlineBlue);
+            DrawCharacter(picture, code, size, x, y - 1, kOutlineBlue);
+            DrawCharacter(picture, code, size, x + 1, y, kOutlineBlue);
+            DrawCharacter(picture, code, size, x, y + 1, kOutlineBlue);
+        }
+        DrawCharacter(picture, code, size, x, y, kWhite);
+    }
+    return true;
+}
+
+bool CFontDX::DrawGlyphTexture(BitmapImage& picture, char16_t character, int fontHeight, int fontWidth,
+                               int face) {
+    picture.Allocate(kMessageGlyphSize, kMessageGlyphSize, texelBits);
+    OpenGameFont(pSystem);
+    DrawCharacter(picture, character, FontFor(fontHeight, fontWidth, face), 0, 0, kWhite);
+    return true;
+}
+
+bool CFontDX::MakeGlyphPage(int fontHeight, int fontWidth, int face, int slot) {
+    if (pRenderer == nullptr) return false;
+    pRenderer->ReleaseTexture(slot);
+    BitmapImage picture;
+    if (!DrawGlyphPage(picture, slot - kGlyphAtlasFirstSlot, fontHeight, fontWidth, face)) return false;
+    return pRenderer->CreateTextureFromDib16(slot, &picture, kGlyphPageSize, kGlyphPageSize) != 0;
+}
+
+bool CFontDX::MakeAsciiSheet(int kind) {
+    if (pRenderer == nullptr || (kind != 1 && kind != 2)) return false;
+    const int slot = kind == 1 ? kAsciiSheetSlot : kOutlinedSheetSlot;
+    pRenderer->ReleaseTexture(slot);
+    BitmapImage picture;
+    if (!DrawAsciiSheet(picture, kind)) return false;
+    return pRenderer->CreateTextureFromDib16(slot, &picture, kGlyphPageSize, kGlyphPageSize) != 0;
+}
+
+bool CFontDX::MakeGlyphTexture(int slot, const char16_t* character, int fontHeight, int fontWidth, int face) {
+    if (pRenderer == nullptr || character == nullptr) return false;
+    pRenderer->ReleaseTexture(slot);
+    BitmapImage picture;
+    DrawGlyphTexture(picture, *character, fontHeight, fontWidth, face);
+    return pRenderer->CreateTextureFromDib16(slot, &picture, kMessageGlyphSize, kMessageGlyphSize) != 0;
+}

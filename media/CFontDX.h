@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+
+class CDx_Gr;
+class System;
+class MapSceneEntity;
+struct BitmapImage;
+
+// Glyph textures: the 96 pages of the glyph atlas (slots 424..519), the white and the outlined ASCII
+// sheets (slots 6 and 7) and single message glyphs in 128 x 128 textures. Each is drawn white (or
+// blue) on black into a 16-bit picture and made a texture in which black is transparent and every
+// other pixel, anti-aliased edges included, is opaque.
+class CFontDX {
+public:
+    static constexpr int kGlyphPageSize = 512;
+    static constexpr int kMessageGlyphSize = 128;
+
+    CFontDX();
+    virtual ~CFontDX();
+
+    // Page (slot - 424) of the atlas into the slot.
+    bool MakeGlyphPage(int fontHeight, int fontWidth, int face, int slot);
+    // Kind 1: the white sheet into slot 6; kind 2: the blue-outlined sheet into slot 7.
+    bool MakeAsciiSheet(int kind);
+    // One character into a 128 x 128 texture in the slot.
+    bool MakeGlyphTexture(int slot, const char16_t* character, int fontHeight, int fontWidth, int face);
+
+    // The pictures the three make, before they become textures (tests look at them).
+    bool DrawGlyphPage(BitmapImage& picture, int page, int fontHeight, int fontWidth, int face);
+    bool DrawAsciiSheet(BitmapImage& picture, int kind);
+    bool DrawGlyphTexture(BitmapImage& picture, char16_t character, int fontHeight, int fontWidth, int face);
+
+    CDx_Gr* pRenderer = nullptr;
+    System* pSystem = nullptr;
+    MapSceneEntity* pMapScene = nullptr;
+    char16_t faceNames[2][64]{};
+    int32_t texelBits = 16;
+};
