@@ -19,6 +19,8 @@ System::System() {
     display.screenHeight = 720;
     display.areaWidth = 1248;
     display.areaHeight = 720;
+    // A "Game.ini" byte 19 outside 0..2 leaves the pattern that gives 60 frames a second.
+    display.framePattern = 1;
     display.pOptionValues = display.optionValues;
 
     input.pPadMap = input.padMap;

@@ -248,11 +248,11 @@ bool SaveSlotFitsTables(const SaveSlotImage& image) {
     return true;
 }
 
-bool ReadSaveSlotImage(const char16_t* path, SaveSlotImage& image) {
+bool ReadSaveSlotImage(const char16_t* path, SaveSlotImage& image, bool reportFailure) {
     const std::string native = platform::NativePath(path);
     const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        showFileMessage(path, u"ファイルが見つかりません");
+        if (reportFailure) showFileMessage(path, u"ファイルが見つかりません");
         return false;
     }
     // A shorter file leaves zeros for the missing bytes; anything past 65,536 bytes is ignored.
@@ -278,6 +278,14 @@ bool WriteSaveSlotImage(const char16_t* path, const SaveSlotImage& image, SaveSl
     }
     if (written != nullptr) UnpackSaveSlot(bytes.data(), *written);
     return true;
+}
+
+std::u16string SaveSlotPath(const char16_t* folder, int slot) {
+    char name[32];
+    std::snprintf(name, sizeof name, "save%04d.dat", slot + 1);
+    std::u16string path(folder);
+    for (const char* c = name; *c != '\0'; ++c) path += static_cast<char16_t>(*c);
+    return path;
 }
 
 bool CLoadFile::FileExists(const char16_t* path) {

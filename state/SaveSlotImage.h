@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 class MapSceneEntity;
 class System;
@@ -83,10 +84,13 @@ bool SaveSlotFitsTables(const SaveSlotImage& image);
 // The writer replaces the file only once every byte is on disk, so a failed save leaves the old
 // file as it was; `written`, when given, receives the image as the file now holds it. Both show
 // their own message on failure.
-bool ReadSaveSlotImage(const char16_t* path, SaveSlotImage& image);
+bool ReadSaveSlotImage(const char16_t* path, SaveSlotImage& image, bool reportFailure = true);
 bool WriteSaveSlotImage(const char16_t* path, const SaveSlotImage& image, SaveSlotImage* written = nullptr);
 
 // The saved fields of the live game into an image (uint8 fields keep the low byte, the player's
 // cell is its pixel position / 48), and an image back into the live game (the cell x 48).
 void CaptureSaveSlot(const MapSceneEntity& world, const System& system, SaveSlotImage& image);
 void ApplySaveSlotImage(const SaveSlotImage& image, MapSceneEntity& world, System& system);
+
+// The save file of slot 0..15: "save0001.dat" to "save0016.dat" after the given folder.
+std::u16string SaveSlotPath(const char16_t* folder, int slot);

@@ -207,3 +207,18 @@ TEST(SaveFileWrite, AFailedSaveLeavesTheOldFileAndSaysSoOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SaveFileNames, SlotNIsFileNPlusOneInTheGivenFolder) {
+    struct Case {
+        int slot;
+        const char16_t* path;
+    } cases[] = {{0, u"/game/save0001.dat"}, {5, u"/game/save0006.dat"}, {15, u"/game/save0016.dat"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slot);
+        EXPECT_EQ(SaveSlotPath(u"/game/", c.slot), c.path);
+    }
+}
+
+}  // namespace

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "app/Game.h"
 #include "app/System.h"
 #include "platform/Message.h"
@@ -16,11 +18,13 @@
 
 namespace statetest {
 
-// A fresh folder under the test temp dir, named after the running test.
+// A fresh folder under the test temp dir, named after the running test and its process, so that
+// two checkouts testing at once never share it.
 inline std::filesystem::path FreshDir(const std::string& tag = "") {
     const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    std::filesystem::path dir = std::filesystem::path(testing::TempDir()) /
-                                (std::string("selvo_") + info->test_suite_name() + "_" + info->name() + tag);
+    std::filesystem::path dir =
+        std::filesystem::path(testing::TempDir()) / (std::string("selvo_") + info->test_suite_name() + "_" +
+                                                     info->name() + tag + "_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;

@@ -108,7 +108,8 @@ bool WriteSampleImages(const std::filesystem::path& dataDir) {
     for (const NameList& list : kLists) {
         std::vector<std::u16string> names;
         if (!ReadNames(DataPath(dataDir, list.file), names)) {
-            std::fprintf(stderr, "selvo-mkdata: the image list %s is missing\n", platform::ToUtf8(list.file).c_str());
+            std::fprintf(stderr, "selvo-mkdata: the image list %s is missing\n",
+                         platform::ToUtf8(list.file).c_str());
             ok = false;
             break;
         }

@@ -1,0 +1,18 @@
+#include <gtest/gtest.h>
+
+#include "app/GameHarness.h"
+
+TEST(GameHarness, StartsStepsAndQuitsWritingTheSettings) {
+    GameHarness harness;
+    ASSERT_TRUE(harness.MakeGameFolder(SELVO_GAME_DIR));
+    ASSERT_TRUE(harness.Start());
+    EXPECT_TRUE(harness.Step(5));
+    std::vector<uint8_t> pixels;
+    EXPECT_TRUE(harness.ReadPixels(pixels));
+    EXPECT_EQ(pixels.size(), 1280u * 720u * 4u);
+    EXPECT_EQ(harness.Quit(), 0);
+    EXPECT_FALSE(harness.Running());
+    EXPECT_EQ(harness.ReadFile("Game.ini").size(), 40u);
+    EXPECT_EQ(harness.ReadFile("dir.txt"),
+              std::vector<uint8_t>({0xFF, 0xFE, 'd', 0, 'a', 0, 't', 0, 'a', 0, '\\', 0}));
+}

@@ -1,0 +1,187 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "app/Game.h"
+#include "app/GameHarness.h"
+#include "app/Random.h"
+#include "app/System.h"
+#include "platform/Process.h"
+#include "platform/Window.h"
+#include "tests/shell/Subprocess.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A copy of the built game folder, the executable included, for runs of the real program.
+class RealGame : public testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = platform::MakeTempFolder("selvo-real-");
+        runtime_ = platform::MakeTempFolder("selvo-runtime-");
+        ASSERT_FALSE(folder_.empty());
+        for (const fs::directory_entry& entry : fs::directory_iterator(SELVO_GAME_DIR)) {
+            const std::string name = entry.path().filename().string();
+            if (name == "Game.ini" || name.rfind("save", 0) == 0) continue;
+            fs::copy(entry.path(), fs::path(folder_) / name, fs::copy_options::recursive);
+        }
+    }
+    void TearDown() override {
+        fs::remove_all(folder_);
+        fs::remove_all(runtime_);
+    }
+    bool Start(ChildRun* child) {
+        return StartChild(folder_ + "/selvo", {}, folder_,
+                          {"SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null", "XDG_RUNTIME_DIR=" + runtime_},
+                          child);
+    }
+    std::string folder_;
+    std::string runtime_;
+};
+
+// Holds the lock a running game holds, as another process would.
+int HoldLock(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT, 0600);
+    if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+TEST(Startup, MissingDirTxtEndsSilentlyBeforeAnyWindow) {
+    GameHarness harness;
+    ASSERT_TRUE(harness.MakeGameFolder(SELVO_GAME_DIR));
+    fs::remove(harness.PathOf("dir.txt"));
+    EXPECT_FALSE(harness.Start());
+    EXPECT_EQ(harness.ExitCode(), 0);
+    EXPECT_FALSE(platform::VideoStarted());
+    EXPECT_FALSE(platform::HasMainWindow());
+    EXPECT_EQ(g_pGame, nullptr);
+    EXPECT_FALSE(harness.FileExists("Game.ini"));
+}
+
+TEST(Startup, ASecondInstanceEndsSilently) {
+    GameHarness harness;
+    ASSERT_TRUE(harness.MakeGameFolder(SELVO_GAME_DIR));
+    const int fd = HoldLock(harness.PathOf("selvo.lock"));
+    ASSERT_GE(fd, 0);
+    EXPECT_FALSE(harness.Start());
+    EXPECT_EQ(harness.ExitCode(), 0);
+    EXPECT_FALSE(platform::VideoStarted());
+    EXPECT_EQ(g_pGame, nullptr);
+    close(fd);
+    // The lock file stays behind, but nobody holds it any more: it does not block.
+    EXPECT_TRUE(harness.Start());
+    EXPECT_EQ(harness.Quit(), 0);
+}
+
+TEST(Startup, TheLockOfADeadProcessNeverBlocks) {
+    GameHarness harness;
+    ASSERT_TRUE(harness.MakeGameFolder(SELVO_GAME_DIR));
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // A process that took the lock and died without releasing it.
+        HoldLock(harness.PathOf("selvo.lock"));
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(fs::exists(harness.PathOf("selvo.lock")));
+    EXPECT_TRUE(harness.Start());
+    EXPECT_EQ(harness.Quit(), 0);
+}
+
+TEST(Startup, RecordsTheWindowsIdsForTheSeed) {
+    GameHarness harness;
+    ASSERT_TRUE(harness.MakeGameFolder(SELVO_GAME_DIR));
+    ASSERT_TRUE(harness.Start());
+    EXPECT_EQ(g_windowProcessId, static_cast<uint32_t>(getpid()));
+    EXPECT_EQ(g_windowThreadId, platform::CurrentThreadId());
+    const std::u16string exeDir = g_pGame->pSystem->runtime.exeDir;
+    EXPECT_EQ(exeDir.back(), u'/');
+    EXPECT_EQ(std::u16string(g_pGame->pSystem->runtime.dataRoot), exeDir + u"data\\");
+    EXPECT_EQ(harness.Quit(), 0);
+}
+
+TEST_F(RealGame, RunsHeadlessAndEndsNormallyOnSigterm) {
+    ChildRun game;
+    ASSERT_TRUE(Start(&game));
+    ASSERT_TRUE(WaitForStderr(&game, "video driver: offscreen")) << game.stderrText;
+    // Let it run some frames; the end comes through the window system's quit request all the same.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kill(game.pid, SIGTERM);
+    EXPECT_EQ(WaitChild(&game), 0) << game.stderrText;
+    EXPECT_EQ(fs::file_size(folder_ + "/Game.ini"), 40u);
+    EXPECT_EQ(fs::file_size(folder_ + "/dir.txt"), 12u);
+}
+
+TEST_F(RealGame, ASecondStartEndsSilentlyWhileTheFirstRuns) {
+    ChildRun first;
+    ASSERT_TRUE(Start(&first));
+    ASSERT_TRUE(WaitForStderr(&first, "video driver:")) << first.stderrText;
+    ChildRun second;
+    ASSERT_TRUE(Start(&second));
+    EXPECT_EQ(WaitChild(&second), 0);
+    EXPECT_EQ(second.stderrText, "") << "silent, and before any window";
+    kill(first.pid, SIGINT);
+    EXPECT_EQ(WaitChild(&first), 0) << first.stderrText;
+}
+
+TEST_F(RealGame, MissingDirTxtEndsSilently) {
+    fs::remove(folder_ + "/dir.txt");
+    ChildRun game;
+    ASSERT_TRUE(Start(&game));
+    EXPECT_EQ(WaitChild(&game), 0);
+    EXPECT_EQ(game.stderrText, "");
+    EXPECT_FALSE(fs::exists(folder_ + "/Game.ini"));
+}
+
+TEST_F(RealGame, PlayRunnerWritesScreenshotsAndEndsAsEscWould) {
+    std::ofstream(folder_ + "/script.txt")
+        << "# hold Z from the start\n1 Z\n5 DOWN X\n8\nshot 10 frame10.png\n";
+    ChildRun play;
+    ASSERT_TRUE(StartChild(SELVO_TOOLS_DIR "/selvo-play", {folder_, folder_ + "/script.txt"}, runtime_,
+                           {"ALSOFT_DRIVERS=null"}, &play));
+    EXPECT_EQ(WaitChild(&play), 0) << play.stderrText;
+    std::ifstream png(runtime_ + "/frame10.png", std::ios::binary);
+    char magic[8] = {};
+    png.read(magic, 8);
+    EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+    EXPECT_EQ(fs::file_size(folder_ + "/Game.ini"), 40u);
+}
+
+TEST_F(RealGame, PlayRunnerRefusesABadScript) {
+    struct Case {
+        const char* what;
+        const char* script;
+    };
+    const Case cases[] = {
+        {"unknown key", "1 Z NOSUCHKEY\n"},
+        {"shot without a file", "shot 5\n"},
+        {"frame that is no number", "x1 Z\n"},
+        {"end without a frame", "end\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(folder_ + "/bad.txt") << c.script;
+        ChildRun play;
+        ASSERT_TRUE(
+            StartChild(SELVO_TOOLS_DIR "/selvo-play", {folder_, folder_ + "/bad.txt"}, runtime_, {}, &play));
+        EXPECT_EQ(WaitChild(&play), 2) << play.stderrText;
+        EXPECT_NE(play.stderrText.find("line 1"), std::string::npos) << play.stderrText;
+        EXPECT_FALSE(fs::exists(folder_ + "/Game.ini")) << "the game never started";
+    }
+}
