@@ -1,8 +1,8 @@
-#include <chrono>
 #include <cstdint>
 #include <random>
 
 #include "app/Game.h"
+#include "app/Random.h"
 #include "app/System.h"
 #include "field/CObjectIcDX.h"
 #include "media/CSetVerTex.h"
@@ -16,12 +16,6 @@ namespace {
 
 constexpr int kCell = 48;
 constexpr int kRestProfile = 65;
-
-// The seed of the walk draws: the whole seconds of the clock, so draws in one second repeat.
-uint32_t WalkSeed() {
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
-    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::seconds>(now).count());
-}
 
 // Step directions 0..8: up, down, left, up-left, down-left, right, up-right, down-right, wait.
 constexpr int kDirX[9] = {0, 0, -1, -1, -1, 1, 1, 1, 0};
@@ -331,7 +325,8 @@ void CObjectIcDX::SetMapObjectMotion(const MotionCommand* command) {
         return;
     }
     if (kind == 1 && g_walkTimer[i] == 0) {
-        std::mt19937 generator(WalkSeed());
+        // One generator draws both, the direction first.
+        std::mt19937 generator(RandomSeed());
         g_walkDir[i] = std::uniform_int_distribution<int>(0, 8)(generator);
         g_walkTimer[i] = std::uniform_int_distribution<int>(0, 11)(generator);
     }

@@ -1,8 +1,7 @@
-#include <chrono>
 #include <cstdint>
-#include <random>
 
 #include "app/Game.h"
+#include "app/Random.h"
 #include "app/System.h"
 #include "field/CBGIcDX.h"
 #include "field/CDungeon.h"
@@ -20,14 +19,6 @@ namespace {
 constexpr int kCell = 48;
 constexpr int kFirstMessageGlyph = 528;
 constexpr int kLastMessageGlyph = 1327;
-
-// The encounter countdown's draw: whole seconds of the clock, so draws in one second repeat.
-int DrawEncounterDelay() {
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
-    std::mt19937 generator(
-        static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::seconds>(now).count()));
-    return std::uniform_int_distribution<int>(0, 9)(generator);
-}
 
 bool InOpening(int state) {
     return state >= 1 && state <= 8;
@@ -126,7 +117,7 @@ int Game::RunMapScene() {
         }
         if (map->encountersOn == 1 && map->stepCounted == 0) {
             if (map->encounterArmed == 0) {
-                map->encounterSteps = DrawEncounterDelay() + 40;
+                map->encounterSteps = RandomU(0, 9) + 40;
                 map->encounterArmed = 1;
             }
             if (!settingsApplied) --map->encounterSteps;
