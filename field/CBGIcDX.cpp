@@ -168,8 +168,11 @@ void CBGIcDX::PlaceObjectInView(int object) {
     } else if (py > vh) {
         cameraY = py < H - vh ? py - vh : H - areaHeight - 2 * kCell;
     }
-    o.screenX = o.worldX - cameraX;
-    o.screenY = o.worldY - cameraY;
+    // The tiles start at the camera's whole cell, so the screen position is taken from that cell too:
+    // a placed object then stands on its tile exactly as one that walked there (the edge values of an
+    // odd number of rows are half a cell off the cell grid).
+    o.screenX = o.worldX - cameraX / kCell * kCell;
+    o.screenY = o.worldY - cameraY / kCell * kCell;
     o.cameraX = cameraX;
     o.cameraY = cameraY;
 }

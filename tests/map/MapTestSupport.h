@@ -150,3 +150,34 @@ protected:
 };
 
 }  // namespace maptest
+
+#include <cmath>
+
+namespace maptest {
+
+// A sprite of the renderer's batch read back: texture, colour, top-left corner and source corner.
+struct Queued {
+    int texture;
+    uint32_t colour;
+    int x;
+    int y;
+    int srcX;
+    int srcY;
+};
+
+inline std::vector<Queued> QueuedSprites() {
+    const CDx_Gr* r = g_pGame->pRenderer;
+    std::vector<Queued> out;
+    for (uint32_t i = 0; i < r->spriteCount; ++i) {
+        const SpriteVertex& topLeft = r->spriteVertices[static_cast<size_t>(i) * 4 + 1];
+        const int k = r->spriteTexture[i] < CDx_Gr::kFirstGlyphSlot ? 512 : 128;
+        out.push_back({r->spriteTexture[i], r->spriteColour[i],
+                       static_cast<int>(std::lround((topLeft.x * 1280.0f + 1280.0f) / 2.0f)),
+                       static_cast<int>(std::lround((720.0f - topLeft.y / 0.00138888f) / 2.0f)),
+                       static_cast<int>(std::floor(topLeft.u * k + 0.01f)),
+                       static_cast<int>(std::floor(topLeft.v * k + 0.01f))});
+    }
+    return out;
+}
+
+}  // namespace maptest
