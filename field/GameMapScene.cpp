@@ -55,7 +55,8 @@ void AdvanceMotionClock(MapSceneEntity* map, MapObject& o) {
     if (period > 0) o.moveClock %= period;
 }
 
-// Shell sort of the objects by worldY with the gaps 121, 40, 13, 4, 1; equal keys keep index order.
+// Shell sort of the objects by worldY with the gaps 121, 40, 13, 4, 1; within one gap an entry moves
+// down only past strictly greater keys.
 void SortByDepth(MapSceneEntity* map) {
     MapObject* objects = map->mapObjects;
     for (int k = 0; k < kMapObjectCount; ++k) {
