@@ -1,6 +1,7 @@
 #include "field/MapSceneHooks.h"
 
 #include "app/Game.h"
+#include "field/CMenuIcDX.h"
 #include "field/CObjectIcDX.h"
 
 // The scripted events, the message window, the field menu and the shop are not part of the game
@@ -10,7 +11,9 @@ namespace mapscene {
 int EventUpdate() {
     return 1;
 }
-void UpdateFieldMenuInput() {}
+void UpdateFieldMenuInput() {
+    CMenuIcDX().UpdateFieldMenuInput();
+}
 void FaceTalkPartner() {
     FaceTalkPartnerOnMap(g_pGame->pMapScene);
 }
@@ -18,8 +21,14 @@ void UpdateChoiceWindow() {}
 void DrawWindow(int, int, int, int) {}
 void DrawMessageText() {}
 void DrawPageCursor() {}
-void UpdateFieldMenu() {}
-void UpdateShopInput() {}
-void UpdateShop() {}
+void UpdateFieldMenu() {
+    CMenuIcDX().UpdateFieldMenu();
+}
+void UpdateShopInput() {
+    CMenuIcDX().UpdateShopInput();
+}
+void UpdateShop() {
+    CMenuIcDX().UpdateShop();
+}
 
 }  // namespace mapscene
