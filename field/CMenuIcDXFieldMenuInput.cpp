@@ -363,7 +363,11 @@ int CMenuIcDX::UpdateFieldMenuInput() {
             if (itemExists) {
                 // 5. The item target list, for items used on a member or on the party.
                 const bool usable = InRange(itemType, 2, 13) || InRange(itemType, 19, 20);
-                if (ws.actionState == window::kActive && ws.actionCursor == 0 && usable) targetList(true);
+                // A list left open over an item that cannot be used (the used-up one's neighbour) still
+                // closes with cancel.
+                if (ws.actionState == window::kActive && ws.actionCursor == 0 && (usable || ws.targetState != 0)) {
+                    targetList(usable);
+                }
                 // 7. The action window.
                 if (ws.targetState == 0) {
                     if (simpleWindow(ws.actionState, ws.actionProgress, true, ws.confirmState == 0)) {
