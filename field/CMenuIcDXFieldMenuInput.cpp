@@ -365,7 +365,8 @@ int CMenuIcDX::UpdateFieldMenuInput() {
                 const bool usable = InRange(itemType, 2, 13) || InRange(itemType, 19, 20);
                 // A list left open over an item that cannot be used (the used-up one's neighbour) still
                 // closes with cancel.
-                if (ws.actionState == window::kActive && ws.actionCursor == 0 && (usable || ws.targetState != 0)) {
+                if (ws.actionState == window::kActive && ws.actionCursor == 0 &&
+                    (usable || ws.targetState != 0)) {
                     targetList(usable);
                 }
                 // 7. The action window.

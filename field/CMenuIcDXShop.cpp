@@ -95,7 +95,7 @@ void CMenuIcDX::ClearClosedMenu() {
 int CMenuIcDX::UpdateShopInput() {
     MapSceneEntity* map = pMapScene;
     WindowState& ws = map->windowState;
-    const InputState& input = *pSystem->GetInput();
+    InputState& input = *pSystem->GetInput();
     const bool confirm = (input.buttonBits & kConfirm) != 0;
     const bool cancel = (input.buttonBits & kCancel) != 0;
     const bool neither = !confirm && !cancel;
@@ -130,6 +130,8 @@ int CMenuIcDX::UpdateShopInput() {
         pSound->PlaySe(kSeCursor);
         map->shopMode = kModeConfirm;
         ws.shopState = kShopHandOver;
+        // The press that opens the confirmation is not also its answer.
+        MarkConfirmPress(input);
     } else if (ws.shopState == window::kActive && cancel &&
                (map->shopMode == kModeAmount || (map->shopMode == kModeList && ws.shopListState == 0) ||
                 (map->shopMode == kModeConfirm && ws.shopConfirmState == 0))) {

@@ -130,7 +130,7 @@ TEST_F(FieldMenuPages, DiscardingOneAllOrAnUndiscardableItem) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
-        Inventory({{c.item, 5}, {kSword, 1}});
+        Inventory({{c.item, 5}, {kHerb, 1}});
         OpenItemActions();
         for (int k = 0; k < c.action; ++k) Tap(0, kRight);
         Open(kConfirm);  // the confirmation

@@ -58,7 +58,8 @@ protected:
         }
         world->characterAbsent[1] = 1;
         world->characterAbsent[3] = 1;
-        for (int level = 1; level <= 99; ++level) world->expTotal[level] = level <= 5 ? 20 * level : 101 + level;
+        for (int level = 1; level <= 99; ++level)
+            world->expTotal[level] = level <= 5 ? 20 * level : 101 + level;
 
         Item(kPotion, 2, 50, 1, 10);
         Item(kSword, 14, 10, 0, 100);

@@ -44,7 +44,8 @@ protected:
         if (dirs != 0) ShopTap(0, dirs);
         ShopRun(kConfirm, 0, 9);  // confirmation
         ShopRun(0, 0, 1);
-        ASSERT_EQ(world->shopMode, 2);
+        ASSERT_EQ(world->shopMode, 2) << ws->shopState << " " << ws->shopListState << " "
+                                      << ws->targetProgress << " " << ws->shopConfirmState;
         ShopTap(0, kRight);  // yes, unless the deal is refused
         ShopTap(kConfirm);
     }
