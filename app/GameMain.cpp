@@ -186,8 +186,8 @@ bool GameStartup(const GameStartOptions& options, int* exitCode) {
     }
 
     for (int slot = 0; slot < kSaveSlots; ++slot) {
-        char16_t name[16];
-        char ascii[16];
+        char16_t name[16] = {};
+        char ascii[16] = {};
         std::snprintf(ascii, sizeof ascii, "save%04d.dat", slot + 1);
         for (int i = 0; i < 16; ++i) name[i] = static_cast<char16_t>(static_cast<unsigned char>(ascii[i]));
         const std::u16string path = ExeDirPath(name);

@@ -1,13 +1,7 @@
 #include "app/Game.h"
 
 // Scenes that are not built yet run nothing; the frame stays as the last scene left it.
-int Game::RunTitleScene() {
-    return 0;
-}
 int Game::RunMapScene() {
-    return 0;
-}
-int Game::RunEndScene() {
     return 0;
 }
 int Game::RunBattleScene() {

@@ -144,22 +144,38 @@ void queueFullBatch(CDx_Gr* renderer) {
     renderer->QueueSprite(&fade);
 }
 
-void RenderFullBatch(benchmark::State& state, bool batched) {
+// A full frame as a map draws it: two tile layers from one sheet each, in long runs.
+void queueTileBatch(CDx_Gr* renderer) {
+    renderer->ClearSprites();
+    for (uint32_t n = 0; n < CDx_Gr::kSpriteLimit; ++n) {
+        SpriteRequest r = tile(static_cast<int>(n));
+        r.texture = n < CDx_Gr::kSpriteLimit / 2 ? 0 : 1;
+        renderer->QueueSprite(&r);
+    }
+}
+
+void RenderFullBatch(benchmark::State& state, bool batched, bool mixed) {
     Stage& s = stage();
     if (!s.deviceReady) {
         state.SkipWithError("no graphics device");
         return;
     }
     s.renderer->SetBatchedDrawing(batched);
-    queueFullBatch(s.renderer);
+    if (mixed) {
+        queueFullBatch(s.renderer);
+    } else {
+        queueTileBatch(s.renderer);
+    }
     for (auto _ : state) s.renderer->Render();
     state.counters["sprites"] = s.renderer->spriteCount;
     state.counters["draw_calls"] = s.renderer->lastFrameStats.drawCalls;
     state.counters["blend_changes"] = s.renderer->lastFrameStats.blendChanges;
     s.renderer->SetBatchedDrawing(true);
 }
-BENCHMARK_CAPTURE(RenderFullBatch, batched, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(RenderFullBatch, one_call_per_sprite, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RenderFullBatch, mixed_batched, true, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RenderFullBatch, mixed_one_call_per_sprite, false, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RenderFullBatch, tiles_batched, true, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RenderFullBatch, tiles_one_call_per_sprite, false, false)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -105,6 +105,7 @@ bool CDx_Gr::ReleaseDevice() {
 }
 
 int CDx_Gr::CheckDeviceLost() {
+    if (device == nullptr) return 0;  // no device, nothing to lose
     const int reason = platform::QueryDeviceHealth(device);
     if (reason == platform::kDeviceOk) return 0;
     if (reason == platform::kDeviceReset) {

@@ -21,7 +21,14 @@ constexpr int kBgmRate = 44100;
 }  // namespace
 
 CXa2::CXa2() = default;
-CXa2::~CXa2() = default;
+
+// Everything is released by Release at shutdown; a music thread still running here would end the process,
+// so it is stopped first.
+CXa2::~CXa2() {
+    if (streamThread.joinable()) {
+        JoinStreamThread();
+    }
+}
 
 void CXa2::AttachSystem() {
     pSystem = g_pGame->pSystem;

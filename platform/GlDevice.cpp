@@ -181,6 +181,16 @@ struct SlotTexture {
     int batchUnit = 0;
 };
 
+// Consecutive sprites drawn in one call: their blend factors and the textures on their units.
+struct BatchRun {
+    uint32_t first;
+    uint32_t count;
+    GLenum source;
+    GLenum dest;
+    SlotTexture* units[kBatchUnits];
+    int unitCount;
+};
+
 struct GraphicsDevice {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
@@ -205,6 +215,7 @@ struct GraphicsDevice {
     int swapInterval = -1;
     uint64_t batchStamp = 0;           // counts runs; never wraps in practice
     std::vector<uint32_t> spriteInfo;  // per vertex: ARGB colour, texture unit and flags
+    std::vector<BatchRun> runs;        // kept from frame to frame, so that drawing allocates nothing
 };
 
 namespace {
@@ -651,25 +662,17 @@ void drawOnePerSprite(GraphicsDevice* d, const SpriteFrame& frame, uint32_t coun
 // textures fit the units: each sprite carries its own factor and texture unit.
 void drawBatched(GraphicsDevice* d, const SpriteFrame& frame, uint32_t count, FrameStats* stats) {
     GlFunctions& gl = d->gl;
-    struct Run {
-        uint32_t first;
-        uint32_t count;
-        GLenum source;
-        GLenum dest;
-        SlotTexture* units[kBatchUnits];
-        int unitCount;
-    };
     // Runs are built first (they decide every sprite's unit), then the vertices go up, then the draws.
-    static thread_local std::vector<Run> runs;
+    std::vector<BatchRun>& runs = d->runs;
     runs.clear();
-    Run* run = nullptr;
+    BatchRun* run = nullptr;
     for (uint32_t i = 0; i < count; ++i) {
         const BlendSetting& b = blendOf(d, frame, i);
         SlotTexture* texture = textureOf(d, frame, i);
         const bool sameBlend = run != nullptr && run->source == b.batchSource && run->dest == b.batchDest;
         const bool hasUnit = run != nullptr && texture->batchStamp == d->batchStamp;
         if (!sameBlend || (!hasUnit && run->unitCount == kBatchUnits)) {
-            runs.push_back(Run{i, 0, b.batchSource, b.batchDest, {}, 0});
+            runs.push_back(BatchRun{i, 0, b.batchSource, b.batchDest, {}, 0});
             run = &runs.back();
             ++d->batchStamp;
         }
@@ -687,7 +690,7 @@ void drawBatched(GraphicsDevice* d, const SpriteFrame& frame, uint32_t count, Fr
     GLuint bound[kBatchUnits] = {};
     GLenum source = 0, dest = 0;
     int program = -1;
-    for (const Run& r : runs) {
+    for (const BatchRun& r : runs) {
         const int variant = variantFor(r.unitCount);
         if (variant != program) {
             gl.UseProgram(d->programs[variant]);

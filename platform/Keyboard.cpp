@@ -90,6 +90,10 @@ int VirtualKeyOfScancode(int scancode) {
     return 0;
 }
 
+bool TextInputActive() {
+    return SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_IsTextInputActive();
+}
+
 bool QueryKey(int virtualKey) {
     if (virtualKey < 0 || virtualKey > 255) return false;
     if (g_injected) return g_injectedKeys[virtualKey] != 0;

@@ -9,6 +9,9 @@ namespace platform {
 // never swallows a key.
 bool QueryKey(int virtualKey);
 
+// Whether the window takes text input; the first key query switches it off for good.
+bool TextInputActive();
+
 // The virtual-key code of a physical key, given by its USB keyboard usage code (Z 29, A 4, Up 82),
 // 0 for keys the game has no code for.
 int VirtualKeyOfScancode(int scancode);

@@ -119,7 +119,7 @@ struct PartyBattler {
     int32_t targetHighlight;
     int32_t choosingCommand;
     int32_t enemyTarget[kActionSlotCount];
-    int32_t spare30;
+    int32_t secondTargetMark;  // the second target mark read by the battler display
     int32_t allyTarget[kActionSlotCount];
     int32_t screenX;
     int32_t screenY;

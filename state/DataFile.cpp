@@ -1,7 +1,7 @@
 #include "state/DataFile.h"
 
+#include <algorithm>
 #include <fstream>
-#include <limits>
 #include <string>
 
 #include "platform/Message.h"

@@ -227,7 +227,9 @@ void MapSceneEntity::ResetWorld() {
     ClearBlock(inventoryQuantity);
     ClearBlock(SpellList);
     ClearBlock(spellCount);
+    // The typewriter keeps its glyph size; the talk partner is forgotten.
     messageTextState.helpText = 1;
+    messageTextState.talkTarget = 0;
     ClearMapHeaderToEnd();
     WriteWorldDefaults();
     InitMonsterTables();
@@ -249,15 +251,19 @@ void MapSceneEntity::ClearWindowState() {
     ClearBlock(windowState);
 }
 
-bool LoadScenarioSet(int mapNumber) {
+ScenarioSetPaths ScenarioSetPathsOf(int mapNumber) {
     const int n = ((mapNumber % 1000) + 1000) % 1000;
     std::u16string digits;
     digits += static_cast<char16_t>(u'0' + n / 100);
     digits += static_cast<char16_t>(u'0' + n / 10 % 10);
     digits += static_cast<char16_t>(u'0' + n % 10);
-    const std::u16string scenarioList = u"scn\\scn" + digits + u"_0.txt";
-    const std::u16string scenarioImages = u"scn\\scn" + digits + u"_1.txt";
-    return g_pGame->LoadMap(scenarioList.c_str(), scenarioImages.c_str(), u"scn\\scn000_2.txt");
+    return {u"scn\\scn" + digits + u"_0.txt", u"scn\\scn" + digits + u"_1.txt", u"scn\\scn000_2.txt"};
+}
+
+bool LoadScenarioSet(int mapNumber) {
+    const ScenarioSetPaths paths = ScenarioSetPathsOf(mapNumber);
+    return g_pGame->LoadMap(paths.scenarioList.c_str(), paths.scenarioImages.c_str(),
+                            paths.sharedImages.c_str());
 }
 
 void MapSceneEntity::InitMonsterTables() {

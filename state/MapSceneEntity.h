@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "state/CharacterRecord.h"
 #include "state/ItemRecord.h"
@@ -218,6 +219,15 @@ private:
     void ClearMapHeaderToEnd();
     void WriteWorldDefaults();
 };
+
+// The three lists of a scenario number, relative to the data root: "scn\scnNNN_0.txt" (the
+// scenario's files), "scn\scnNNN_1.txt" (its images) and the shared "scn\scn000_2.txt".
+struct ScenarioSetPaths {
+    std::u16string scenarioList;
+    std::u16string scenarioImages;
+    std::u16string sharedImages;
+};
+ScenarioSetPaths ScenarioSetPathsOf(int mapNumber);
 
 // Loads the map of a map number (900..917) with its scenario lists.
 bool LoadScenarioSet(int mapNumber);

@@ -7,6 +7,7 @@
 #include "media/CXi.h"
 #include "platform/Keyboard.h"
 #include "platform/Pad.h"
+#include "platform/Window.h"
 
 namespace {
 
@@ -191,4 +192,21 @@ TEST(Keyboard, PhysicalKeysMapToTheirCodes) {
     EXPECT_FALSE(platform::QueryKey(0x10));
     EXPECT_FALSE(platform::QueryKey(256));
     EXPECT_FALSE(platform::QueryKey(-1));
+}
+
+TEST(Keyboard, KeysHeldWhenTheWindowLosesTheKeyboardAreUp) {
+    platform::ClearInjectedKeys();
+    platform::SimulateKeyEvent(kScanZ, true);
+    platform::SimulateKeyEvent(kScanLeft, true);
+    platform::ResetKeys();
+    EXPECT_FALSE(platform::QueryKey('Z'));
+    EXPECT_FALSE(platform::QueryKey(0x25));
+}
+
+TEST(Keyboard, TextInputIsOffOnceTheKeysArePolled) {
+    ASSERT_TRUE(platform::CreateMainWindow("Selvo", 1280, 720, true));
+    platform::ClearInjectedKeys();
+    platform::QueryKey('Z');
+    EXPECT_FALSE(platform::TextInputActive());
+    platform::DestroyMainWindow();
 }

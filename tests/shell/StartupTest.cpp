@@ -14,8 +14,11 @@
 #include "app/GameHarness.h"
 #include "app/Random.h"
 #include "app/System.h"
+#include "platform/Message.h"
 #include "platform/Process.h"
+#include "platform/Text.h"
 #include "platform/Window.h"
+#include "tests/shell/GameIniRecord.h"
 #include "tests/shell/Subprocess.h"
 
 namespace fs = std::filesystem;
@@ -184,4 +187,73 @@ TEST_F(RealGame, PlayRunnerRefusesABadScript) {
         EXPECT_NE(play.stderrText.find("line 1"), std::string::npos) << play.stderrText;
         EXPECT_FALSE(fs::exists(folder_ + "/Game.ini")) << "the game never started";
     }
+}
+
+TEST(Startup, AnAbsoluteDataFolderIsTakenAsItStands) {
+    GameHarness harness;
+    ASSERT_TRUE(harness.MakeGameFolder(SELVO_GAME_DIR));
+    std::vector<uint8_t> ini = DefaultGameIni();
+    ini[16] = 0;
+    ASSERT_TRUE(harness.WriteFile("Game.ini", ini));
+    const std::u16string folder = platform::FromUtf8(harness.PathOf("data/"));
+    std::vector<uint8_t> dirTxt = {0xFF, 0xFE};
+    for (char16_t c : folder) {
+        dirTxt.push_back(static_cast<uint8_t>(c & 0xFF));
+        dirTxt.push_back(static_cast<uint8_t>(c >> 8));
+    }
+    ASSERT_LE(folder.size(), 80u) << "the test folder's name is too long for dir.txt";
+    ASSERT_TRUE(harness.WriteFile("dir.txt", dirTxt));
+    ASSERT_TRUE(harness.Start());
+    EXPECT_EQ(std::u16string(g_pGame->pSystem->runtime.dataRoot), folder);
+    EXPECT_EQ(harness.Quit(), 0);
+    EXPECT_EQ(harness.ReadFile("dir.txt"), dirTxt);
+}
+
+TEST(Startup, FailuresShowTheirMessageAndTearDown) {
+    struct Case {
+        const char* what;
+        const char* removed;
+        std::u16string lastMessage;
+    };
+    const Case cases[] = {
+        {"no shader files", "SampleVS.cso", u"Message: DirectGraphicsの初期化に失敗しました。"},
+        {"a data table missing", "data/sys/item0003.dat", u"Message: ゲームの初期化に失敗しました。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::u16string> messages;
+        platform::SetMessageSink([&](const char16_t* caption, const char16_t* text) {
+            messages.push_back(std::u16string(caption) + u": " + text);
+        });
+        GameHarness harness;
+        ASSERT_TRUE(harness.MakeGameFolder(SELVO_GAME_DIR));
+        fs::remove(harness.PathOf(c.removed));
+        EXPECT_FALSE(harness.Start());
+        platform::SetMessageSink(nullptr);
+        EXPECT_EQ(harness.ExitCode(), 0);
+        ASSERT_FALSE(messages.empty());
+        EXPECT_EQ(messages.back(), c.lastMessage);
+        EXPECT_EQ(g_pGame, nullptr);
+        EXPECT_FALSE(platform::HasMainWindow());
+        EXPECT_FALSE(harness.FileExists("Game.ini")) << "a failed start writes no settings";
+    }
+}
+
+TEST(Startup, ADeviceThatCannotBeMadeAgainEndsTheGame) {
+    std::vector<std::u16string> messages;
+    platform::SetMessageSink([&](const char16_t* caption, const char16_t* text) {
+        messages.push_back(std::u16string(caption) + u": " + text);
+    });
+    GameHarness harness;
+    ASSERT_TRUE(harness.MakeGameFolder(SELVO_GAME_DIR));
+    ASSERT_TRUE(harness.Start());
+    ASSERT_TRUE(harness.Step(2));
+    fs::remove(harness.PathOf("SamplePS.cso"));
+    g_pGame->pSystem->display.deviceLost = 1;
+    EXPECT_FALSE(harness.Step(1));
+    platform::SetMessageSink(nullptr);
+    EXPECT_EQ(harness.ExitCode(), 0);
+    EXPECT_EQ(messages, (std::vector<std::u16string>{u"Message: DirectGraphicsの初期化に失敗しました。"}));
+    EXPECT_EQ(g_pGame, nullptr);
+    EXPECT_FALSE(harness.FileExists("Game.ini")) << "the settings are not written";
 }

@@ -88,6 +88,36 @@ TEST_F(OpenAlLoopback, AnEffectPlayedTwiceWithinAFramePlaysOnceFromItsStart) {
     EXPECT_LT(maxDifference(Render(4096), effect, 0), 0.002f);
 }
 
+TEST_F(OpenAlLoopback, AnEffectIsKeptInItsOwnFormatAndCutAtThreeSeconds) {
+    struct Case {
+        const char* name;
+        size_t frames;
+        int channels, rate;
+        uint32_t playLength;
+        bool endOfStream;
+    };
+    const Case cases[] = {
+        {"half a second", 22050, 2, 44100, 22050, true},
+        {"two seconds", 88200, 2, 44100, 88200, false},
+        {"five seconds play their leading three", 220500, 2, 44100, 132300, false},
+        {"a mono effect at 22,050 Hz", 11025, 1, 22050, 11025, true},
+    };
+    int id = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path path = dir_ / ("se" + std::to_string(id) + ".ogg");
+        WriteOgg(path, TestSignal(c.frames, 40u + static_cast<uint32_t>(id), c.channels), c.channels, c.rate);
+        ASSERT_TRUE(sound_->LoadSeOgg(GamePath(path).c_str(), id));
+        const SoundBuffer& buffer = sound_->seBuffers[id];
+        EXPECT_EQ(buffer.channels, c.channels);
+        EXPECT_EQ(buffer.rate, c.rate);
+        EXPECT_EQ(buffer.playLength, c.playLength);
+        EXPECT_EQ(buffer.audioBytes, c.playLength * 2u * static_cast<uint32_t>(c.channels));
+        EXPECT_EQ((buffer.flags & CXa2::kEndOfStream) != 0, c.endOfStream);
+        ++id;
+    }
+}
+
 TEST_F(OpenAlLoopback, SeVolumeZeroSilencesTheEffects) {
     const std::filesystem::path path = dir_ / "se.ogg";
     WriteOgg(path, TestSignal(8000, 12), 2);

@@ -15,12 +15,20 @@ namespace fs = std::filesystem;
 // A data folder written by the sample-data maker, shared by the tests of one process.
 const fs::path& SampleData() {
     static const fs::path dir = [] {
-        fs::path d = fs::path(testing::TempDir()) / ("selvo_sample_" + std::to_string(::getpid()));
-        fs::remove_all(d);
+        fs::path d = statetest::FreshDir("sample") / "data";
         EXPECT_TRUE(statetest::RunMkdata(d));
         return d;
     }();
     return dir;
+}
+
+// A copy of the sample tables and lists (not the pictures and sounds) in dir.
+void CopyTables(const fs::path& dir) {
+    fs::remove_all(dir);
+    fs::create_directories(dir / "grp");
+    fs::copy(SampleData() / "sys", dir / "sys", fs::copy_options::recursive);
+    fs::copy(SampleData() / "scn", dir / "scn", fs::copy_options::recursive);
+    fs::copy(SampleData() / "grp" / "grp_0003.txt", dir / "grp" / "grp_0003.txt");
 }
 
 // Loading with sound off and nobody in the party, so the texture step has nothing to load.
@@ -103,7 +111,7 @@ TEST(LoadAllData, DerivedTables) {
 
 TEST(LoadAllData, ShortItemTableLeavesZeroRecords) {
     const fs::path dir = statetest::FreshDir();
-    fs::copy(SampleData(), dir, fs::copy_options::recursive);
+    CopyTables(dir);
     std::vector<uint8_t> items = statetest::ReadBytes(dir / "sys" / "item0003.dat");
     items.resize(22 * 256);
     statetest::WriteBytes(dir / "sys" / "item0003.dat", items);
@@ -139,8 +147,7 @@ TEST(LoadAllData, MissingFilesStopWithTheirMessages) {
     const fs::path dir = statetest::FreshDir();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        fs::remove_all(dir);
-        fs::copy(SampleData(), dir, fs::copy_options::recursive);
+        CopyTables(dir);
         fs::remove(dir / c.file);
         statetest::GameHolder holder(dir);
         statetest::MessageCatcher catcher;

@@ -109,6 +109,7 @@ void FillAll(MapSceneEntity& map) {
         character.listOffset = 3;
     }
     map.messageTextState.helpText = 9;
+    map.messageTextState.talkTarget = 12;
     map.messageTextState.glyphWidth = 31;
     map.messageTextState.lineHeight = 32;
     for (MapObject& object : map.mapObjects) {
@@ -135,6 +136,7 @@ void ExpectWorldReset(MapSceneEntity& map) {
     }
     EXPECT_EQ(map.characters[40].learnLevel[1], 2) << "learn lists are kept";
     EXPECT_EQ(map.messageTextState.helpText, 1);
+    EXPECT_EQ(map.messageTextState.talkTarget, 0);
     EXPECT_EQ(map.messageTextState.glyphWidth, 31);
     EXPECT_EQ(map.messageTextState.lineHeight, 32);
     EXPECT_EQ(map.mapObjects[7].worldX, 0);
@@ -297,6 +299,26 @@ TEST(MapSceneEntity, ClearWindowStateTouchesNothingElse) {
         EXPECT_TRUE(AllBytes(c.block(*map), std::string_view(c.name) == "window state" ? 0 : kSentinel));
     }
     std::memset(&map->mapHeader, 0, sizeof map->mapHeader);
+}
+
+TEST(LoadScenarioSet, NamesTheListsOfTheMapNumber) {
+    struct Case {
+        int number;
+        const char16_t* list;
+        const char16_t* images;
+    };
+    const Case cases[] = {
+        {901, u"scn\\scn901_0.txt", u"scn\\scn901_1.txt"},
+        {917, u"scn\\scn917_0.txt", u"scn\\scn917_1.txt"},
+        {7, u"scn\\scn007_0.txt", u"scn\\scn007_1.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        const ScenarioSetPaths paths = ScenarioSetPathsOf(c.number);
+        EXPECT_EQ(paths.scenarioList, c.list);
+        EXPECT_EQ(paths.scenarioImages, c.images);
+        EXPECT_EQ(paths.sharedImages, u"scn\\scn000_2.txt");
+    }
 }
 
 }  // namespace

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "app/Game.h"
 #include "app/System.h"
@@ -18,16 +18,32 @@
 
 namespace statetest {
 
-// A fresh folder under the test temp dir, named after the running test and its process, so that
-// two checkouts testing at once never share it.
+// Folders made by a test, removed when the test process ends.
+class TempFolders {
+public:
+    ~TempFolders() {
+        for (const std::filesystem::path& dir : dirs) {
+            std::error_code ec;
+            std::filesystem::remove_all(dir, ec);
+        }
+    }
+    std::vector<std::filesystem::path> dirs;
+};
+
+// A new, empty folder of its own under the test temp dir (other test processes may run at the
+// same time with the same names).
 inline std::filesystem::path FreshDir(const std::string& tag = "") {
+    static TempFolders folders;
     const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    std::filesystem::path dir =
-        std::filesystem::path(testing::TempDir()) / (std::string("selvo_") + info->test_suite_name() + "_" +
-                                                     info->name() + tag + "_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
+    std::string pattern = (std::filesystem::path(testing::TempDir()) /
+                           (std::string("selvo_") + (info ? info->name() : "data") + tag + "_XXXXXX"))
+                              .string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        ADD_FAILURE() << "cannot make a folder from " << pattern;
+        return {};
+    }
+    folders.dirs.emplace_back(pattern);
+    return pattern;
 }
 
 inline void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {

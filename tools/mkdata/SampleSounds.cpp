@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -273,7 +274,7 @@ RenderedTrack renderSong(const Song& s) {
     const auto loopFrames = static_cast<size_t>(std::lround(s.loopBars * 4 * framesPerBeat));
     const size_t tailFrames = synth::kRate / 2;
 
-    Stereo intro(introFrames + loopFrames);
+    Stereo intro(introFrames);
     for (const Note& n : s.intro) {
         synth::RenderNote(intro, n, framesPerBeat,
                           {static_cast<size_t>(std::lround(n.beat * framesPerBeat)), 0, 0});
@@ -288,18 +289,23 @@ RenderedTrack renderSong(const Song& s) {
     synth::CircularEcho(loop, 0, loopFrames, static_cast<size_t>(std::lround(s.echoBeats * framesPerBeat)),
                         s.echoFeedback, s.echoMix);
 
+    // The intro's own tails end with the intro: the loop start is heard again on every repeat, so nothing of
+    // the intro may sound there.
+    const size_t fade = std::min<size_t>(introFrames, synth::kRate / 50);
     RenderedTrack out;
     out.audio.Resize(introFrames + loopFrames + tailFrames);
     for (size_t i = 0; i < introFrames + loopFrames + tailFrames; ++i) {
-        const size_t l = i < introFrames ? 0 : (i - introFrames) % loopFrames;
-        const float loopL = i < introFrames ? 0.0f : loop.left[l];
-        const float loopR = i < introFrames ? 0.0f : loop.right[l];
-        const float spillL = i < intro.Frames() ? intro.left[i] : 0.0f;
-        const float spillR = i < intro.Frames() ? intro.right[i] : 0.0f;
-        out.audio.left[i] = loopL + spillL;
-        out.audio.right[i] = loopR + spillR;
+        if (i < introFrames) {
+            const float gain = i + fade >= introFrames ? static_cast<float>(introFrames - i) / fade : 1.0f;
+            out.audio.left[i] = intro.left[i] * gain;
+            out.audio.right[i] = intro.right[i] * gain;
+        } else {
+            const size_t l = (i - introFrames) % loopFrames;
+            out.audio.left[i] = loop.left[l];
+            out.audio.right[i] = loop.right[l];
+        }
     }
-    synth::Normalise(out.audio, 0.85f);
+    synth::FitLoudness(out.audio, 0.17f);
     out.loopStart = static_cast<uint32_t>(introFrames);
     out.loopLength = static_cast<uint32_t>(loopFrames);
     return out;
@@ -420,7 +426,7 @@ Stereo effect(int id) {
             break;
         case 7:  // thunder: a sharp crack and a long rumble
             s = frames(1.6);
-            sweptNoise(s, 7, 0.0, 0.15, 6000, 2000, 0.6, 1.0f, 0.0005, 25);
+            sweptNoise(s, 7, 0.0, 0.15, 6000, 2000, 0.6, 0.45f, 0.0005, 25);
             sweptNoise(s, 77, 0.05, 1.5, 400, 80, 0.9, 1.0f, 0.05, 2.2, 0.0008);
             break;
         case 8:  // wind: a whoosh that rises and falls
@@ -493,7 +499,7 @@ Stereo effect(int id) {
             break;
         }
     }
-    synth::Normalise(s, 0.8f);
+    synth::FitLoudness(s, 0.15f);
     return s;
 }
 
@@ -599,13 +605,14 @@ bool WriteSampleSounds(const std::filesystem::path& dataDir) {
         }});
     }
 
-    // The files are independent: make them side by side.
+    // The files are independent: make them side by side, the long tunes first.
     std::vector<char> ok(jobs.size(), 0);
-    const size_t workers = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+    std::atomic<size_t> nextJob{0};
+    const size_t workers = std::max(1u, std::min(16u, std::thread::hardware_concurrency()));
     std::vector<std::thread> threads;
     for (size_t w = 0; w < workers; ++w) {
-        threads.emplace_back([&, w] {
-            for (size_t j = w; j < jobs.size(); j += workers) {
+        threads.emplace_back([&] {
+            for (size_t j = nextJob++; j < jobs.size(); j = nextJob++) {
                 ok[j] = jobs[j].run() ? 1 : 0;
             }
         });

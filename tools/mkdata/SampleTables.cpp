@@ -122,7 +122,7 @@ Utf16File TalkTexts() {
     Utf16File file = RecordFile();
     for (int id = 0; id < kTalkRecordsWritten; ++id) {
         if (byId[id].lines[0].empty()) {
-            const std::u16string quiet[5] = {u"……。", u"", u"", u"", u""};
+            const std::u16string quiet[5] = {u"・・・。", u"", u"", u"", u""};
             AddRecord(file, id, quiet);
         } else {
             AddRecord(file, id, byId[id].lines);

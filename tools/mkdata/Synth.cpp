@@ -86,7 +86,8 @@ float lookup(const WaveTable& table, double phase) {
     const double pos = (phase - std::floor(phase)) * kTableSize;
     const auto i = static_cast<size_t>(pos);
     const float frac = static_cast<float>(pos - static_cast<double>(i));
-    return table.samples[i] + (table.samples[i + 1] - table.samples[i]) * frac;
+    const float* s = table.samples.data() + i;
+    return s[0] + (s[1] - s[0]) * frac;
 }
 
 float adsr(double t, double held, double attack, double decay, double sustain, double release) {
@@ -201,6 +202,13 @@ void RenderNote(Stereo& out, const Note& note, double framesPerBeat, const Place
     }
 
     const Tables& t = tables();
+    const WaveTable& saw = pick(t.saw, hz);
+    const WaveTable& padSaw = pick(t.saw, hz * 2.0);
+    const WaveTable& square = pick(t.square, hz);
+    const WaveTable& triangle = pick(t.triangle, hz);
+    float* outLeft = out.left.data();
+    float* outRight = out.right.data();
+    const size_t outFrames = out.Frames();
     for (size_t i = 0; i < frames; ++i) {
         const double time = static_cast<double>(i) / kRate;
         float s = 0.0f;
@@ -209,15 +217,13 @@ void RenderNote(Stereo& out, const Note& note, double framesPerBeat, const Place
                 const double vib = 1.0 + (time > 0.15 ? 0.004 * std::sin(2 * kPi * 5.5 * time) : 0.0);
                 phase1 += hz * vib * 1.0023 / kRate;
                 phase2 += hz * vib * 0.9977 / kRate;
-                const WaveTable& w = pick(t.saw, hz);
-                s = soft(0.5f * (lookup(w, phase1) + lookup(w, phase2))) *
+                s = soft(0.5f * (lookup(saw, phase1) + lookup(saw, phase2))) *
                     adsr(time, held, 0.01, 0.12, 0.7, 0.08);
                 break;
             }
             case Instrument::Square: {
                 phase1 += hz / kRate;
-                s = soft(lookup(pick(t.square, hz), phase1)) * 0.7f *
-                    adsr(time, held, 0.005, 0.08, 0.6, 0.05);
+                s = soft(lookup(square, phase1)) * 0.7f * adsr(time, held, 0.005, 0.08, 0.6, 0.05);
                 break;
             }
             case Instrument::Pluck: {
@@ -240,7 +246,7 @@ void RenderNote(Stereo& out, const Note& note, double framesPerBeat, const Place
                 break;
             }
             case Instrument::Pad: {
-                const WaveTable& w = pick(t.saw, hz * 2.0);
+                const WaveTable& w = padSaw;
                 phase1 += hz * 1.004 / kRate;
                 phase2 += hz * 0.996 / kRate;
                 phase3 += hz * 2.0 / kRate;
@@ -250,7 +256,7 @@ void RenderNote(Stereo& out, const Note& note, double framesPerBeat, const Place
             }
             case Instrument::Bass: {
                 phase1 += hz / kRate;
-                s = (0.7f * lookup(pick(t.triangle, hz), phase1) +
+                s = (0.7f * lookup(triangle, phase1) +
                      0.5f * static_cast<float>(std::sin(2 * kPi * phase1))) *
                     adsr(time, held, 0.004, 0.2, 0.55, 0.05);
                 s = dark(s) * 1.4f;
@@ -307,9 +313,9 @@ void RenderNote(Stereo& out, const Note& note, double framesPerBeat, const Place
             }
         }
         const size_t pos = place(where, i);
-        if (pos < out.Frames()) {
-            out.left[pos] += s * gainL;
-            out.right[pos] += s * gainR;
+        if (pos < outFrames) {
+            outLeft[pos] += s * gainL;
+            outRight[pos] += s * gainR;
         }
     }
 }
@@ -430,19 +436,29 @@ void CircularEcho(Stereo& audio, size_t from, size_t to, size_t delayFrames, flo
     }
 }
 
-void Normalise(Stereo& audio, float peak) {
-    float top = 0.0f;
+void FitLoudness(Stereo& audio, float rms) {
+    double sum = 0.0;
     for (size_t i = 0; i < audio.Frames(); ++i) {
-        top = std::max({top, std::fabs(audio.left[i]), std::fabs(audio.right[i])});
+        sum += static_cast<double>(audio.left[i]) * audio.left[i] +
+               static_cast<double>(audio.right[i]) * audio.right[i];
     }
-    if (top <= 0.0f) {
+    if (sum <= 0.0) {
         return;
     }
-    const float scale = 1.3f / top;
-    const float norm = peak / std::tanh(1.3f);
+    const auto gain = static_cast<float>(rms / std::sqrt(sum / (2.0 * static_cast<double>(audio.Frames()))));
+    // Above the knee the peaks bend smoothly towards full scale instead of clipping.
+    constexpr float kKnee = 0.6f;
+    auto shape = [](float x) {
+        const float m = std::fabs(x);
+        if (m <= kKnee) {
+            return x;
+        }
+        const float bent = kKnee + (0.98f - kKnee) * std::tanh((m - kKnee) / (0.98f - kKnee));
+        return x < 0 ? -bent : bent;
+    };
     for (size_t i = 0; i < audio.Frames(); ++i) {
-        audio.left[i] = std::tanh(audio.left[i] * scale) * norm;
-        audio.right[i] = std::tanh(audio.right[i] * scale) * norm;
+        audio.left[i] = shape(audio.left[i] * gain);
+        audio.right[i] = shape(audio.right[i] * gain);
     }
 }
 

@@ -81,8 +81,9 @@ std::vector<Note> Drums(const std::vector<std::string>& bars, float velocity);
 
 // A feedback echo applied circularly over [from, to), so that a loop region stays seamless.
 void CircularEcho(Stereo& audio, size_t from, size_t to, size_t delayFrames, float feedback, float mix);
-// Scales the audio so that its peak is the given level; a soft curve tames the loudest moments first.
-void Normalise(Stereo& audio, float peak);
+// Scales the audio to the given loudness (root mean square, full scale 1); peaks bend softly below full
+// scale.
+void FitLoudness(Stereo& audio, float rms);
 
 // Ogg Vorbis of the audio (stereo, 44,100 Hz), the same bytes for the same audio.
 bool EncodeOggVorbis(const Stereo& audio, float quality, uint32_t serial, std::vector<uint8_t>* out);

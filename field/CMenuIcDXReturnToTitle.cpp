@@ -1,0 +1,38 @@
+#include "app/Game.h"
+#include "app/System.h"
+#include "field/CMenuIcDX.h"
+#include "state/BattleSceneEntity.h"
+#include "state/CLoadFile.h"
+#include "state/MapSceneEntity.h"
+
+namespace {
+constexpr int kTitleScene = 1;
+constexpr int kEndScene = 5;
+constexpr uint8_t kFadedOut = 255;
+}  // namespace
+
+// The one reset every return to the title makes. Callers call it every frame once their fade-out
+// has started; it acts only on the frame the screen is fully covered.
+void CMenuIcDX::ReturnToTitle(int toEnd) {
+    MapHeader& header = pMapScene->mapHeader;
+    if (header.fadeLevel != kFadedOut) return;
+    pMapScene->objectsResetPending = 1;
+    pMapScene->mapChanged = 1;
+    CLoadFile loader;
+    loader.pMapScene = pMapScene;
+    loader.pSystem = pSystem;
+    loader.FreeMapData();
+    RuntimeState* runtime = pSystem->GetRuntimeState();
+    runtime->bgmTrack = 0;
+    runtime->bgmRestartPending = 0;
+    pMapScene->mapId = 0;
+    pMapScene->previousMapId = 0;
+    pBattleScene->Reset();
+    pMapScene->ResetWorld();
+    pMapScene->ClearWindowState();
+    header.fadeOutOn = 0;
+    header.fadeInOn = 1;
+    header.endRequest = 0;
+    pMapScene->SceneId = toEnd != 0 ? kEndScene : kTitleScene;
+    header.fadeLevel = kFadedOut;
+}

@@ -1,0 +1,297 @@
+#include "field/CTitleIcDX.h"
+
+#include <string>
+
+#include "app/Game.h"
+#include "app/System.h"
+#include "field/CMenuIcDX.h"
+#include "field/WindowStateMachine.h"
+#include "media/CXa2.h"
+#include "state/CLoadFile.h"
+#include "state/MapSceneEntity.h"
+#include "state/SaveSlotImage.h"
+
+int32_t g_continueChosen = 0;
+
+namespace {
+
+constexpr int kBackdropTexture = 0;
+constexpr int kTitleTexture = 2;  // logo, entries and the loading picture
+constexpr int kEndPictureTexture = 3;
+constexpr int kSeCursor = 0;
+constexpr uint32_t kWhite = 0xFFFFFFFF;
+
+constexpr int32_t kConfirm = 0x01;
+constexpr int32_t kCancel = 0x02;
+
+constexpr int kEntryNew = 0;
+constexpr int kEntryContinue = 1;
+constexpr int kSlotRows = 8;
+constexpr int kSlotColumns = 2;
+
+// Where a new game starts.
+constexpr int kNewGameMap = 901;
+constexpr int kNewGameX = 2208;
+constexpr int kNewGameY = 2736;
+constexpr int kMapScene = 4;
+constexpr uint8_t kFadedOut = 255;
+
+// The entries bob up and down between 0 and 16 pixels; the backdrop scrolls 3 pixels a frame.
+int g_entryPulse = 0;
+bool g_entryPulseFalling = false;
+int g_backdropScroll = 0;
+
+bool between(int32_t value, int32_t low, int32_t high) {
+    return value >= low && value <= high;
+}
+
+}  // namespace
+
+CTitleIcDX::CTitleIcDX() : pSound(g_pGame->pSound), pSystem(g_pGame->pSystem) {
+    pMapScene = g_pGame->pMapScene;
+}
+
+CTitleIcDX::~CTitleIcDX() = default;
+
+void CTitleIcDX::Draw() {
+    if (g_entryPulseFalling) {
+        if (--g_entryPulse <= 0) g_entryPulseFalling = false;
+    } else {
+        if (++g_entryPulse >= 16) g_entryPulseFalling = true;
+    }
+    if (pMapScene->textureLoadPending == 1) {
+        QueueQuad(0, 0, 1536, 768, 0, 256, 512, 256, kWhite, kTitleTexture);
+        QueueQuad(400, 241 + g_entryPulse, 768, 132, 256, 0, 256, 44, kWhite, kTitleTexture);
+        return;
+    }
+    g_backdropScroll = (g_backdropScroll + 3) % 768;
+    QueueQuad(16, g_backdropScroll, 1536, 768, 0, 0, 512, 256, kWhite, kBackdropTexture);
+    QueueQuad(16, g_backdropScroll - 768, 1536, 768, 0, 0, 512, 256, kWhite, kBackdropTexture);
+    QueueQuad(413, 144, 480, 144, 0, 0, 160, 48, kWhite, kTitleTexture);
+    const int32_t choice = pMapScene->titleChoice;
+    const int newY = choice == kEntryNew ? 457 + g_entryPulse : 465;
+    const int continueY = choice == kEntryContinue ? 553 + g_entryPulse : 561;
+    QueueQuad(512, newY, 288, 96, 160, 0, 96, 32, kWhite, kTitleTexture);
+    QueueQuad(512, continueY, 288, 96, 160, 32, 96, 32, kWhite, kTitleTexture);
+}
+
+void CTitleIcDX::DrawEndPicture() {
+    QueueQuad(16, 0, 1536, 768, 0, 0, 512, 256, kWhite, kEndPictureTexture);
+}
+
+int CTitleIcDX::Update() {
+    const bool loading = pMapScene->textureLoadPending == 1;
+    const int32_t buttons = pSystem->GetInput()->buttonBits;
+    const bool confirm = (buttons & kConfirm) != 0;
+    const bool cancel = (buttons & kCancel) != 0;
+
+    UpdateEntryWindow(confirm, loading);
+    UpdateSlotList(confirm, cancel, loading);
+    ChooseSlot(confirm, loading);
+    RecoverFromEmptyContinue();
+    const int result = StartPlay();
+    if (result == 0) return 0;
+    MoveEntryCursor(confirm);
+    MoveSlotCursor(confirm);
+    window::AdvanceCursorPulse(pMapScene->mapHeader.cursorPulse);
+    DrawWindows();
+    return 1;
+}
+
+// The New/Continue window opens by itself; confirming an entry closes it and starts the fade-out.
+void CTitleIcDX::UpdateEntryWindow(bool confirm, bool loading) {
+    WindowState& ws = pMapScene->windowState;
+    MapHeader& header = pMapScene->mapHeader;
+    if (ws.memberState == window::kClosed || ws.memberState == window::kOpening) {
+        window::OpenStep(ws.memberState, ws.memberProgress);
+    } else if (ws.memberState == window::kOpened && !confirm && !loading) {
+        ws.memberState = window::kActive;
+    }
+
+    auto closeStep = [&]() {
+        if (window::CloseStep(ws.memberState, ws.memberProgress)) ws.menuState = 0;
+    };
+    auto startFadeOut = [&]() {
+        header.fadeOutOn = 1;
+        header.fadeInOn = 0;
+    };
+
+    if (ws.memberCursor == kEntryNew) {
+        if (ws.memberState == window::kActive && confirm) {
+            pSound->PlaySe(kSeCursor);
+            closeStep();
+        } else if (ws.memberState == window::kClosing && !loading) {
+            closeStep();
+        } else if (ws.memberState == window::kClosedWaiting && !confirm) {
+            startFadeOut();
+        }
+    } else if (ws.memberCursor == kEntryContinue &&
+               between(ws.pageState, window::kActive, window::kClosedWaiting) &&
+               pMapScene->saveFileFound == 1) {
+        if (ws.memberState == window::kActive && confirm) {
+            pSound->PlaySe(kSeCursor);
+            ws.pageState = window::kClosing;
+            closeStep();
+        } else if (ws.memberState == window::kClosing && !loading) {
+            closeStep();
+        } else if (ws.memberState == window::kClosedWaiting && !confirm) {
+            g_continueChosen = 1;
+            startFadeOut();
+        }
+    }
+}
+
+// Continue's list of the 16 slots opens on a confirm press and closes on cancel.
+void CTitleIcDX::UpdateSlotList(bool confirm, bool cancel, bool loading) {
+    WindowState& ws = pMapScene->windowState;
+    if (ws.memberCursor != kEntryContinue || loading) return;
+    if ((confirm && ws.pageState == window::kClosed && g_continueChosen == 0) ||
+        ws.pageState == window::kOpening) {
+        if (ws.pageState == window::kClosed) pSound->PlaySe(kSeCursor);
+        window::OpenStep(ws.pageState, ws.pageProgress);
+    } else if (ws.pageState == window::kOpened) {
+        if (!confirm) ws.pageState = window::kActive;
+    } else if (ws.pageState == window::kActive && cancel) {
+        pSound->PlaySe(kSeCursor);
+        window::CloseStep(ws.pageState, ws.pageProgress);
+    } else if (ws.pageState == window::kClosing) {
+        window::CloseStep(ws.pageState, ws.pageProgress);
+    } else if (ws.pageState == window::kClosedWaiting && !confirm && !cancel) {
+        ws.pageState = window::kClosed;
+    }
+}
+
+// A confirm press on the list takes the slot under the cursor once: a slot whose file holds a
+// game that can be continued is copied into the live game at once.
+void CTitleIcDX::ChooseSlot(bool confirm, bool loading) {
+    WindowState& ws = pMapScene->windowState;
+    InputState* input = pSystem->GetInput();
+    if (!between(ws.pageState, window::kOpening, window::kClosedWaiting)) return;
+    if (!confirm) {
+        input->consumedBits &= ~1;
+        return;
+    }
+    if ((input->consumedBits & 1) != 0 || ws.pageState != window::kActive || loading) return;
+    const int slot = kSlotColumns * ws.listRow + ws.listColumn;
+    const std::u16string path = SaveSlotPath(pSystem->GetRuntimeState()->exeDir, slot);
+    CLoadFile loader;
+    loader.pMapScene = pMapScene;
+    loader.pSystem = pSystem;
+    // The slot's image is taken fresh from its file; a damaged file cannot be continued.
+    if (between(slot, 0, kSaveSlots - 1) && loader.FileExists(path.c_str()) &&
+        ReadSaveSlotImage(path.c_str(), pMapScene->saveSlots[slot], false) &&
+        pMapScene->saveSlots[slot].usable == 1) {
+        pMapScene->saveFileFound = 1;
+        loader.ApplySaveSlot(slot);
+    } else {
+        pMapScene->saveFileFound = 0;
+    }
+    input->consumedBits |= 1;
+}
+
+// Continue's windows can close for a slot that then had no file to continue from; the title then
+// starts over as it opened, with the entry window opening by itself.
+void CTitleIcDX::RecoverFromEmptyContinue() {
+    WindowState& ws = pMapScene->windowState;
+    if (ws.memberCursor != kEntryContinue || g_continueChosen != 0 || pMapScene->saveFileFound == 1) return;
+    if (ws.pageState != window::kClosed) return;
+    if (ws.memberState != window::kClosing && ws.memberState != window::kClosedWaiting) return;
+    ws.memberState = window::kClosed;
+    ws.memberProgress = 0;
+    ws.menuState = 0;
+}
+
+int CTitleIcDX::StartPlay() {
+    MapHeader& header = pMapScene->mapHeader;
+    WindowState& ws = pMapScene->windowState;
+    if (header.fadeLevel != kFadedOut || ws.memberState != window::kClosedWaiting) return 1;
+    RuntimeState* runtime = pSystem->GetRuntimeState();
+    CLoadFile loader;
+    loader.pMapScene = pMapScene;
+    loader.pSystem = pSystem;
+    const bool continuing = g_continueChosen == 1;
+    if (!continuing) {
+        pMapScene->ResetForNewGame();
+        pMapScene->objectsResetPending = 1;
+        pMapScene->mapChanged = 1;
+        loader.FreeMapData();
+        runtime->playFramesLow = 0;
+        runtime->playFramesHigh = 0;
+        pMapScene->mapObjects[0].worldX = kNewGameX;
+        pMapScene->mapObjects[0].worldY = kNewGameY;
+        runtime->bgmRestartPending = 0;
+        pMapScene->textureLoadPending = 0;
+        pMapScene->mapId = kNewGameMap;
+        pMapScene->previousMapId = kNewGameMap;
+        if (!LoadScenarioSet(kNewGameMap)) return 0;
+        pMapScene->ClearWindowState();
+        pMapScene->SceneId = kMapScene;
+        g_pGame->LoadCharacterBaseStats();
+    } else {
+        pMapScene->objectsResetPending = 1;
+        pMapScene->mapChanged = 1;
+        loader.FreeMapData();
+        runtime->bgmRestartPending = 0;
+        g_continueChosen = 0;
+        pMapScene->textureLoadPending = 0;
+        pMapScene->previousMapId = pMapScene->mapId;
+        if (!LoadScenarioSet(pMapScene->mapId)) return 0;
+        pMapScene->ClearWindowState();
+        pMapScene->SceneId = kMapScene;
+        g_pGame->RecalcCharacters();
+    }
+    // ResetForNewGame cleared the map header, so the fade is set after it.
+    MapHeader& fade = pMapScene->mapHeader;
+    fade.fadeLevel = kFadedOut;
+    fade.fadeOutOn = 0;
+    fade.fadeInOn = 1;
+    pMapScene->titleChoice = 0;
+    runtime->bgmFadeOut = 0;
+    runtime->bgmFadeIn = 1;
+    return 1;
+}
+
+void CTitleIcDX::MoveEntryCursor(bool confirm) {
+    WindowState& ws = pMapScene->windowState;
+    if (ws.memberState != window::kActive || ws.pageState != window::kClosed) return;
+    const int32_t dir = pSystem->GetInput()->dirBits;
+    const bool up = (dir & 0x01) != 0;
+    const bool down = (dir & 0x02) != 0;
+    // Up does not move while confirm is held; down does.
+    const int move = window::StepRepeat(ws.memberRepeat, window::g_verticalRepeat, up && !(confirm && down),
+                                        down, confirm && !down);
+    if (move < 0) ws.memberCursor = ws.memberCursor - 1 < 0 ? 1 : ws.memberCursor - 1;
+    if (move > 0) ws.memberCursor = ws.memberCursor + 1 > 1 ? 0 : ws.memberCursor + 1;
+}
+
+void CTitleIcDX::MoveSlotCursor(bool confirm) {
+    WindowState& ws = pMapScene->windowState;
+    if (!between(ws.pageState, window::kOpening, window::kClosedWaiting) || confirm) return;
+    const InputState& input = *pSystem->GetInput();
+    const int rowMove = window::StepVerticalRepeat(ws.listRowRepeat, input);
+    if (rowMove < 0) ws.listRow = ws.listRow - 1 < 0 ? kSlotRows - 1 : ws.listRow - 1;
+    if (rowMove > 0) ws.listRow = (ws.listRow + 1) % kSlotRows;
+    const int columnMove = window::StepHorizontalRepeat(ws.listColumnRepeat, input);
+    if (columnMove < 0) ws.listColumn = ws.listColumn - 1 < 0 ? kSlotColumns - 1 : ws.listColumn - 1;
+    if (columnMove > 0) ws.listColumn = (ws.listColumn + 1) % kSlotColumns;
+}
+
+void CTitleIcDX::DrawWindows() {
+    WindowState& ws = pMapScene->windowState;
+    DrawCursor(468, 518 + 96 * ws.memberCursor, 384, 6, ws.memberProgress);
+    pMapScene->titleChoice = ws.memberCursor;
+    if (!between(ws.pageState, window::kOpening, window::kClosedWaiting)) return;
+    const int p = ws.pageProgress;
+    if (p > 0) {
+        for (int r = 0; r < kSlotRows; ++r) {
+            DrawWindow(304, 90 * r, 55 * p, 90 * p / 8);
+            DrawWindow(744, 90 * r, 55 * p, 90 * p / 8);
+        }
+    }
+    DrawCursor(308 + 440 * ws.listColumn, 5 + 90 * ws.listRow, 430, 80, p);
+    if (p > 7) {
+        CMenuIcDX menu;
+        menu.DrawSaveSlotList();
+        menu.DrawSaveSlotTimes();
+    }
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+
+#include "field/Menu.h"
+
+class System;
+class MapSceneEntity;
+class CXa2;
+
+// The title: the loading picture, the scrolling backdrop with the logo and the New/Continue
+// entries, and Continue's list of 16 save slots. A per-frame object that copies the pointers it
+// needs from the game root; what lasts between frames is in WindowState and a few statics.
+class CTitleIcDX : public Menu {
+public:
+    CTitleIcDX();
+    ~CTitleIcDX() override;
+
+    // The pictures of one frame.
+    void Draw();
+    // Input and the start of play; 0 when the starting map's scenario cannot be loaded, else 1.
+    int Update();
+    // The end picture over the whole screen.
+    void DrawEndPicture();
+
+    CXa2* pSound = nullptr;
+    System* pSystem = nullptr;
+
+private:
+    void UpdateEntryWindow(bool confirm, bool loading);
+    void UpdateSlotList(bool confirm, bool cancel, bool loading);
+    void ChooseSlot(bool confirm, bool loading);
+    int StartPlay();
+    void MoveEntryCursor(bool confirm);
+    void MoveSlotCursor(bool confirm);
+    void DrawWindows();
+    void RecoverFromEmptyContinue();
+};
+
+// 1 from the moment Continue is confirmed until play starts.
+extern int32_t g_continueChosen;
+// Frames the end picture has run, 0..181.
+extern int32_t g_endSceneFrames;

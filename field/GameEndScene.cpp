@@ -1,0 +1,39 @@
+#include "app/Game.h"
+#include "field/CMenuIcDX.h"
+#include "field/CObjectIcDX.h"
+#include "field/CTitleIcDX.h"
+#include "media/CDx_Gr.h"
+#include "state/MapSceneEntity.h"
+
+// The scene left at the 182nd frame keeps 0 for the next end picture.
+int32_t g_endSceneFrames = 0;
+
+namespace {
+constexpr int kEndPictureFrames = 180;
+}  // namespace
+
+// One frame of the end picture. The picture fades in, stays until the first 182-frame mark, fades
+// out, and at the second mark the title takes over with the world reset.
+int Game::RunEndScene() {
+    CTitleIcDX title;
+    CObjectIcDX objects;
+    CMenuIcDX menu;
+    pRenderer->ClearSprites();
+    title.DrawEndPicture();
+    UpdateScreenFade();
+    UpdateBgmFade();
+    objects.DrawFade();
+    objects.DrawBorders();
+    objects.DrawDebugValues();
+    if (g_endSceneFrames <= kEndPictureFrames) {
+        ++g_endSceneFrames;
+    } else {
+        MapHeader& header = pMapScene->mapHeader;
+        header.fadeOutOn = 1;
+        header.fadeInOn = 0;
+        pMapScene->windowState.messageState = 0;
+        g_endSceneFrames = 0;
+        menu.ReturnToTitle(0);
+    }
+    return 1;
+}

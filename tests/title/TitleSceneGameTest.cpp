@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/Game.h"
+#include "app/GameHarness.h"
+#include "app/System.h"
+#include "state/MapSceneEntity.h"
+#include "state/SaveSlotImage.h"
+#include "tests/saves/SaveFixtures.h"
+
+namespace {
+
+constexpr int kKeyConfirm = 'Z';
+constexpr int kKeyDown = 0x28;
+
+// The whole game in a fresh folder, driven frame by frame through the title.
+class TitleScene : public testing::Test {
+protected:
+    void Start() {
+        ASSERT_TRUE(harness.MakeGameFolder(SELVO_GAME_DIR));
+        ASSERT_TRUE(harness.Start());
+    }
+    MapSceneEntity& World() const { return *g_pGame->pMapScene; }
+    WindowState& Windows() const { return World().windowState; }
+
+    // Frames until the staged texture load has finished.
+    void RunLoading(const std::vector<int>& keys = {}) {
+        harness.HoldKeys(keys);
+        for (int i = 0; i < 200 && World().textureLoadPending == 1; ++i) {
+            ASSERT_TRUE(harness.Step());
+            if (World().textureLoadPending == 1) {
+                EXPECT_EQ(Windows().memberState, 0);
+                EXPECT_EQ(Windows().pageState, 0);
+            }
+        }
+        ASSERT_EQ(World().textureLoadPending, 0);
+        harness.HoldKeys({});
+    }
+    void Press(int key, int frames = 1) {
+        harness.HoldKeys({key});
+        ASSERT_TRUE(harness.Step(frames));
+        harness.HoldKeys({});
+        ASSERT_TRUE(harness.Step());
+    }
+    // Frames until the map scene runs (or a limit).
+    void RunUntilMap() {
+        for (int i = 0; i < 300 && World().SceneId == 1; ++i) ASSERT_TRUE(harness.Step());
+    }
+
+    // Play starts only on a map the map loader can load.
+    bool MapLoads(int mapId) const { return LoadScenarioSet(mapId); }
+
+    GameHarness harness;
+};
+
+TEST_F(TitleScene, NoInputWhileLoadingThenTheEntriesOpenByThemselves) {
+    Start();
+    RunLoading({kKeyConfirm, kKeyDown});
+    ASSERT_TRUE(harness.Step(10));
+    EXPECT_EQ(Windows().memberState, 4);
+    EXPECT_EQ(Windows().memberCursor, 0);
+}
+
+TEST_F(TitleScene, NewStartsOnMap901WithTheOpeningParty) {
+    Start();
+    if (!MapLoads(901)) GTEST_SKIP() << "map 901 cannot be loaded yet";
+    RunLoading();
+    ASSERT_TRUE(harness.Step(10));
+    Press(kKeyConfirm, 12);
+    RunUntilMap();
+    ASSERT_EQ(World().SceneId, 4);
+    EXPECT_EQ(World().mapId, 901);
+    EXPECT_EQ(World().previousMapId, 901);
+    EXPECT_EQ(World().mapObjects[0].worldX, 2208);
+    EXPECT_EQ(World().mapObjects[0].worldY, 2736);
+    EXPECT_EQ(World().gold, 1000);
+    const int roster[5] = {40, 41, 42, 44, 43};
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(World().roster[k], roster[k]);
+    EXPECT_EQ(World().characterAbsent[43], 1);
+    EXPECT_EQ(World().characterAbsent[44], 1);
+    EXPECT_EQ(World().characterAbsent[40], 0);
+    // Play starts covered; the title's last frame has already taken the first fade-in step.
+    EXPECT_EQ(World().mapHeader.fadeLevel, 250);
+    EXPECT_EQ(World().mapHeader.fadeInOn, 1);
+    EXPECT_EQ(World().mapHeader.fadeOutOn, 0);
+}
+
+TEST_F(TitleScene, ContinueTakesTheSavedGame) {
+    ASSERT_TRUE(harness.MakeGameFolder(SELVO_GAME_DIR));
+    SaveSlotImage saved = savetest::ValidImage();
+    saved.gold = 4242;
+    saved.mapId = 901;
+    saved.cellColumn = 40;
+    saved.cellRow = 50;
+    saved.eventVariables[100] = 9;
+    ASSERT_TRUE(harness.WriteFile("save0002.dat", savetest::Packed(saved)));
+    ASSERT_TRUE(harness.Start());
+    EXPECT_EQ(World().saveSlots[1].gold, 4242);  // read at start-up
+    if (!MapLoads(901)) GTEST_SKIP() << "map 901 cannot be loaded yet";
+    RunLoading();
+    ASSERT_TRUE(harness.Step(10));
+    Press(kKeyDown);         // Continue
+    Press(kKeyConfirm, 12);  // the list opens
+    Press(0x27);             // right: slot 2
+    Press(kKeyConfirm, 12);  // chosen; the windows close
+    RunUntilMap();
+    ASSERT_EQ(World().SceneId, 4);
+    EXPECT_EQ(World().gold, 4242);
+    EXPECT_EQ(World().mapId, 901);
+    EXPECT_EQ(World().mapObjects[0].worldX, 40 * 48);
+    EXPECT_EQ(World().mapObjects[0].worldY, 50 * 48);
+    EXPECT_EQ(World().EventVariables[100], 9);
+    EXPECT_EQ(g_pGame->pSystem->GetRuntimeState()->playFramesLow, 216000u);
+}
+
+TEST_F(TitleScene, DamagedSavesStartUpAndCannotBeContinued) {
+    ASSERT_TRUE(harness.MakeGameFolder(SELVO_GAME_DIR));
+    std::vector<uint8_t> roster200 = savetest::Packed(savetest::ValidImage());
+    roster200[30715] = 200;
+    ASSERT_TRUE(harness.WriteFile("save0001.dat", std::vector<uint8_t>(65536, 0xFF)));
+    ASSERT_TRUE(harness.WriteFile("save0002.dat", std::vector<uint8_t>(1000, 0x33)));
+    ASSERT_TRUE(harness.WriteFile("save0003.dat", roster200));
+    ASSERT_TRUE(harness.Start());
+    RunLoading();
+    ASSERT_TRUE(harness.Step(10));
+    Press(kKeyDown);
+    Press(kKeyConfirm, 12);
+    for (int slot = 0; slot < 3; ++slot) {
+        SCOPED_TRACE(slot);
+        Press(kKeyConfirm, 20);
+        EXPECT_EQ(World().saveFileFound, 0);
+        EXPECT_EQ(World().SceneId, 1);
+        EXPECT_EQ(Windows().pageState, 4);
+        Press(slot == 0 ? 0x27 : (slot == 1 ? 0x25 : 0x27));
+        if (slot == 1) Press(kKeyDown);
+    }
+    EXPECT_EQ(World().gold, 0);
+    EXPECT_EQ(harness.Quit(), 0);
+}
+
+}  // namespace

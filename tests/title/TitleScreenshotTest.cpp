@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/Game.h"
+#include "app/GameHarness.h"
+#include "state/MapSceneEntity.h"
+#include "state/SaveSlotImage.h"
+#include "tests/input/Screenshot.h"
+#include "tests/saves/SaveFixtures.h"
+
+namespace {
+
+constexpr int kKeyConfirm = 'Z';
+constexpr int kKeyDown = 0x28;
+constexpr int kKeyRight = 0x27;
+
+std::string ExpectedPath(const std::string& name) {
+    return std::string(SELVO_SOURCE_DIR) + "/tests/title/expected/" + name + ".png";
+}
+
+// The frame now on screen against its kept picture; the frame is also written next to the tests,
+// so a changed picture can be looked at.
+void ExpectScreen(const GameHarness& harness, const std::filesystem::path& folder, const std::string& name) {
+    std::vector<uint8_t> rgba;
+    ASSERT_TRUE(harness.ReadPixels(rgba));
+    const std::string written = (folder / (name + ".png")).string();
+    ASSERT_TRUE(screenshot::WritePng(written, rgba));
+    std::vector<uint8_t> expected;
+    ASSERT_TRUE(screenshot::ReadPng(ExpectedPath(name), expected))
+        << "no kept picture; this frame is " << written;
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    EXPECT_LE(screenshot::DifferingPixels(rgba, expected, 8), 200) << "compare " << written;
+}
+
+class TitleScreenshot : public testing::Test {
+protected:
+    void Press(int key, int frames = 1) {
+        harness.HoldKeys({key});
+        ASSERT_TRUE(harness.Step(frames));
+        harness.HoldKeys({});
+        ASSERT_TRUE(harness.Step());
+    }
+    // The test's own working folder; the game runs in a folder of its own.
+    const std::filesystem::path testFolder = std::filesystem::current_path();
+    GameHarness harness;
+};
+
+TEST_F(TitleScreenshot, TheTitleAndTheContinueListWithTwoSaves) {
+    ASSERT_TRUE(harness.MakeGameFolder(SELVO_GAME_DIR));
+    SaveSlotImage first = savetest::ValidImage();  // 1 hour, three members present
+    ASSERT_TRUE(harness.WriteFile("save0001.dat", savetest::Packed(first)));
+    SaveSlotImage later = savetest::ValidImage();
+    later.characterAbsent[43] = 0;
+    later.characterAbsent[44] = 0;
+    later.playFramesLow = 216000 * 25 + 3600 * 7 + 60 * 42;
+    ASSERT_TRUE(harness.WriteFile("save0004.dat", savetest::Packed(later)));
+    ASSERT_TRUE(harness.Start());
+    for (int i = 0; i < 200 && g_pGame->pMapScene->textureLoadPending == 1; ++i) ASSERT_TRUE(harness.Step());
+    ASSERT_TRUE(harness.Step(60));  // the fade-in of the start is over
+    ExpectScreen(harness, testFolder, "title");
+
+    Press(kKeyDown);
+    Press(kKeyConfirm, 12);
+    Press(kKeyDown);
+    Press(kKeyRight);
+    ASSERT_TRUE(harness.Step(2));
+    ExpectScreen(harness, testFolder, "continue_list");
+}
+
+}  // namespace
