@@ -1,14 +1,19 @@
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "app/Game.h"
 #include "app/System.h"
+#include "field/CMenuIcDX.h"
 #include "fuzz/entries/FuzzEntries.h"
 #include "fuzz/entries/FuzzWorld.h"
+#include "media/CDx_Gr.h"
 #include "state/CLoadFile.h"
 #include "state/MapSceneEntity.h"
 
 // A save file as the title continues from it: read into its slot image, applied to the world and the
-// characters recomputed.
+// characters recomputed; then one frame of the save-slot list, which reads the file again from the
+// game's folder and draws the slot's party and play time.
 
 namespace fuzzentry {
 
@@ -45,7 +50,11 @@ void CheckWorld(const MapSceneEntity* map) {
 
 int SaveFile(const uint8_t* data, size_t size) {
     FuzzWorld& world = FuzzWorld::Get();
-    const std::u16string path = world.WriteInput("save0007.dat", data, size);
+    const std::u16string path = world.WriteInput("exe/save0007.dat", data, size);
+    const std::u16string exeDir = world.PathOf("exe/");
+    RuntimeState& runtime = world.game->pSystem->runtime;
+    exeDir.copy(runtime.exeDir, std::size(runtime.exeDir) - 1);
+    runtime.exeDir[std::min(exeDir.size(), std::size(runtime.exeDir) - 1)] = 0;
     MapSceneEntity* map = world.game->pMapScene;
     // Every run starts from the title's world.
     map->ResetWorld();
@@ -54,6 +63,11 @@ int SaveFile(const uint8_t* data, size_t size) {
     loader.ApplySaveSlot(kSlot);
     world.game->RecalcCharacters();
     CheckWorld(map);
+
+    CMenuIcDX menu;
+    menu.DrawSaveSlotList();
+    menu.DrawSaveSlotTimes();
+    world.game->pRenderer->ClearSprites();
     return 0;
 }
 

@@ -60,6 +60,8 @@ int Wav(const uint8_t* data, size_t size) {
         sound.CloseBgmWave(kTrack);
     }
     world.game->pSound->LoadSeWave(path.c_str(), kEffect);
+    Check(world.game->pSound->seData[kEffect].capacity() <= size,
+          "an effect takes no more room than its file");
     return 0;
 }
 
