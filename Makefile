@@ -3,6 +3,8 @@ BUILD       ?= build
 BUILD_ASAN  ?= build-asan
 BUILD_FUZZ  ?= build-fuzz
 FUZZ_SECONDS ?= 60
+SOAK_FRAMES ?= 10000
+SOAK_SEED   ?= 1
 JOBS        ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
@@ -37,13 +39,16 @@ test-asan: deps
 	@cd $(BUILD_ASAN) && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
 # The file readers under libFuzzer (clang, AddressSanitizer, UndefinedBehaviorSanitizer) in $(BUILD_FUZZ):
-# `make fuzz` runs each target for FUZZ_SECONDS, `make fuzz-once` runs each once over its corpus.
+# `make fuzz` runs each target for FUZZ_SECONDS and then the random-key soak of the game for SOAK_FRAMES
+# frames (SOAK_SEED replays a run); `make fuzz-once` runs each target once over its corpus.
 fuzz-build: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSELVO_FUZZ=ON -DSELVO_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
-	@cmake --build $(BUILD_FUZZ) -j $(JOBS) --target fuzz_targets game_folder
+	@cmake --build $(BUILD_FUZZ) -j $(JOBS) --target fuzz_targets selvo-soak game_folder
 
 fuzz: fuzz-build
-	@bash fuzz/run-fuzz.sh $(BUILD_FUZZ) $(FUZZ_SECONDS)
+	@status=0; bash fuzz/run-fuzz.sh $(BUILD_FUZZ) $(FUZZ_SECONDS) || status=1; \
+	  SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+	  $(BUILD_FUZZ)/tools/selvo-soak $(BUILD_FUZZ)/game $(SOAK_FRAMES) $(SOAK_SEED) || status=1; exit $$status
 
 fuzz-once: fuzz-build
 	@bash fuzz/run-fuzz.sh $(BUILD_FUZZ) once
