@@ -1,9 +1,26 @@
 #pragma once
 
+#include <cstdint>
+
 class System;
 class MapSceneEntity;
 class BattleSceneEntity;
 class CDx_Gr;
+
+// One motion command for a map object, filled by the map scene for every object at rest.
+struct MotionCommand {
+    int32_t object;
+    int32_t facing;            // the page's facing code
+    int32_t kind;              // the page's motion kind
+    int32_t restProgress;      // stepProgress of an object left at rest: 48
+    int32_t restProfileIndex;  // profileIndex of an object left at rest: 65
+};
+
+// The global animation cycle of objects with animation mode 5, advanced once per map frame.
+extern int32_t g_objectAnimFrame;
+// The running walk segment of every object: steps left and direction 0..8.
+extern int32_t g_walkTimer[255];
+extern int32_t g_walkDir[255];
 
 // The map objects and the screen overlays every scene ends its frame with. A per-frame object that
 // copies the pointers it needs from the game root and keeps no state of its own.
@@ -11,6 +28,21 @@ class CObjectIcDX {
 public:
     CObjectIcDX();
     virtual ~CObjectIcDX();
+
+    // The player's held directions and cancel (running) to the next step, while the player is at rest.
+    void ReadPlayerMoveInput();
+    // Starts, turns or continues one object by the kind of its command.
+    void SetMapObjectMotion(const MotionCommand* command);
+    // Cancels a step into an occupied or walled cell; finds triggers and the player's talk target.
+    void CheckMapObjectBlocked(int object);
+    // One move of the current step; an object at rest stays where it is.
+    void MoveMapObject(int object);
+    // Advances the walk cycle of a moving object.
+    void AnimateMapObject(int object);
+    // Shifts an object on the screen against the camera's scroll during the player's move.
+    void ScrollMapObject(int object);
+    // Draws the object at one position of the depth order, with its shadow.
+    void DrawMapObject(int position);
 
     // The whole screen covered at the fade level's opacity: 0 leaves the picture, 255 hides it.
     void DrawFade();
@@ -24,3 +56,8 @@ public:
     BattleSceneEntity* pBattleScene = nullptr;
     CDx_Gr* pRenderer = nullptr;
 };
+
+// True when the object has finished its step (a diagonal step also its speed profile).
+bool IsMapObjectAtRest(const MapSceneEntity* map, int object);
+// The player and the talk target face each other; the target only when its page turns it to talkers.
+void FaceTalkPartnerOnMap(MapSceneEntity* map);

@@ -51,34 +51,65 @@ int Widen5(int c5) {
     return (c5 << 3) | (c5 >> 2);
 }
 
+// The colour laid over black at coverage a, as a 5-5-5 word: what most texels get, since each
+// character is drawn alone on black.
+uint16_t OverBlack(TextColour colour, int a) {
+    const int want[3] = {colour.r, colour.g, colour.b};
+    int out = 0;
+    for (int v : want) out = (out << 5) | (((v * a + 127) / 255) >> 3);
+    return static_cast<uint16_t>(out);
+}
+
+// The colour laid over an earlier texel by the ink's coverage a.
+uint16_t Over(uint16_t word, TextColour colour, int a) {
+    const int old[3] = {Widen5((word >> 10) & 31), Widen5((word >> 5) & 31), Widen5(word & 31)};
+    const int want[3] = {colour.r, colour.g, colour.b};
+    int out = 0;
+    for (int c = 0; c < 3; ++c) {
+        const int v = old[c] + ((want[c] - old[c]) * a + (want[c] >= old[c] ? 127 : -127)) / 255;
+        out = (out << 5) | (std::clamp(v, 0, 255) >> 3);
+    }
+    return static_cast<uint16_t>(out);
+}
+
 // One character drawn alone into the 25 x 25 rectangle at (x, y) of a 16-bit picture, the colour laid
 // over what is there by the ink's coverage, and clipped to the rectangle and the picture.
 void DrawCharacter(BitmapImage& picture, char16_t code, platform::FontSize size, int x, int y,
-                   TextColour colour) {
+                   TextColour colour, const uint16_t (&overBlack)[256]) {
     uint8_t cover[kCell * kCell] = {};
     platform::DrawGlyphCoverage(code, size, {cover, kCell, kCell, kCell}, 0, 0, kCell, kCell);
     for (int j = 0; j < kCell; ++j) {
         const int py = y + j;
         if (py < 0 || py >= picture.height) continue;
         uint8_t* row = picture.Row(py);
+        const uint8_t* ink = cover + j * kCell;
         for (int i = 0; i < kCell; ++i) {
+            const int a = ink[i];
             const int px = x + i;
-            const int a = cover[j * kCell + i];
             if (a == 0 || px < 0 || px >= picture.width) continue;
             uint8_t* texel = row + 2 * px;
-            const int word = texel[0] | (texel[1] << 8);
-            const int old[3] = {Widen5((word >> 10) & 31), Widen5((word >> 5) & 31), Widen5(word & 31)};
-            const int want[3] = {colour.r, colour.g, colour.b};
-            int out = 0;
-            for (int c = 0; c < 3; ++c) {
-                const int v = old[c] + ((want[c] - old[c]) * a + (want[c] >= old[c] ? 127 : -127)) / 255;
-                out = (out << 5) | (std::clamp(v, 0, 255) >> 3);
-            }
+            const auto word = static_cast<uint16_t>(texel[0] | (texel[1] << 8));
+            const uint16_t out = word == 0 ? overBlack[a] : Over(word, colour, a);
             texel[0] = static_cast<uint8_t>(out & 0xFF);
             texel[1] = static_cast<uint8_t>(out >> 8);
         }
     }
 }
+
+// Draws with one colour, remembering its blends over black.
+class ColourPen {
+public:
+    explicit ColourPen(TextColour c) : colour(c) {
+        for (int a = 0; a < 256; ++a) overBlack[a] = OverBlack(c, a);
+    }
+    void Draw(BitmapImage& picture, char16_t code, platform::FontSize size, int x, int y) const {
+        DrawCharacter(picture, code, size, x, y, colour, overBlack);
+    }
+
+private:
+    TextColour colour;
+    uint16_t overBlack[256];
+};
 
 }  // namespace
 
@@ -95,14 +126,15 @@ CFontDX::CFontDX() {
 CFontDX::~CFontDX() = default;
 
 bool CFontDX::DrawGlyphPage(BitmapImage& picture, int page, int fontHeight, int fontWidth, int face) {
-    picture.Allocate(kGlyphPageSize, kGlyphPageSize, texelBits);
+    picture.Allocate(kGlyphPageSize, kGlyphPageSize, 16);
     if (page < 0 || page >= kGlyphPageCount || pMapScene == nullptr) return false;
     OpenGameFont(pSystem);
     const platform::FontSize size = FontFor(fontHeight, fontWidth, face);
+    const ColourPen white(kWhite);
     int x = 0;
     int y = 0;
     for (int cell = 0; cell < kGlyphCellsPerPage; ++cell) {
-        DrawCharacter(picture, pMapScene->GlyphList[kGlyphCellsPerPage * page + cell], size, x, y, kWhite);
+        white.Draw(picture, pMapScene->GlyphList[kGlyphCellsPerPage * page + cell], size, x, y);
         x += kCell;
         if (x >= kGlyphCellsPerRow * kCell) {
             x = 0;
@@ -113,32 +145,34 @@ bool CFontDX::DrawGlyphPage(BitmapImage& picture, int page, int fontHeight, int 
 }
 
 bool CFontDX::DrawAsciiSheet(BitmapImage& picture, int kind) {
-    picture.Allocate(kGlyphPageSize, kGlyphPageSize, texelBits);
+    picture.Allocate(kGlyphPageSize, kGlyphPageSize, 16);
     if (kind != 1 && kind != 2) return false;
     OpenGameFont(pSystem);
     // The sheets are always drawn at cell height 26 and average width 9 of the shipped face.
     const platform::FontSize size = FontFor(26, 9, 1);
+    const ColourPen white(kWhite);
+    const ColourPen blue(kOutlineBlue);
     for (int c = kFirstAsciiCode; c <= kLastAsciiCode; ++c) {
         const auto code = static_cast<char16_t>(c);
         const int x = 16 * (c % 16);
         const int y = 32 * (c / 16);
         if (kind == 2) {
             // The outline: the character in blue one pixel left, up, right and down.
-            DrawCharacter(picture, code, size, x - 1, y, kOutlineBlue);
-            DrawCharacter(picture, code, size, x, y - 1, kOutlineBlue);
-            DrawCharacter(picture, code, size, x + 1, y, kOutlineBlue);
-            DrawCharacter(picture, code, size, x, y + 1, kOutlineBlue);
+            blue.Draw(picture, code, size, x - 1, y);
+            blue.Draw(picture, code, size, x, y - 1);
+            blue.Draw(picture, code, size, x + 1, y);
+            blue.Draw(picture, code, size, x, y + 1);
         }
-        DrawCharacter(picture, code, size, x, y, kWhite);
+        white.Draw(picture, code, size, x, y);
     }
     return true;
 }
 
 bool CFontDX::DrawGlyphTexture(BitmapImage& picture, char16_t character, int fontHeight, int fontWidth,
                                int face) {
-    picture.Allocate(kMessageGlyphSize, kMessageGlyphSize, texelBits);
+    picture.Allocate(kMessageGlyphSize, kMessageGlyphSize, 16);
     OpenGameFont(pSystem);
-    DrawCharacter(picture, character, FontFor(fontHeight, fontWidth, face), 0, 0, kWhite);
+    ColourPen(kWhite).Draw(picture, character, FontFor(fontHeight, fontWidth, face), 0, 0);
     return true;
 }
 

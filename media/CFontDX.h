@@ -35,5 +35,5 @@ public:
     System* pSystem = nullptr;
     MapSceneEntity* pMapScene = nullptr;
     char16_t faceNames[2][64]{};
-    int32_t texelBits = 16;
+    int32_t texelBits = 16;  // the pictures are always 5-5-5 words
 };

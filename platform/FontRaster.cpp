@@ -21,8 +21,9 @@
 // left of it or past the cell is clipped. A font without an OS/2 table falls back to the hhea
 // ascender and descender and to half the em as the average width.
 //
-// Glyphs are rendered anti-aliased in 256 grey levels with light hinting (vertical only), the
-// nearest FreeType gives to grey-scale font smoothing.
+// Glyphs are rendered anti-aliased in 256 grey levels from the unhinted outlines: the nearest
+// FreeType gives to grey-scale font smoothing, and fast enough for a page of 400 a frame (the
+// auto-hinter would take several times as long on kanji).
 
 namespace platform {
 namespace {
@@ -118,7 +119,7 @@ void DrawGlyphCoverage(char16_t code, FontSize size, const CoverageTarget& targe
     const FT_UInt index = FT_Get_Char_Index(g_font.face, code);
     if (index == 0) return;
     if (!ApplySize(g_font, size)) return;
-    if (FT_Load_Glyph(g_font.face, index, FT_LOAD_TARGET_LIGHT) != 0) return;
+    if (FT_Load_Glyph(g_font.face, index, FT_LOAD_NO_HINTING) != 0) return;
     if (FT_Render_Glyph(g_font.face->glyph, FT_RENDER_MODE_NORMAL) != 0) return;
     const FT_GlyphSlot slot = g_font.face->glyph;
     const FT_Bitmap& bm = slot->bitmap;
@@ -150,7 +151,7 @@ namespace platform {
 int GlyphAdvance(char16_t code, FontSize size) {
     if (g_font.face == nullptr || !ApplySize(g_font, size)) return 0;
     const FT_UInt index = FT_Get_Char_Index(g_font.face, code);
-    if (FT_Load_Glyph(g_font.face, index, FT_LOAD_TARGET_LIGHT) != 0) return 0;
+    if (FT_Load_Glyph(g_font.face, index, FT_LOAD_NO_HINTING) != 0) return 0;
     return static_cast<int>((g_font.face->glyph->advance.x + 32) >> 6);
 }
 

@@ -58,7 +58,17 @@ bool ReadNames(const std::filesystem::path& path, std::vector<std::u16string>& n
     return true;
 }
 
-void Paint(PalettePicture& p, int slot) {
+// Names the lists give to pictures that show nothing ("grp\blank512.png", "obj\blanksht.png",
+// "bat\emptyfoe.png"): an object or enemy using them must stay invisible.
+bool NamesABlank(std::u16string_view name) {
+    return name.find(u"blank") != std::u16string_view::npos ||
+           name.find(u"empty") != std::u16string_view::npos;
+}
+
+void Paint(PalettePicture& p, int slot, std::u16string_view name) {
+    // A battle backdrop is always a picture: the battle draws it under everything.
+    if (slot >= 280 && slot < 296) return PaintBattleBackdrop(p, slot - 280);
+    if (NamesABlank(name)) return;
     if (slot == 0) return PaintTitleBackdrop(p);
     if (slot == 2) return PaintTitleSheet(p);
     if (slot == 3) return PaintEndPicture(p);
@@ -96,7 +106,7 @@ bool CopyFont(const std::filesystem::path& dataDir) {
 }  // namespace
 
 // The font file and one 512 x 512 palette picture for every name in the three image lists. A name
-// that several entries share is painted once, as the first of them.
+// that several entries share is painted once, as the first of them; a blank one is all transparent.
 bool WriteSampleImages(const std::filesystem::path& dataDir) {
     if (!CopyFont(dataDir)) return false;
     if (!platform::OpenFont(platform::FromUtf8((dataDir / platform::NativePath(kFontName)).string()))) {
@@ -117,7 +127,7 @@ bool WriteSampleImages(const std::filesystem::path& dataDir) {
             const std::u16string& name = names[i];
             if (name.empty() || name == kNoPicture || !written.insert(name).second) continue;
             PalettePicture picture;
-            Paint(picture, list.firstSlot + i);
+            Paint(picture, list.firstSlot + i, name);
             ok = WritePalettePng(DataPath(dataDir, name), picture);
         }
     }

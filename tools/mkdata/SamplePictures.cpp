@@ -100,7 +100,7 @@ void PaintTitleBackdrop(PalettePicture& p) {
         const int y = static_cast<int>(Noise(i, 6, 3) * 256);
         const double r = Noise(i, 7, 3);
         const int size = r > 0.96 ? 2 : (r > 0.8 ? 1 : 0);
-        for (int copy = 0; copy < 2; ++copy)
+        for (int copy = -1; copy <= 2; ++copy)
             Star(p, x, y + copy * 256, size, i % 5 == 0 ? gold : white, glow);
     }
 }
@@ -192,12 +192,13 @@ void PaintEndPicture(PalettePicture& p) {
     }
     const uint8_t hillNear = p.Colour({40, 70, 40});
     const uint8_t hillFar = p.Colour({80, 110, 70});
-    std::vector<std::pair<double, double>> far{{0, 256}};
-    for (int x = 0; x <= 176; x += 8) far.push_back({x, 148 + 12 * (x / 176.0) * (x / 176.0)});
-    far.push_back({176, 256});
+    // A headland on each side, sloping down into the sea.
+    std::vector<std::pair<double, double>> far{{0, 256}, {0, 170}};
+    for (int x = 0; x <= 110; x += 10) far.push_back({x, 170 + 14 * (x / 110.0) * (x / 110.0)});
+    far.push_back({150, 256});
     p.FillPolygon(far, hillFar);
-    std::vector<std::pair<double, double>> nearHill{{256, 256}};
-    for (int x = 256; x <= 512; x += 8) nearHill.push_back({x, 162 - 34 * std::sin((x - 256) / 170.0)});
+    std::vector<std::pair<double, double>> nearHill{{290, 256}};
+    for (int x = 330; x <= 512; x += 8) nearHill.push_back({x, 196 - 56 * std::sin((x - 330) / 116.0)});
     nearHill.push_back({512, 256});
     p.FillPolygon(nearHill, hillNear);
     // Birds.

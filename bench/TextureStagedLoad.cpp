@@ -1,0 +1,127 @@
+// The staged texture load of the title: one step decodes and uploads up to ten PNG pictures and
+// draws one glyph page (step 0 also both ASCII sheets), once a frame, so the slowest step must stay
+// well inside a 16 ms frame. Reads the sample data of the game folder next to this program.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/Game.h"
+#include "app/System.h"
+#include "media/CDx_Gr.h"
+#include "media/CReSur.h"
+#include "media/GlyphIndex.h"
+#include "platform/Window.h"
+#include "state/CLoadFile.h"
+#include "state/MapSceneEntity.h"
+
+namespace {
+
+// The game folder next to this program (build/game), or the one SELVO_GAME_DIR names.
+std::string GameDir() {
+    if (const char* dir = std::getenv("SELVO_GAME_DIR")) return dir;
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "game").string();
+}
+
+// The game root with a hidden window, the device and the sample data's name lists, ready for the
+// staged texture load.
+class StagedLoad {
+public:
+    bool Open() {
+        if (game) return ready;
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        const std::string dir = GameDir();
+        game = std::make_unique<Game>();
+        if (chdir(dir.c_str()) != 0) return false;
+        // The window may be open already for the other benchmarks; it is shared.
+        if (!platform::CreateMainWindow("Selvo", 1280, 720, true)) return false;
+        g_pGame = game.get();
+        game->pRenderer->AttachGame();
+        if (game->pRenderer->CreateDevice() != 1) return false;
+        std::u16string root;
+        for (char c : dir + "/data/") root += static_cast<char16_t>(c);
+        std::copy(root.begin(), root.end(), game->pSystem->runtime.dataRoot);
+        game->pSystem->runtime.fontFace = 1;
+        CLoadFile loader;
+        if (!loader.LoadGraphicNames((root + u"grp\\grp_0003.txt").c_str()) ||
+            !loader.LoadScenarioNames1((root + u"scn\\scn000_1.txt").c_str()) ||
+            !loader.LoadScenarioNames2((root + u"scn\\scn000_2.txt").c_str())) {
+            return false;
+        }
+        for (int i = 0; i < kGlyphCodeCount; ++i) game->pMapScene->GlyphList[i] = GlyphCodeAt(i);
+        ready = true;
+        return true;
+    }
+    bool Step(int step) {
+        g_textureLoadStep = step;
+        game->pMapScene->textureLoadPending = 1;
+        return CReSur().Reload(0);
+    }
+
+    std::unique_ptr<Game> game;
+    bool ready = false;
+};
+
+// One stage for the whole run: the device stays until the process ends.
+StagedLoad& Stage() {
+    static StagedLoad stage;
+    return stage;
+}
+
+// One title frame's share of the load: step 0 has ten pictures, both ASCII sheets and a page of
+// symbols; step 1 ten pictures and a page of kana; step 30 ten object sheets and a page of kanji;
+// step 50 a page of kanji alone.
+void BM_StagedStep(benchmark::State& state) {
+    StagedLoad& load = Stage();
+    if (!load.Open()) {
+        state.SkipWithError("no device or no sample data");
+        return;
+    }
+    g_pGame = load.game.get();
+    const int step = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        if (!load.Step(step)) {
+            state.SkipWithError("a texture step failed");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_StagedStep)->Arg(0)->Arg(1)->Arg(12)->Arg(30)->Arg(50)->Unit(benchmark::kMillisecond);
+
+// The whole staged load, with the slowest of its 97 calls as a counter (it must stay well inside a
+// 16 ms frame).
+void BM_SlowestStagedStep(benchmark::State& state) {
+    StagedLoad& load = Stage();
+    if (!load.Open()) {
+        state.SkipWithError("no device or no sample data");
+        return;
+    }
+    g_pGame = load.game.get();
+    double slowest = 0;
+    int slowestStep = 0;
+    for (auto _ : state) {
+        g_textureLoadStep = 0;
+        load.game->pMapScene->textureLoadPending = 1;
+        for (int call = 0; call <= CReSur::kStagedSteps; ++call) {
+            const int step = g_textureLoadStep;
+            const auto start = std::chrono::steady_clock::now();
+            CReSur().Reload(0);
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            if (ms > slowest) {
+                slowest = ms;
+                slowestStep = step;
+            }
+        }
+    }
+    state.counters["slowest_ms"] = slowest;
+    state.counters["slowest_step"] = slowestStep;
+}
+BENCHMARK(BM_SlowestStagedStep)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

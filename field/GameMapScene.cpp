@@ -1,0 +1,327 @@
+#include <cstdint>
+
+#include "app/Game.h"
+#include "app/Random.h"
+#include "app/System.h"
+#include "field/CBGIcDX.h"
+#include "field/CDungeon.h"
+#include "field/CObjectIcDX.h"
+#include "field/MapSceneHooks.h"
+#include "media/CDx_Gr.h"
+#include "media/CReSur.h"
+#include "media/CXa2.h"
+#include "state/BattleSceneEntity.h"
+#include "state/CLoadFile.h"
+#include "state/MapSceneEntity.h"
+
+namespace {
+
+constexpr int kCell = 48;
+constexpr int kFirstMessageGlyph = 528;
+constexpr int kLastMessageGlyph = 1327;
+
+bool InOpening(int state) {
+    return state >= 1 && state <= 8;
+}
+
+// Levels follow the experience table and never drop; spells whose level is reached are learnt.
+void UpdateLevelsAndSpells(MapSceneEntity* map) {
+    for (int s = 0; s < map->partyCount && s < kPartySlotCount; ++s) {
+        const int c = map->roster[s];
+        if (c < 0 || c >= kCharacterCount) continue;
+        CharacterRecord& character = map->characters[c];
+        for (int level = 1; level <= kMaxLevel; ++level) {
+            if (character.exp >= map->expTotal[level] && character.level < level) character.level = level;
+        }
+        if (character.level < 1) character.level = 1;
+        map->LearnSpells(c);
+    }
+}
+
+// The motion clock of one object after its move.
+void AdvanceMotionClock(MapSceneEntity* map, MapObject& o) {
+    if (o.motionMode == 1) {
+        const int index = o.profileIndex >= 0 && o.profileIndex < kMoveSpeedTableLength ? o.profileIndex : 65;
+        o.moveClock += o.speed * map->MoveSpeedTable[index];
+        if (o.frameDivisor != 0 && o.moveClock % o.frameDivisor == 0) {
+            o.profileIndex += o.speed;
+            if (o.profileIndex > 65) o.profileIndex = 65;
+        }
+    } else if (o.motionMode == 0) {
+        o.moveClock += o.speed;
+    }
+    const int extra = o.frameDivisor == 3 ? 1 : o.frameDivisor == 6 ? 2 : 0;
+    const int period = kCell * o.frameDivisor + extra;
+    if (period > 0) o.moveClock %= period;
+}
+
+// Shell sort of the objects by worldY with the gaps 121, 40, 13, 4, 1; within one gap an entry moves
+// down only past strictly greater keys.
+void SortByDepth(MapSceneEntity* map) {
+    MapObject* objects = map->mapObjects;
+    for (int k = 0; k < kMapObjectCount; ++k) {
+        objects[k].drawOrderObject = k;
+        objects[k].drawOrderKey = objects[k].worldY;
+    }
+    int gap = 1;
+    while (gap < kMapObjectCount / 3) gap = 3 * gap + 1;
+    for (; gap > 0; gap /= 3) {
+        for (int i = gap; i < kMapObjectCount; ++i) {
+            const int object = objects[i].drawOrderObject;
+            const int key = objects[i].drawOrderKey;
+            int j = i;
+            while (j >= gap && objects[j - gap].drawOrderKey > key) {
+                objects[j].drawOrderObject = objects[j - gap].drawOrderObject;
+                objects[j].drawOrderKey = objects[j - gap].drawOrderKey;
+                j -= gap;
+            }
+            objects[j].drawOrderObject = object;
+            objects[j].drawOrderKey = key;
+        }
+    }
+}
+
+}  // namespace
+
+int Game::RunMapScene() {
+    // 1. The frame's objects and an empty sprite batch.
+    CDungeon dungeon;
+    CBGIcDX bg;
+    CObjectIcDX objects;
+    CReSur textures;
+    MapSceneEntity* map = pMapScene;
+    MapHeader& header = map->mapHeader;
+    WindowState& windows = map->windowState;
+    MessageTextState& message = map->messageTextState;
+    RuntimeState& runtime = pSystem->runtime;
+    const int areaWidth = pSystem->display.areaWidth;
+    const int areaHeight = pSystem->display.areaHeight;
+    MapObject& player = map->mapObjects[0];
+    pRenderer->ClearSprites();
+
+    // 2. The leader's walking sheet.
+    if (!textures.ReloadLeaderSheet()) return 0;
+
+    // 3. Levels and spells.
+    UpdateLevelsAndSpells(map);
+
+    // 4., 5. The player's input, the camera and the encounter countdown, once per cell reached.
+    if (IsMapObjectAtRest(map, 0) && map->eventLock == 0) {
+        mapscene::UpdateFieldMenuInput();
+        objects.ReadPlayerMoveInput();
+        objects.CheckMapObjectBlocked(0);
+        bg.FollowPlayer();
+        bool settingsApplied = false;
+        if (map->mapChanged == 1) {
+            dungeon.ApplyMapSettings(map->mapId);
+            settingsApplied = true;
+        }
+        if (map->encountersOn == 1 && map->stepCounted == 0) {
+            if (map->encounterArmed == 0) {
+                map->encounterSteps = RandomU(0, 9) + 40;
+                map->encounterArmed = 1;
+            }
+            if (!settingsApplied) --map->encounterSteps;
+            if (map->encounterSteps <= 0) {
+                map->encounterDue = 1;
+                map->encounterArmed = 0;
+                if (map->mapId == map->previousMapId && !settingsApplied) map->encounterPending = 1;
+            }
+            map->stepCounted = 1;
+        }
+    } else {
+        map->stepCounted = 0;
+        map->previousMapId = map->mapId;
+    }
+
+    // 6. The scripted events.
+    mapscene::EventUpdate();
+
+    // 7. The player's move; the others shift on the screen while the camera scrolls with it.
+    player.baseSpeed = 3;
+    player.frameDivisor = 1;
+    const bool playerMoving = !IsMapObjectAtRest(map, 0);
+    objects.MoveMapObject(0);
+    objects.AnimateMapObject(0);
+    if (playerMoving) {
+        for (int i = 1; i < kMapObjectCount; ++i) objects.ScrollMapObject(i);
+    }
+    AdvanceMotionClock(map, player);
+
+    // 8. The others' speeds, and a fresh start after a map change.
+    for (int i = 1; i < kMapObjectCount; ++i) {
+        map->mapObjects[i].baseSpeed = 1;
+        map->mapObjects[i].frameDivisor = 1;
+    }
+    if (map->objectsResetPending == 1) {
+        for (int i = 1; i < kMapObjectCount; ++i) {
+            MapObject& o = map->mapObjects[i];
+            o.speed = 1;
+            o.moveClock = kCell * o.frameDivisor;
+            o.stepProgress = kCell;
+            o.profileIndex = 65;
+        }
+        map->objectsResetPending = 0;
+    }
+
+    // 9. The people, chests and triggers near the play area.
+    const int objectPage = map->objectPage >= 0 && map->objectPage < kObjectPageCount ? map->objectPage : 0;
+    for (int i = 1; i < kMapObjectCount; ++i) {
+        MapObject& o = map->mapObjects[i];
+        const ObjectPage& page = o.pages[objectPage];
+        const bool inWindow = o.screenX >= -96 && o.screenX < areaWidth + 96 && o.screenY >= -240 &&
+                              o.screenY < areaHeight + 240;
+        if (IsMapObjectAtRest(map, i)) {
+            MotionCommand command{};
+            command.object = i;
+            command.facing = page.pageFacing;
+            command.kind = page.motionKind;
+            command.restProgress = kCell;
+            command.restProfileIndex = 65;
+            MotionCommand stand = command;
+            stand.kind = 0;
+            if (o.fixedMotion == 1 || InOpening(windows.menuState)) {
+                objects.SetMapObjectMotion(&stand);
+            } else if (InOpening(windows.shopState)) {
+                mapscene::FaceTalkPartner();
+                objects.SetMapObjectMotion(&stand);
+            } else if (inWindow) {
+                if (InOpening(windows.messageState) && i == message.talkTarget && message.talkActive == 1) {
+                    mapscene::FaceTalkPartner();
+                    objects.SetMapObjectMotion(&stand);
+                } else {
+                    objects.SetMapObjectMotion(&command);
+                }
+                objects.CheckMapObjectBlocked(i);
+            }
+        }
+        if (inWindow && !InOpening(windows.menuState)) {
+            if (o.frameDivisor != 0 && o.moveClock % o.frameDivisor == 0) {
+                objects.MoveMapObject(i);
+                objects.AnimateMapObject(i);
+            }
+            AdvanceMotionClock(map, o);
+        }
+    }
+
+    // 10. The fades.
+    UpdateScreenFade();
+    UpdateBgmFade();
+
+    // 11., 12. The depth order and the global animation cycle.
+    SortByDepth(map);
+    g_objectAnimFrame = (g_objectAnimFrame + 1) % 48;
+
+    // 13. Into battle once the player has finished the step and the screen is black.
+    if (IsMapObjectAtRest(map, 0) && (map->encounterPending == 1 || map->eventBattleKind >= 1)) {
+        map->playerControl = 0;
+        if (header.fadeLevel == 0) {
+            header.fadeOutOn = 1;
+            header.fadeInOn = 0;
+        } else if (header.fadeLevel == 255) {
+            runtime.bgmTrackBeforeBattle = runtime.bgmTrack;
+            const int track = map->eventBattleKind == 2 ? 2 : map->eventBattleKind == 3 ? 3 : 4;
+            runtime.bgmTrack = track;
+            if (pSound != nullptr) pSound->RewindTrack(track);
+            map->ClearWindowState();
+            if (map->eventBattleKind == 0) {
+                map->battleKind = 1;
+                map->formationId = 0;
+            }
+            runtime.bgmRestartPending = 0;
+            map->encounterPending = 0;
+            header.fadeLevel = 255;
+            header.fadeOutOn = 0;
+            header.fadeInOn = 1;
+            map->eventBattleKind = 0;
+            map->playerControl = 1;
+            map->encounterDue = 0;
+            map->SceneId = 3;
+        }
+    }
+
+    // 14. The tiles under the objects, the objects in depth order, the tiles over them.
+    bg.DrawMapLayers(0);
+    for (int position = 0; position < kMapObjectCount; ++position) objects.DrawMapObject(position);
+    bg.DrawMapLayers(1);
+
+    // 15. The yes/no prompt of a talk.
+    if (map->eventTalkActive != 0 && message.pageComplete != 0 && message.pagesLeft == 1) {
+        mapscene::UpdateChoiceWindow();
+    }
+
+    // 16. The end of the game, or back to the title.
+    if (header.fadeLevel == 255 && (header.endRequest == 1 || header.endRequest == 2)) {
+        const int request = header.endRequest;
+        map->objectsResetPending = 1;
+        map->mapChanged = 1;
+        CLoadFile loader;
+        loader.pSystem = pSystem;
+        loader.pMapScene = map;
+        loader.FreeMapData();
+        runtime.bgmTrack = 0;
+        runtime.bgmRestartPending = 0;
+        map->mapId = 0;
+        map->previousMapId = 0;
+        pBattleScene->Reset();
+        map->ResetWorld();
+        map->ClearWindowState();
+        map->SceneId = request == 1 ? 5 : 1;
+        header.fadeInOn = 1;
+        header.endRequest = 0;
+        header.fadeOutOn = 0;
+        header.fadeLevel = 255;
+    }
+
+    // 17. Message glyphs go once the closed window's keys are released.
+    if ((pSystem->input.buttonBits & 0x03) == 0 && windows.messageState == 16) {
+        windows.messageState = 0;
+        pRenderer->ReleaseTextures(kFirstMessageGlyph, kLastMessageGlyph);
+    }
+
+    // 18. The message window, at the bottom, or at the top while the player stands low on the screen.
+    if (windows.messageState >= 1 && windows.messageState <= 16) {
+        const int p = windows.menuProgress;
+        if (p > 0) {
+            const int y = player.screenY <= areaHeight - 144 ? areaHeight - 72 - 9 * p : 72 - 9 * p;
+            mapscene::DrawWindow((8 - p) * areaWidth / 16 + 16, y, p * areaWidth / 8, 18 * p);
+        }
+        if (p >= 8) {
+            if (message.instantPage == 1) {
+                message.pageComplete = 0;
+                message.glyphCount = 0;
+                message.spare2 = 0;
+                message.spare9 = 0;
+                // A page is at most five lines; the bound only guards against a page without an end.
+                for (int guard = 0; message.pageComplete == 0 && guard < 800; ++guard) {
+                    mapscene::DrawMessageText();
+                }
+            } else {
+                mapscene::DrawMessageText();
+            }
+        }
+        if (message.pageComplete == 1) mapscene::DrawPageCursor();
+    }
+
+    // 19. The field menu.
+    if (windows.menuState >= 1 && windows.menuState <= 16) {
+        mapscene::UpdateFieldMenu();
+        if (windows.menuState == 16) windows.menuState = 0;
+    }
+
+    // 20. The shop.
+    if (map->shopActive != 0) {
+        mapscene::UpdateShopInput();
+        mapscene::UpdateShop();
+    }
+
+    // 21. The map's second fade step: map fades run at twice the speed of the other scenes.
+    UpdateScreenFade();
+    UpdateBgmFade();
+
+    // 22. The overlays.
+    objects.DrawFade();
+    objects.DrawBorders();
+    objects.DrawDebugValues();
+    return 1;
+}
