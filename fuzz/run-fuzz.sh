@@ -40,6 +40,9 @@ seed stat_table sys/stat0002.dat
 seed loop_points ogg/bgm_0000.ogg.sli ogg/bgm_0002.ogg.sli ogg/snd_0000.ogg.sli
 seed png grp/blank512.png grp/winskins.png grp/weapons0.png grp/sysatlas.png til/field_00.png
 seed ogg ogg/snd_0000.ogg ogg/snd_0002.ogg ogg/snd_0003.ogg
+seed map_file map/map900_m.dat map/map907_m.dat
+seed object_pages map/map900_0.dat map/map900_3.dat map/map901_0.dat
+seed formations map/formtn00.dat
 mkdir -p "$fuzz_dir/corpus/dir_txt" && cp -f "$build/game/dir.txt" "$fuzz_dir/corpus/dir_txt/seed-dir.txt"
 # The files the sample data has no example of are made here: a default "Game.ini", a save of a new
 # game on the first map, and two short WAV files (PCM, and a non-PCM tag with extra format bytes).

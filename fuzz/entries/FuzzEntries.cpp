@@ -18,6 +18,9 @@ constexpr NamedEntry kEntries[] = {
     {"png", Png},
     {"wav", Wav},
     {"ogg", Ogg},
+    {"map_file", MapFile},
+    {"object_pages", ObjectPages},
+    {"formations", Formations},
 };
 
 }  // namespace

@@ -34,5 +34,8 @@ int LoopPoints(const uint8_t* data, size_t size);
 int Png(const uint8_t* data, size_t size);
 int Wav(const uint8_t* data, size_t size);
 int Ogg(const uint8_t* data, size_t size);
+int MapFile(const uint8_t* data, size_t size);
+int ObjectPages(const uint8_t* data, size_t size);
+int Formations(const uint8_t* data, size_t size);
 
 }  // namespace fuzzentry
