@@ -107,7 +107,7 @@ private:
     MapSceneEntity* map_;
 };
 
-class WorldMaps : public ::testing::Test {
+class SampleWorldMaps : public ::testing::Test {
 protected:
     void SetUp() override {
         // Only the cells, pages and names matter here; no picture is loaded.
@@ -116,7 +116,7 @@ protected:
     void TearDown() override { CReSur::SetSlotSources({}); }
 };
 
-TEST_F(WorldMaps, EveryMapLoadsAndKeepsTheRulesOfAPlayableWorld) {
+TEST_F(SampleWorldMaps, EveryMapLoadsAndKeepsTheRulesOfAPlayableWorld) {
     statetest::MessageCatcher messages;
     statetest::GameHolder holder(std::filesystem::path(SELVO_GAME_DIR) / "data");
     MapSceneEntity* map = holder.map();
