@@ -1,11 +1,9 @@
 #include "field/MapSceneHooks.h"
 
-#include "app/Game.h"
 #include "field/CMenuIcDX.h"
-#include "field/CObjectIcDX.h"
 
-// The scripted events, the message window, the field menu and the shop are not part of the game
-// yet: their steps in the map frame do nothing, so the party walks the maps without them.
+// The scripted events are not part of the game yet: their step in the map frame does nothing, so the
+// party walks the maps without them.
 namespace mapscene {
 
 int EventUpdate() {
@@ -14,13 +12,6 @@ int EventUpdate() {
 void UpdateFieldMenuInput() {
     CMenuIcDX().UpdateFieldMenuInput();
 }
-void FaceTalkPartner() {
-    FaceTalkPartnerOnMap(g_pGame->pMapScene);
-}
-void UpdateChoiceWindow() {}
-void DrawWindow(int, int, int, int) {}
-void DrawMessageText() {}
-void DrawPageCursor() {}
 void UpdateFieldMenu() {
     CMenuIcDX().UpdateFieldMenu();
 }
