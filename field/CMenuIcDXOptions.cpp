@@ -37,9 +37,11 @@ void CMenuIcDX::ApplyOptions() {
     } else if ((values[2] == 1 || values[2] == 2) && display.timerMode != values[2]) {
         display.timerMode = values[2];
     } else if (values[2] == kTimerNoWait && display.timerMode != kTimerNoWait) {
-        // Without a wait the frames are paced by the display.
+        // Without a wait the frames are paced by the display; the vertical-sync row shows it, so the
+        // next frame's sync step keeps it on.
         display.timerMode = kTimerNoWait;
         display.vsync = 1;
+        values[1] = 1;
     }
     if (row == 3 || values[3] != runtime.frameSkip) {
         if (values[3] == 0 || values[3] == 1) runtime.frameSkip = values[3];
