@@ -59,3 +59,5 @@ public:
 
 // True when the object has finished its step (a diagonal step also its speed profile).
 bool IsMapObjectAtRest(const MapSceneEntity* map, int object);
+// The player and the talk target face each other; the target only when its page turns it to talkers.
+void FaceTalkPartnerOnMap(MapSceneEntity* map);
