@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "app/Game.h"
 #include "app/GameHarness.h"
 #include "app/System.h"
+#include "platform/Message.h"
 #include "state/MapSceneEntity.h"
 #include "state/SaveSlotImage.h"
 #include "tests/saves/SaveFixtures.h"
@@ -112,6 +115,30 @@ TEST_F(TitleScene, ContinueTakesTheSavedGame) {
     EXPECT_EQ(World().mapObjects[0].worldY, 50 * 48);
     EXPECT_EQ(World().EventVariables[100], 9);
     EXPECT_EQ(g_pGame->pSystem->GetRuntimeState()->playFramesLow, 216000u);
+}
+
+TEST_F(TitleScene, ASaveOnAMapThatCannotBeLoadedSaysSoOnceAndTheTitleOpensAgain) {
+    ASSERT_TRUE(harness.MakeGameFolder(SELVO_GAME_DIR));
+    std::filesystem::remove(harness.PathOf("data/scn/scn905_0.txt"));
+    SaveSlotImage saved = savetest::ValidImage();
+    saved.mapId = 905;
+    ASSERT_TRUE(harness.WriteFile("save0001.dat", savetest::Packed(saved)));
+    ASSERT_TRUE(harness.Start());
+    std::vector<std::u16string> messages;
+    platform::SetMessageSink(
+        [&messages](const char16_t*, const char16_t* text) { messages.emplace_back(text); });
+    RunLoading();
+    ASSERT_TRUE(harness.Step(10));
+    Press(kKeyDown);
+    Press(kKeyConfirm, 12);
+    Press(kKeyConfirm, 12);
+    ASSERT_TRUE(harness.Step(150));
+    platform::SetMessageSink({});
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(u"scn905_0.txt"), std::u16string::npos);
+    EXPECT_EQ(World().SceneId, 1);
+    EXPECT_EQ(Windows().memberState, 4);
+    EXPECT_EQ(World().mapHeader.fadeLevel, 0);
 }
 
 TEST_F(TitleScene, DamagedSavesStartUpAndCannotBeContinued) {
