@@ -58,8 +58,8 @@ protected:
         harness.HoldKeys({});
         ASSERT_TRUE(harness.Step());
     }
-    // The test's own working folder; the game runs in a folder of its own.
-    const std::filesystem::path testFolder = std::filesystem::current_path();
+    // Frames are written beside the built game folder, where a changed picture can be looked at.
+    const std::filesystem::path testFolder = std::filesystem::path(SELVO_GAME_DIR).parent_path();
     // A fresh game folder with sound off; frames run on a fake clock, without real waits.
     bool MakeFolder() {
         return harness.MakeGameFolder(SELVO_GAME_DIR) && harness.WriteFile("Game.ini", SilentGameIni());
@@ -81,14 +81,14 @@ TEST_F(TitleScreenshot, TheTitleAndTheContinueListWithTwoSaves) {
     ASSERT_TRUE(harness.Start(&clock));
     for (int i = 0; i < 200 && g_pGame->pMapScene->textureLoadPending == 1; ++i) ASSERT_TRUE(harness.Step());
     ASSERT_TRUE(harness.Step(60));  // the fade-in of the start is over
-    ExpectScreen(harness, testFolder, "title");
+    ExpectScreen(harness, testFolder, "title_screen");
 
     Press(kKeyDown);
     Press(kKeyConfirm, 12);
     Press(kKeyDown);
     Press(kKeyRight);
     ASSERT_TRUE(harness.Step(2));
-    ExpectScreen(harness, testFolder, "continue_list");
+    ExpectScreen(harness, testFolder, "title_continue_list");
 }
 
 }  // namespace
