@@ -90,9 +90,10 @@ int LoadReplaced(const uint8_t* data, size_t size, const std::vector<std::string
     map->mapObjects[0].worldX = kArrivalX;
     map->mapObjects[0].worldY = kArrivalY;
     map->mapId = kMapNumber;
+    // A load that fails keeps whatever it had not reached yet; only a whole load is checked.
     const bool loaded = LoadScenarioSet(kMapNumber);
-    CheckLoadedMap(map);
     if (loaded) {
+        CheckLoadedMap(map);
         map->SceneId = kMapScene;
         map->mapChanged = 1;
         game->RunMapScene();
