@@ -264,6 +264,11 @@ void CMenuIcDXBtl::UpdateCommandInput() {
     const bool confirm = (input.buttonBits & kConfirm) != 0;
     const bool cancel = (input.buttonBits & kCancel) != 0;
 
+    // Every repeat counter stands at the ready value while the keys of its axis are up.
+    if ((input.dirBits & 0x3) == 0)
+        w.memberRepeat = w.menuRepeat = w.listRowRepeat = window::kBattleRepeat.ready;
+    if ((input.dirBits & 0xC) == 0) w.shopRepeat = w.listColumnRepeat = window::kBattleRepeat.ready;
+
     if (pMapScene->roundActive == 0 && (w.menuState == 0 || w.menuState == 1)) {
         OpenCommandWindow();
         return;
