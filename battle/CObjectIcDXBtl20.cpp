@@ -2,6 +2,7 @@
 
 #include "app/Game.h"
 #include "battle/BattleRules.h"
+#include "battle/CObjectIcDXBtl20Effects.h"
 #include "media/CXa2.h"
 #include "state/BattleSceneEntity.h"
 #include "state/MapSceneEntity.h"
@@ -148,7 +149,7 @@ void CObjectIcDXBtl20::ExecuteAction() {
     const bool blowPhase = t.phase >= 4 && t.phase <= 7;
     const bool hurtClearFrame = t.phase == 7 && t.phaseFrame == 7;
 
-    // 2. The blocks. Spells and items have no block yet: a chosen spell or item passes without effect.
+    // 2. The blows, then the spells and items.
     if (common && memberActs && member.knockedOut == 0 && t.orderPos < partyCount + enemySlots &&
         map->battleCommand[battle::PartyIndex(t.actor)] == kCommandAttack && member.allTargets[s] == 0 &&
         blowPhase) {
@@ -170,6 +171,18 @@ void CObjectIcDXBtl20::ExecuteAction() {
         } else {
             RunBlow(*this, draw, t, enemy, b->enemies, enemySlots, enemyTarget, t.enemyBlowFrame,
                     t.enemyOwnSideBlows, true, false, false);
+        }
+    }
+
+    battle::RunSpellAndItemBlocks(*this, enemyTarget, allyTarget, partyTarget);
+    if (hurtClearFrame && common) {
+        if (t.actionDone[2] == 1) b->party[battle::PartyIndex(allyTarget)].hurt = 0;
+        if (t.actionDone[4] == 1) b->party[battle::PartyIndex(partyTarget)].hurt = 0;
+        if (t.actionDone[3] == 1 || t.actionDone[5] == 1) {
+            for (int i = 0; i < partyCount; ++i) {
+                PartyBattler& m = b->party[i];
+                if (m.knockedOut == 0 && m.ailments[kAilmentStone] == 0) m.hurt = 0;
+            }
         }
     }
 

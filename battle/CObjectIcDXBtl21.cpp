@@ -77,10 +77,112 @@ void ResolveBlow(battle::Draws& draw, MapSceneEntity* map, BattleTurnBlock& t, b
 
 }  // namespace
 
+namespace {
+
+bool Standing(const PartyBattler& m) {
+    return battle::Able(m);
+}
+bool Standing(const EnemyBattler& e) {
+    return battle::Able(e);
+}
+bool Guards(const MapSceneEntity* map, const BattleTurnBlock& t, const PartyBattler* party,
+            const PartyBattler& m) {
+    (void)t;
+    return map->battleCommand[battle::PartyIndex(static_cast<int>(&m - party))] == kCommandGuard;
+}
+bool Guards(const MapSceneEntity*, const BattleTurnBlock& t, const EnemyBattler*, const EnemyBattler& e) {
+    return e.actGuard[battle::SlotIndex(t.enemySlot)] == 1;
+}
+
+// What a spell or an item action is, for the resolution of its numbers.
+struct SpellAction {
+    bool type13;    // a damage spell cast as a spell: modifiers and ailments apply
+    bool keepsHp;   // an MP item or a drain: the number is shown, HP stays
+    bool downAt40;  // an enemy's all-target spell on the party tries Down at 40 %
+};
+
+// Resolves one target of a spell or an item; the number is in `number`.
+template <typename T>
+void ResolveSpell(battle::Draws& draw, MapSceneEntity* map, BattleTurnBlock& t, const SpellAction& a,
+                  T& target, T* side, int32_t& number, const BattlerAttributes& attacker,
+                  const BattlerAttributes& defender, bool allTargets) {
+    if (a.type13) {
+        const battle::Relation r = battle::RelationOf(attacker.attackMask, defender.weakMask,
+                                                      defender.resistMask, defender.immuneMask);
+        if (r == battle::Relation::kImmune) {
+            number = 0;
+        } else {
+            int k = (r == battle::Relation::kWeak) - (r == battle::Relation::kResisted) -
+                    Guards(map, t, side, target) - (allTargets ? 1 : 0);
+            if (k < -4) k = -4;
+            number = battle::ScaleByPowerOfTwo(number, k);
+        }
+        const battle::AilmentTry tries = battle::AilmentsToTry(attacker.attackMask, defender.weakMask,
+                                                               defender.resistMask, defender.immuneMask);
+        const int formation = battle::Clamp(map->formationId, 0, kFormationCount - 1);
+        const bool onlySleep = map->formationFlag[formation] >= 1;
+        for (int k = 0; k < kAilmentCount; ++k) {
+            if ((tries.bits & AilmentMask(k)) == 0) continue;
+            int chance = tries.chance;
+            if (allTargets) chance = chance == 40 ? 20 : chance == 66 ? 33 : 10;
+            if (allTargets && a.downAt40 && k == kAilmentDown && tries.chance == 40) chance = 40;
+            if (draw.U(0, 99) >= chance) continue;
+            if (onlySleep && k != kAilmentSleep) continue;
+            if (k == kAilmentDown) {
+                target.hp = 0;
+                if constexpr (requires { target.downImmune; }) {
+                    if (target.downImmune != 1) target.ailments[k] = 1;
+                } else {
+                    target.ailments[k] = 1;
+                }
+                continue;
+            }
+            target.ailments[k] = 1;
+            if (k == kAilmentSilence) t.silenceLanded = 1;
+        }
+        if (number < 1) number = 1;
+    }
+    if (!a.keepsHp && !(allTargets && target.reflect != 0)) target.hp -= number;
+}
+
+// A spell or an item on one target or on every target of a side. Returns the number of the earliest
+// resolved slot of an all-target action, or 0.
+template <typename T>
+int ResolveSpellAction(battle::Draws& draw, MapSceneEntity* map, BattleTurnBlock& t, const SpellAction& a,
+                       int actSucceeded, T* side, int count, int target, bool allTargets,
+                       const BattlerAttributes& attacker, const BattlerAttributes* defenders,
+                       bool& anyResolved) {
+    anyResolved = false;
+    if (!allTargets) {
+        T& tg = side[battle::Clamp(target, 0, count > 0 ? count - 1 : 0)];
+        if (actSucceeded == 1 && tg.hitTaken == 1) {
+            ResolveSpell(draw, map, t, a, tg, side, side[0].shownNumber, attacker,
+                         defenders[battle::Clamp(target, 0, count > 0 ? count - 1 : 0)], false);
+        }
+        if (tg.hp < 1) tg.hp = 0;
+        return 0;
+    }
+    int earliest = 0;
+    for (int i = 0; i < count; ++i) {
+        T& tg = side[i];
+        if (!Standing(tg)) continue;
+        if (actSucceeded == 1 && tg.hitTaken == 1) {
+            ResolveSpell(draw, map, t, a, tg, side, tg.shownNumber, attacker, defenders[i], true);
+            if (!anyResolved) earliest = tg.shownNumber;
+            anyResolved = true;
+        }
+        if (tg.hp < 1) tg.hp = 0;
+    }
+    return earliest;
+}
+
+}  // namespace
+
 int CObjectIcDXBtl21::ApplyHit() {
     MapSceneEntity* map = pMapScene;
     BattleSceneEntity* b = pBattleScene;
     BattleTurnBlock& t = *b->GetTurn();
+    if (t.phaseFrame == 1 && t.resultFrames == 0 && t.roundOver == 0 && t.phase == 0) return ApplySpellHit();
     if (t.phaseFrame != 1 || t.resultFrames != 0 || t.roundOver != 0 || t.phase != 5) return 0;
     const int partyCount = battle::Clamp(map->partyCount, 0, battle::kPartySlots);
     const bool memberActs = t.actor < partyCount;
@@ -148,6 +250,74 @@ int CObjectIcDXBtl21::ApplyHit() {
                       (guards && a.critical == 0);
         ResolveBlow(draw, map, t, a.actSucceeded == 1 && target.hitTaken == 1, b->enemies[0].shownNumber,
                     target, attacker, d, k, r == Relation::kImmune, false);
+    }
+    return 1;
+}
+
+int CObjectIcDXBtl21::ApplySpellHit() {
+    MapSceneEntity* map = pMapScene;
+    BattleSceneEntity* b = pBattleScene;
+    BattleTurnBlock& t = *b->GetTurn();
+    const int partyCount = battle::Clamp(map->partyCount, 0, battle::kPartySlots);
+    const int enemySlots = battle::Clamp(map->enemySlots, 0, battle::kEnemySlots);
+    battle::Draws draw;
+    const bool drain = t.drainHp != 0 || t.drainMp != 0 || t.drainEn != 0;
+    auto describe = [&](int spellId, int itemId, bool spellCommand, bool downAt40) {
+        const MagicRecord* magic = battle::MagicOf(map, spellId);
+        const ItemRecord* item = battle::ItemOf(map, itemId);
+        SpellAction a{};
+        a.type13 = magic != nullptr && magic->type == 13 && spellCommand && itemId == 0;
+        a.keepsHp = (item != nullptr && item->type == 4) || drain;
+        a.downAt40 = downAt40;
+        return a;
+    };
+    bool resolved = false;
+    if (t.actor < partyCount) {
+        const int m = battle::PartyIndex(t.actor);
+        PartyBattler& c = b->party[m];
+        const int s = battle::SlotIndex(t.partySlot);
+        const int command = map->battleCommand[m];
+        const bool spell = command == 1 && c.ailments[kAilmentSilence] == 0;
+        if (c.knockedOut != 0 || (!spell && command != 3)) return 0;
+        const SpellAction a = describe(c.spellId[s], c.itemId[s], spell, false);
+        const BattlerAttributes& attacker = b->partyAttributes[m];
+        if (c.targetOwnSide[s] == 0) {
+            ResolveSpellAction(draw, map, t, a, c.actSucceeded, b->enemies, enemySlots, c.enemyTarget[s],
+                               c.allTargets[s] != 0, attacker, b->enemyAttributes, resolved);
+            if (c.allTargets[s] != 0 && t.counterDamage == 1) {
+                c.hp -= b->party[0].shownNumber;
+                if (c.hp < 0) c.hp = 0;
+            }
+        } else {
+            const int first =
+                ResolveSpellAction(draw, map, t, a, c.actSucceeded, b->party, partyCount, c.allyTarget[s],
+                                   c.allTargets[s] != 0, attacker, b->partyAttributes, resolved);
+            if (resolved) b->party[0].shownNumber = first;
+        }
+        return 1;
+    }
+    const int e = battle::EnemyIndex(t.actorEnemy);
+    EnemyBattler& c = b->enemies[e];
+    const int s = battle::SlotIndex(t.enemySlot);
+    const bool spell = c.actMagic[s] == 1 && c.ailments[kAilmentSilence] == 0;
+    if (c.dead != 0 || (!spell && c.actItem[s] != 1)) return 0;
+    const BattlerAttributes& attacker = b->enemyAttributes[e];
+    if (c.targetSide[s] == 0) {
+        const SpellAction a = describe(c.spellId[s], c.itemId[s], spell, c.allTargets[s] != 0);
+        const int first =
+            ResolveSpellAction(draw, map, t, a, c.actSucceeded, b->party, partyCount, c.partyTarget[s],
+                               c.allTargets[s] != 0, attacker, b->partyAttributes, resolved);
+        if (resolved) b->enemies[0].shownNumber = first;
+        if (c.allTargets[s] != 0 && t.enemyCounterDamage == 1) {
+            c.hp -= b->enemies[0].shownNumber;
+            if (c.hp < 0) c.hp = 0;
+        }
+    } else {
+        const SpellAction a = describe(c.spellId[s], c.itemId[s], spell, false);
+        const int first =
+            ResolveSpellAction(draw, map, t, a, c.actSucceeded, b->enemies, enemySlots, c.enemyTarget[s],
+                               c.allTargets[s] != 0, attacker, b->enemyAttributes, resolved);
+        if (resolved) b->enemies[0].shownNumber = first;
     }
     return 1;
 }

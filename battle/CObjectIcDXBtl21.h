@@ -14,6 +14,11 @@ public:
 
     int ApplyHit();
 
+private:
+    // The spells and items, resolved on the frame their action begins.
+    int ApplySpellHit();
+
+public:
     System* pSystem = nullptr;
     MapSceneEntity* pMapScene = nullptr;
     BattleSceneEntity* pBattleScene = nullptr;
