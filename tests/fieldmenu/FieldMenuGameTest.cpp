@@ -93,6 +93,32 @@ TEST_F(FieldMenuGame, TheMenuKeyOpensTheItemsPageAndCancelClosesItAgain) {
     EXPECT_EQ(Windows().messageState, 0);
 }
 
+TEST_F(FieldMenuGame, TheShopsBuyListWithTheParty) {
+    StartOnTheMap();
+    World().shopItems[0] = 1;
+    World().shopItems[1] = 2;
+    World().shopItems[2] = 3;
+    World().shopItemCount = 3;
+    World().shopActive = 1;  // as the shopkeeper's event starts it
+    ASSERT_TRUE(harness.Step(10));
+    ASSERT_EQ(Windows().shopState, 4);
+    Press(kKeyConfirm, 12);  // buy: the amount
+    Press(kKeyConfirm, 12);  // one: the list
+    ASSERT_EQ(World().shopMode, 3);
+    ASSERT_TRUE(harness.Step(60));
+
+    std::vector<uint8_t> rgba;
+    ASSERT_TRUE(harness.ReadPixels(rgba));
+    const std::string written = (testFolder / "shop_buy_list.png").string();
+    ASSERT_TRUE(screenshot::WritePng(written, rgba));
+    std::vector<uint8_t> expected;
+    ASSERT_TRUE(screenshot::ReadPng(
+        std::string(SELVO_SOURCE_DIR) + "/tests/fieldmenu/expected/shop_buy_list.png", expected))
+        << "no kept picture; this frame is " << written;
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    EXPECT_LE(screenshot::DifferingPixels(rgba, expected, 8), 200) << "compare " << written;
+}
+
 TEST_F(FieldMenuGame, SavingFromTheMenuWritesTheFirstSlot) {
     StartOnTheMap();
     ASSERT_FALSE(harness.FileExists("save0001.dat"));
