@@ -119,6 +119,48 @@ TEST_F(BattleRound, AnAttackIsTimedAndResolvedFrameByFrame) {
     EXPECT_EQ(t.actor, 3) << "88 frames later the next member acts";
 }
 
+TEST_F(BattleRound, AHealingSpellChosenFromTheListHealsTheChosenMember) {
+    map->magic[40].type = 1;
+    map->magic[40].targetKind = 2;  // one member
+    map->magic[40].power = 2;
+    map->magic[40].mpCost = 3;
+    map->SpellList[0][0].spellId = 40;
+    map->spellCount[0] = 1;
+    map->characters[0].mgcPow = 5;
+    map->characters[0].magicRate = 100;
+    map->characters[2].hp = 10;
+    map->monsterStats[0].maxHp = map->monsterStats[0].hp = 500;  // the enemies outlast the round
+    WaitForCommand();
+    Hold(0, kDown);
+    Frames(1);
+    Hold(0);
+    Frames(1);
+    ASSERT_EQ(map->windowState.memberCursor, 1);
+    Press(kConfirm);
+    EXPECT_EQ(map->windowState.menuState, 10) << "the list is up";
+    Frames(12);
+    EXPECT_EQ(map->windowState.pageState, 4) << "and active";
+    EXPECT_EQ(b->party[0].spellId[0], 40) << "the entry under the cursor";
+    Press(kConfirm);
+    Frames(1);
+    EXPECT_EQ(map->windowState.menuState, 4) << "choosing a member";
+    EXPECT_EQ(map->windowState.choiceMode, 2);
+    for (int press = 0; press < 2; ++press) {
+        Hold(0, kDown);
+        Frames(1);
+        Hold(0);
+        Frames(1);
+    }
+    EXPECT_EQ(b->party[0].allyTarget[0], 2) << "two steps down from member 0";
+    Press(kConfirm);
+    for (int i = 0; i < 30 && b->GetTurn()->menuMember == 0; ++i) Frames(1);
+    AllAttack();
+    ASSERT_EQ(map->roundActive, 1);
+    for (int i = 0; i < 600 && b->GetTurn()->actor != 5; ++i) Frames(1);
+    EXPECT_EQ(b->party[2].hp, 20) << "power 2 x mgcPow 5";
+    EXPECT_EQ(b->party[0].mp, 7);
+}
+
 TEST_F(BattleRound, VictoryGivesRewardsAndReturnsToTheMap) {
     map->monsterStats[0].hp = 1;
     map->gold = 100;
