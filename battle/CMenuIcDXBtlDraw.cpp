@@ -380,6 +380,8 @@ void CMenuIcDXBtl::DrawResultPages() {
             const int n = map->formationMonsters[formation][e];
             if (n < 1 || n > kMonsterCount) continue;
             const int item = battle::Clamp(map->monsterStats[n - 1].dropItem, 0, kItemCount - 1);
+            QueueQuad(466, H - 133 + 20 * row, 16, 16, ItemIconColumn(map->items[item]), 16, 16, 16, kWhite,
+                      kSystemAtlas);
             DrawGlyphs(map->ItemNames.text[item], TextLength(map->ItemNames, item), 486, H - 136 + 20 * row,
                        kWhite);
             DrawSystemText(kTextObtained, 686, H - 136 + 20 * row);
@@ -411,6 +413,8 @@ void CMenuIcDXBtl::DrawResultPages() {
              i < kLearnListLength && row < 5; ++i) {
             if (ch.level < ch.learnLevel[i] || ch.learnSpell[i] == 0) break;
             const int spell = battle::Clamp(map->learnedSpells[c][row], 0, kMagicCount - 1);
+            QueueQuad(466, H - 112 + 20 * row, 16, 16, 16 + 16 * SpellIconColumn(map->magic[spell]), 64, 16,
+                      16, kWhite, kSystemAtlas);
             DrawGlyphs(map->MagicNames.text[spell], TextLength(map->MagicNames, spell), 486,
                        H - 116 + 20 * row, kWhite);
             DrawSystemText(kTextLearnt, 686, H - 116 + 20 * row);
