@@ -175,6 +175,62 @@ TEST_F(BattleRound, VictoryGivesRewardsAndReturnsToTheMap) {
     EXPECT_EQ(map->roundActive, 0);
 }
 
+TEST_F(BattleRound, DropsAndLevelUpsGetPagesOfTheirOwn) {
+    map->monsterStats[0].hp = 1;
+    map->monsterStats[0].dropItem = 7;
+    map->monsterStats[0].dropPercent = 100;
+    map->monsterStats[0].expReward = 600;  // 1200 reaches level 2
+    map->characters[2].growth[kStatVitality] = 10;
+    map->inventoryCount = 1;
+    map->InventoryList[0] = {0, 9};
+    map->inventoryQuantity[0] = 1;
+    int lastPage = 0;
+    for (int frames = 0; map->SceneId == 3 && frames < 4000; ++frames) {
+        const int page = map->windowState.targetState;
+        if (page > 0 && page < 8) {
+            lastPage = page > lastPage ? page : lastPage;
+            Press(kConfirm);
+        } else if (map->roundActive == 0 && map->windowState.menuState == 5) {
+            Press(kConfirm);
+            Press(kConfirm);
+        } else {
+            Frames(1);
+        }
+    }
+    ASSERT_EQ(map->SceneId, 4);
+    EXPECT_EQ(lastPage, 7) << "outcome, drops, then one report page for each of the five members";
+    ASSERT_EQ(map->inventoryCount, 2);
+    EXPECT_EQ(map->InventoryList[0].itemId, 7) << "sorted by item id";
+    EXPECT_EQ(map->inventoryQuantity[0], 2) << "one drop from each monster";
+    EXPECT_EQ(map->characters[2].level, 2);
+    EXPECT_EQ(map->characters[2].maxHp, 4 * 10 * 2) << "4 x vitality at level 2";
+    EXPECT_EQ(map->levelUpFlag[2], 0) << "cleared on the way out";
+}
+
+TEST_F(BattleRound, PoisonBitesAtTheRoundEndForTwelveSteps) {
+    map->characters[1].maxHp = 100;
+    map->characters[1].hp = 100;
+    map->characters[1].ailments[kAilmentPoison] = 1;
+    map->monsterStats[0].maxHp = map->monsterStats[0].hp = 500;
+    map->monsterActions[0].entries[0] = {kActGuard, 0, 0, 100};  // nothing else touches member 1
+    AllAttack();
+    BattleTurnBlock& t = *b->GetTurn();
+    int frames = 0;
+    while (t.roundOver == 0 && frames < 2000) {
+        Frames(1);
+        ++frames;
+    }
+    ASSERT_EQ(t.roundOver, 1);
+    int roundEndFrames = 1;  // the frame the last turn ended was the first of the round end
+    while (map->roundActive == 1 && roundEndFrames < 200) {
+        Frames(1);
+        ++roundEndFrames;
+    }
+    EXPECT_EQ(b->party[1].hp, 94) << "a sixteenth of 100, once";
+    EXPECT_EQ(b->party[1].poisonShown, 6);
+    EXPECT_EQ(roundEndFrames, 96) << "12 steps of 8 frames, then the next round";
+}
+
 TEST_F(BattleRound, DefeatsLeadToTheTitleExceptInScriptedBattles) {
     struct Case {
         int formation;
