@@ -47,6 +47,7 @@ bool readable(const BitmapImage* bitmap, int bits, int width, int height) {
 }
 
 constexpr int kPaletteTextureSize = 512;
+static_assert(kPaletteTextureSize % 8 == 0);
 constexpr uint16_t kTransparent16 = 0x7C1F;  // magenta with alpha 0
 constexpr uint8_t kTransparent32[4] = {255, 0, 255, 0};
 
@@ -293,7 +294,17 @@ int CDx_Gr::CreateTextureFromDib8To16(int slot, const BitmapImage* bitmap) {
     uint16_t* out = texels;
     for (int y = 0; y < kPaletteTextureSize; ++y) {
         const uint8_t* in = bitmap->Row(y);
-        for (int x = 0; x < kPaletteTextureSize; ++x) *out++ = colours[in[x]];
+        // Eight texels a round: the row is a multiple of eight wide.
+        for (int x = 0; x < kPaletteTextureSize; x += 8, in += 8, out += 8) {
+            out[0] = colours[in[0]];
+            out[1] = colours[in[1]];
+            out[2] = colours[in[2]];
+            out[3] = colours[in[3]];
+            out[4] = colours[in[4]];
+            out[5] = colours[in[5]];
+            out[6] = colours[in[6]];
+            out[7] = colours[in[7]];
+        }
     }
     return CreateTextureFromTexels16(slot, kPaletteTextureSize, kPaletteTextureSize, texels) ? 1 : 0;
 }
