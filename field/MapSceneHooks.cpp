@@ -1,15 +1,25 @@
 #include "field/MapSceneHooks.h"
 
-// The scripted events, the field menu and the shop are not part of the game yet: their steps in the
-// map frame do nothing, so the party walks the maps without them.
+#include "field/CMenuIcDX.h"
+
+// The scripted events are not part of the game yet: their step in the map frame does nothing, so the
+// party walks the maps without them.
 namespace mapscene {
 
 int EventUpdate() {
     return 1;
 }
-void UpdateFieldMenuInput() {}
-void UpdateFieldMenu() {}
-void UpdateShopInput() {}
-void UpdateShop() {}
+void UpdateFieldMenuInput() {
+    CMenuIcDX().UpdateFieldMenuInput();
+}
+void UpdateFieldMenu() {
+    CMenuIcDX().UpdateFieldMenu();
+}
+void UpdateShopInput() {
+    CMenuIcDX().UpdateShopInput();
+}
+void UpdateShop() {
+    CMenuIcDX().UpdateShop();
+}
 
 }  // namespace mapscene

@@ -18,6 +18,7 @@
 namespace {
 
 constexpr int kImageSize = 512;
+constexpr png_uint_32 kLargestSide = 4096;
 constexpr char16_t kCaption[] = u"Message";
 constexpr char16_t kFileNotFound[] = u"ファイルが見つかりません";
 constexpr char16_t kNoReadStruct[] = u"PNG構造体を作成出来ません";
@@ -157,6 +158,9 @@ bool decodeImage(PngDecode* d, BitmapImage* bitmap, std::vector<png_bytep>* poin
         return false;
     }
     png_init_io(d->png, d->file);
+    // Only the top-left 512 x 512 is used, but the whole image is decoded into memory: a header
+    // that claims a vast image fails here instead of taking all the memory there is.
+    png_set_user_limits(d->png, kLargestSide, kLargestSide);
     png_read_info(d->png, d->info);
     int interlace = 0, compression = 0, filter = 0;
     png_get_IHDR(d->png, d->info, &d->width, &d->height, &d->bitDepth, &d->colourType, &interlace,
