@@ -55,14 +55,22 @@ DecodeBuffers& Buffers() {
 }
 
 // The whole file into `bytes`, the file then back at its start for the decoder; false when it cannot
-// be read through.
+// be read through or is larger than any picture worth remembering (such a file is only decoded).
+constexpr size_t kLargestRememberedFile = 4u << 20;
+
 bool readWholeFile(std::FILE* file, std::vector<uint8_t>& bytes) {
     bytes.clear();
     uint8_t chunk[16384];
     size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+    bool fits = true;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+        if (bytes.size() + got > kLargestRememberedFile) {
+            fits = false;
+            break;
+        }
         bytes.insert(bytes.end(), chunk, chunk + got);
-    const bool whole = std::ferror(file) == 0;
+    }
+    const bool whole = fits && std::ferror(file) == 0;
     std::rewind(file);
     return whole;
 }
