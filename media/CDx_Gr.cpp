@@ -1,5 +1,6 @@
 #include "media/CDx_Gr.h"
 
+#include <bit>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -248,7 +249,20 @@ int CDx_Gr::CreateTextureFromDib16(int slot, const BitmapImage* bitmap, int widt
     uint16_t* out = texels;
     for (int y = 0; y < height; ++y) {
         const uint8_t* in = bitmap->Row(y);
-        for (int x = 0; x < width; ++x, in += 2) {
+        int x = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            // Four texels a round, as the lanes of one 64-bit word: adding 0x7FFF to a lane's 15 colour
+            // bits reaches bit 15 exactly when one of them is set, and never carries into the next lane.
+            constexpr uint64_t kColour = 0x7FFF7FFF7FFF7FFFull;
+            constexpr uint64_t kAlpha = 0x8000800080008000ull;
+            for (; x + 4 <= width; x += 4, in += 8, out += 4) {
+                uint64_t four;
+                std::memcpy(&four, in, sizeof four);
+                four |= ((four & kColour) + kColour) & kAlpha;
+                std::memcpy(out, &four, sizeof four);
+            }
+        }
+        for (; x < width; ++x, in += 2) {
             const uint16_t value = static_cast<uint16_t>(in[0] | (in[1] << 8));
             // Any colour makes the texel opaque; black stays transparent.
             *out++ = (value & 0x7FFF) != 0 ? static_cast<uint16_t>(value | 0x8000) : value;
