@@ -164,7 +164,7 @@ TEST_F(SampleWorld, ItemsHandedOutByShopsChestsBossesAndMonstersExist) {
         SCOPED_TRACE(id);
         EXPECT_NE(map()->items[id].type, 0);
         EXPECT_FALSE(ItemName(id).empty());
-        EXPECT_NE(map()->ItemTexts[id][6], u'\r') << "a description";
+        EXPECT_NE(map()->ItemTexts[id + 1][6], u'\r') << "a description (record id + 1)";
         if (id < 300) {
             EXPECT_GT(map()->items[id].price, 0);
         }

@@ -86,10 +86,13 @@ Utf16File ItemTexts() {
     for (const mkdata::ItemDef& item : mkdata::SampleItems()) {
         byId[item.id] = item;
     }
+    // Record 0 is unused; item k's description is record k + 1, as the help text reads it.
     Utf16File file = RecordFile();
-    for (int id = 0; id <= kItemRecords; ++id) {
+    const std::u16string none[5] = {u"", u"", u"", u"", u""};
+    AddRecord(file, 0, none);
+    for (int id = 0; id < kItemRecords; ++id) {
         const std::u16string lines[5] = {byId[id].description, byId[id].effectLine, u"", u"", u""};
-        AddRecord(file, id, lines);
+        AddRecord(file, id + 1, lines);
     }
     return file;
 }
@@ -99,8 +102,11 @@ Utf16File MagicTexts() {
     for (const mkdata::SpellDef& spell : mkdata::SampleSpells()) {
         byId[spell.id] = spell;
     }
+    // Record 0 is unused; spell k's description is record k + 1, as the help text reads it.
     Utf16File file = RecordFile();
-    for (int id = 0; id <= kMagicRecords; ++id) {
+    const std::u16string none[5] = {u"", u"", u"", u"", u""};
+    AddRecord(file, 0, none);
+    for (int id = 0; id < kMagicRecords; ++id) {
         const mkdata::SpellDef& spell = byId[id];
         std::u16string cost;
         if (spell.mpCost > 0) {
@@ -109,7 +115,7 @@ Utf16File MagicTexts() {
             cost = u"消費ＥＮ　" + mkdata::WideNumber(spell.enCost);
         }
         const std::u16string lines[5] = {spell.description, cost, u"", u"", u""};
-        AddRecord(file, id, lines);
+        AddRecord(file, id + 1, lines);
     }
     return file;
 }
