@@ -1,23 +1,37 @@
 #include "field/MapSceneHooks.h"
 
 #include "app/Game.h"
+#include "field/CEvent001.h"
+#include "field/CMenuIcDX.h"
 #include "field/CObjectIcDX.h"
 
-// The scripted events, the message window, the field menu and the shop are not part of the game
-// yet: their steps in the map frame do nothing, so the party walks the maps without them.
+// The field menu and the shop are not part of the game yet: their steps in the map frame do nothing.
 namespace mapscene {
 
 int EventUpdate() {
-    return 1;
+    CEvent001 events;
+    return events.Update();
 }
 void UpdateFieldMenuInput() {}
 void FaceTalkPartner() {
     FaceTalkPartnerOnMap(g_pGame->pMapScene);
 }
-void UpdateChoiceWindow() {}
-void DrawWindow(int, int, int, int) {}
-void DrawMessageText() {}
-void DrawPageCursor() {}
+void UpdateChoiceWindow() {
+    CMenuIcDX menu;
+    menu.UpdateChoiceWindow();
+}
+void DrawWindow(int x, int y, int width, int height) {
+    CMenuIcDX menu;
+    menu.DrawWindow(x, y, width, height);
+}
+void DrawMessageText() {
+    CMenuIcDX menu;
+    menu.DrawMessageText(0, 0, 0, 0);
+}
+void DrawPageCursor() {
+    CMenuIcDX menu;
+    menu.DrawPageCursor(0);
+}
 void UpdateFieldMenu() {}
 void UpdateShopInput() {}
 void UpdateShop() {}
