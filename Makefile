@@ -1,10 +1,14 @@
 # The two commands a player or developer needs: `make run` and `make test`.
 BUILD       ?= build
 BUILD_ASAN  ?= build-asan
+BUILD_FUZZ  ?= build-fuzz
+FUZZ_SECONDS ?= 60
+SOAK_FRAMES ?= 10000
+SOAK_SEED   ?= 1
 JOBS        ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test test-asan bench format format-check clean
+.PHONY: all deps configure build run test test-asan bench format format-check clean fuzz-build fuzz fuzz-once
 
 all: build
 
@@ -34,6 +38,21 @@ test-asan: deps
 	@cmake --build $(BUILD_ASAN) -j $(JOBS)
 	@cd $(BUILD_ASAN) && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
+# The file readers under libFuzzer (clang, AddressSanitizer, UndefinedBehaviorSanitizer) in $(BUILD_FUZZ):
+# `make fuzz` runs each target for FUZZ_SECONDS and then the random-key soak of the game for SOAK_FRAMES
+# frames (SOAK_SEED replays a run); `make fuzz-once` runs each target once over its corpus.
+fuzz-build: deps
+	@CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSELVO_FUZZ=ON -DSELVO_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD_FUZZ) -j $(JOBS) --target fuzz_targets selvo-soak game_folder
+
+fuzz: fuzz-build
+	@status=0; bash fuzz/run-fuzz.sh $(BUILD_FUZZ) $(FUZZ_SECONDS) || status=1; \
+	  SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+	  $(BUILD_FUZZ)/tools/selvo-soak $(BUILD_FUZZ)/game $(SOAK_FRAMES) $(SOAK_SEED) || status=1; exit $$status
+
+fuzz-once: fuzz-build
+	@bash fuzz/run-fuzz.sh $(BUILD_FUZZ) once
+
 bench: build
 	@$(BUILD)/selvo_bench
 
@@ -44,4 +63,4 @@ format-check:
 	@git ls-files -co --exclude-standard '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 clean:
-	@rm -rf $(BUILD) $(BUILD_ASAN)
+	@rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ)

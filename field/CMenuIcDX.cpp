@@ -2,6 +2,7 @@
 
 #include "app/Game.h"
 #include "app/System.h"
+#include "field/CObjectIcDX.h"
 #include "field/WindowStateMachine.h"
 #include "media/CDx_Gr.h"
 #include "media/CFontDX.h"
@@ -407,26 +408,5 @@ void CMenuIcDX::UpdateEventTalk(int message, int pages, int withChoice, int hand
 }
 
 void CMenuIcDX::FaceTalkPartner() {
-    const int target = pMapScene->messageTextState.talkTarget;
-    if (!InRange(target, 1, 254)) return;
-    MapObject& player = pMapScene->mapObjects[0];
-    MapObject& partner = pMapScene->mapObjects[target];
-    const int dx = (partner.worldX > player.worldX) - (partner.worldX < player.worldX);
-    const int dy = (partner.worldY > player.worldY) - (partner.worldY < player.worldY);
-    if (dx == 0 && dy == 0) return;
-    // Facing codes by direction from the player to the partner: the player's, then the partner's.
-    struct Facing {
-        int dx, dy, player, partnerFacing;
-    };
-    constexpr Facing kFacings[] = {{1, 1, 70, 30}, {-1, -1, 30, 70}, {1, -1, 60, 40}, {-1, 1, 40, 60},
-                                   {0, 1, 10, 0},  {0, -1, 0, 10},   {1, 0, 50, 20},  {-1, 0, 20, 50}};
-    for (const Facing& f : kFacings) {
-        if (f.dx != dx || f.dy != dy) continue;
-        player.facing = f.player;
-        const int page = pMapScene->objectPage;
-        if (InRange(page, 0, kObjectPageCount - 1) && partner.pages[page].turnsToTalker == 1) {
-            partner.facing = f.partnerFacing;
-        }
-        return;
-    }
+    FaceTalkPartnerOnMap(pMapScene);
 }

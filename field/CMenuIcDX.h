@@ -46,6 +46,9 @@ public:
     // (rereading every taken file), then their play times.
     void DrawSaveSlotList();
     void DrawSaveSlotTimes();
+    // The save page's confirm: writes the game into the slot under the cursor once per press.
+    // 0 when the file cannot be written (both messages shown, the press left unmarked), else 1.
+    int SaveToSlotUnderCursor();
     // The common return to the title (toEnd 0) or to the end picture; acts only once the screen is
     // fully faded out.
     void ReturnToTitle(int toEnd);

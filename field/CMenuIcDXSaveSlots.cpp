@@ -5,6 +5,8 @@
 #include "app/Game.h"
 #include "app/System.h"
 #include "field/CMenuIcDX.h"
+#include "media/CXa2.h"
+#include "platform/Message.h"
 #include "state/CLoadFile.h"
 #include "state/MapSceneEntity.h"
 #include "state/SaveSlotImage.h"
@@ -19,6 +21,9 @@ constexpr uint32_t kFramesPerHour = 216000;
 constexpr uint32_t kFramesPerMinute = 3600;
 constexpr uint32_t kFramesPerSecond = 60;
 constexpr uint32_t kMostHours = 9999;
+constexpr int32_t kSavePageActive = 4;
+constexpr int32_t kConfirmButton = 0x01;
+constexpr int kSeCursor = 0;
 
 // A slot whose file could not be read has said so once; it stays quiet until the file reads again
 // or is gone.
@@ -91,4 +96,29 @@ void CMenuIcDX::DrawSaveSlotTimes() {
                       kAsciiSheetTexture);
         }
     }
+}
+
+int CMenuIcDX::SaveToSlotUnderCursor() {
+    WindowState& ws = pMapScene->windowState;
+    InputState* input = pSystem->GetInput();
+    // A press is acted on once; releasing confirm makes the next press count again.
+    if ((input->buttonBits & kConfirmButton) == 0) {
+        input->consumedBits &= ~1;
+        return 1;
+    }
+    if (ws.pageState != kSavePageActive || (input->consumedBits & 1) != 0) return 1;
+    pSound->PlaySe(kSeCursor);
+    const int slot = 2 * ws.listRow + ws.listColumn;
+    if (slot < 0 || slot >= kSaveSlots) return 1;
+    const std::u16string path = SaveSlotPath(pSystem->GetRuntimeState()->exeDir, slot);
+    CLoadFile loader;
+    loader.pMapScene = pMapScene;
+    loader.pSystem = pSystem;
+    // An existing save in the slot is replaced without a question.
+    if (!loader.WriteSaveFile(path.c_str(), slot)) {
+        platform::ShowMessage(u"Error", u"書き込みに失敗しました。");
+        return 0;
+    }
+    input->consumedBits |= 1;
+    return 1;
 }

@@ -240,16 +240,14 @@ bool IsMapObjectAtRest(const MapSceneEntity* map, int object) {
 
 void FaceTalkPartnerOnMap(MapSceneEntity* map) {
     const int target = map->messageTextState.talkTarget;
-    if (target < 0 || target >= kMapObjectCount) return;
+    if (target < 1 || target >= kMapObjectCount) return;
     MapObject& player = map->mapObjects[0];
     MapObject& other = map->mapObjects[target];
     const int dx = (other.worldX > player.worldX) - (other.worldX < player.worldX);
     const int dy = (other.worldY > player.worldY) - (other.worldY < player.worldY);
     if (dx == 0 && dy == 0) return;
-    const int d = DirectionOf(dx, dy);
-    const int opposite = DirectionOf(-dx, -dy);
-    player.facing = 10 * d;
-    if (CurrentPage(map, target).turnsToTalker == 1) other.facing = 10 * opposite;
+    player.facing = 10 * DirectionOf(dx, dy);
+    if (CurrentPage(map, target).turnsToTalker == 1) other.facing = 10 * DirectionOf(-dx, -dy);
 }
 
 void CObjectIcDX::ReadPlayerMoveInput() {

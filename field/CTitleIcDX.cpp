@@ -75,6 +75,13 @@ void CTitleIcDX::Draw() {
     QueueQuad(512, continueY, 288, 96, 160, 32, 96, 32, kWhite, kTitleTexture);
 }
 
+void CTitleIcDX::RestartAnimation() {
+    g_entryPulse = 0;
+    g_entryPulseFalling = false;
+    g_backdropScroll = 0;
+    g_continueChosen = 0;
+}
+
 void CTitleIcDX::DrawEndPicture() {
     QueueQuad(16, 0, 1536, 768, 0, 0, 512, 256, kWhite, kEndPictureTexture);
 }

@@ -22,6 +22,9 @@ public:
     int Update();
     // The end picture over the whole screen.
     void DrawEndPicture();
+    // The backdrop and the entry pulse back to their first frame, nothing chosen: the title as a
+    // fresh process shows it (a second game run in the same process starts from here).
+    static void RestartAnimation();
 
     CXa2* pSound = nullptr;
     System* pSystem = nullptr;

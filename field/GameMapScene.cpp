@@ -5,6 +5,7 @@
 #include "app/System.h"
 #include "field/CBGIcDX.h"
 #include "field/CDungeon.h"
+#include "field/CMenuIcDX.h"
 #include "field/CObjectIcDX.h"
 #include "field/MapSceneHooks.h"
 #include "media/CDx_Gr.h"
@@ -17,8 +18,6 @@
 namespace {
 
 constexpr int kCell = 48;
-constexpr int kFirstMessageGlyph = 528;
-constexpr int kLastMessageGlyph = 1327;
 
 bool InOpening(int state) {
     return state >= 1 && state <= 8;
@@ -88,6 +87,7 @@ int Game::RunMapScene() {
     CDungeon dungeon;
     CBGIcDX bg;
     CObjectIcDX objects;
+    CMenuIcDX menu;
     CReSur textures;
     MapSceneEntity* map = pMapScene;
     MapHeader& header = map->mapHeader;
@@ -183,11 +183,11 @@ int Game::RunMapScene() {
             if (o.fixedMotion == 1 || InOpening(windows.menuState)) {
                 objects.SetMapObjectMotion(&stand);
             } else if (InOpening(windows.shopState)) {
-                mapscene::FaceTalkPartner();
+                menu.FaceTalkPartner();
                 objects.SetMapObjectMotion(&stand);
             } else if (inWindow) {
                 if (InOpening(windows.messageState) && i == message.talkTarget && message.talkActive == 1) {
-                    mapscene::FaceTalkPartner();
+                    menu.FaceTalkPartner();
                     objects.SetMapObjectMotion(&stand);
                 } else {
                     objects.SetMapObjectMotion(&command);
@@ -247,7 +247,7 @@ int Game::RunMapScene() {
 
     // 15. The yes/no prompt of a talk.
     if (map->eventTalkActive != 0 && message.pageComplete != 0 && message.pagesLeft == 1) {
-        mapscene::UpdateChoiceWindow();
+        menu.UpdateChoiceWindow();
     }
 
     // 16. The end of the game, or back to the title.
@@ -276,32 +276,11 @@ int Game::RunMapScene() {
     // 17. Message glyphs go once the closed window's keys are released.
     if ((pSystem->input.buttonBits & 0x03) == 0 && windows.messageState == 16) {
         windows.messageState = 0;
-        pRenderer->ReleaseTextures(kFirstMessageGlyph, kLastMessageGlyph);
+        menu.ReleaseGlyphTextures();
     }
 
     // 18. The message window, at the bottom, or at the top while the player stands low on the screen.
-    if (windows.messageState >= 1 && windows.messageState <= 16) {
-        const int p = windows.menuProgress;
-        if (p > 0) {
-            const int y = player.screenY <= areaHeight - 144 ? areaHeight - 72 - 9 * p : 72 - 9 * p;
-            mapscene::DrawWindow((8 - p) * areaWidth / 16 + 16, y, p * areaWidth / 8, 18 * p);
-        }
-        if (p >= 8) {
-            if (message.instantPage == 1) {
-                message.pageComplete = 0;
-                message.glyphCount = 0;
-                message.spare2 = 0;
-                message.spare9 = 0;
-                // A page is at most five lines; the bound only guards against a page without an end.
-                for (int guard = 0; message.pageComplete == 0 && guard < 800; ++guard) {
-                    mapscene::DrawMessageText();
-                }
-            } else {
-                mapscene::DrawMessageText();
-            }
-        }
-        if (message.pageComplete == 1) mapscene::DrawPageCursor();
-    }
+    menu.DrawMessageWindow();
 
     // 19. The field menu.
     if (windows.menuState >= 1 && windows.menuState <= 16) {

@@ -143,9 +143,11 @@ bool CXa2::LoadSeWave(const char16_t* path, int id) {
     seBuffers[id] = SoundBuffer{};
 
     const uint32_t oneSecond = format.avgBytesPerSec - format.avgBytesPerSec % 4;
-    seData[id].assign(static_cast<size_t>(oneSecond) * kSeSeconds, 0);
+    // The byte rate is the file's word: the buffer holds no more than the data chunk can give.
+    const uint32_t wanted = oneSecond < reader.data.size ? oneSecond : reader.data.size;
+    seData[id].assign(wanted, 0);
     uint32_t got = 0;
-    reader.Read(oneSecond, seData[id].data(), &got);
+    reader.Read(wanted, seData[id].data(), &got);
     if (got == 0) {
         seData[id].clear();
         return false;

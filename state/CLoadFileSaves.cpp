@@ -16,12 +16,7 @@
 
 namespace {
 
-// Limits of the tables a save's ids and counts index.
-constexpr int kCharacterIds = 48;
-constexpr int kItemIds = 304;
-constexpr int kSpellIds = 121;
-constexpr int kListEntries = 5000;
-constexpr int kHighestLevel = 99;
+// The maps of the scenario; every other limit a save is checked against is the world state's own.
 constexpr int kFirstMapId = 900;
 constexpr int kLastMapId = 917;
 constexpr int kPixelsPerCell = 48;
@@ -119,17 +114,18 @@ bool inRange(int32_t value, int32_t low, int32_t high) {
 }
 
 bool characterFitsTables(const SaveCharacterImage& c) {
-    if (c.level > kHighestLevel) return false;
-    if (!inRange(c.weaponItem, 0, kItemIds - 1)) return false;
+    if (c.level > kMaxLevel) return false;
+    if (!inRange(c.weaponItem, 0, kItemCount - 1)) return false;
     for (int32_t item : c.armourItems) {
-        if (!inRange(item, 0, kItemIds - 1)) return false;
+        if (!inRange(item, 0, kItemCount - 1)) return false;
     }
     // The learning step indexes the 120-entry learn list with learnt and the spell list with
     // learnt + listOffset.
-    if (!inRange(c.learnt, 0, kSaveSpellEntries) || !inRange(c.listOffset, 0, kListEntries)) return false;
-    if (!inRange(c.spellCount, 0, kListEntries)) return false;
+    if (!inRange(c.learnt, 0, kLearnListLength) || !inRange(c.listOffset, 0, kSpellListCapacity))
+        return false;
+    if (!inRange(c.spellCount, 0, kSpellListCapacity)) return false;
     for (int32_t spell : c.spellIds) {
-        if (!inRange(spell, 0, kSpellIds - 1)) return false;
+        if (!inRange(spell, 0, kMagicCount - 1)) return false;
     }
     return true;
 }
@@ -235,15 +231,15 @@ bool SaveSlotFitsTables(const SaveSlotImage& image) {
         if (!characterFitsTables(c)) return false;
     }
     for (int32_t item : image.inventoryItems) {
-        if (!inRange(item, 0, kItemIds - 1)) return false;
+        if (!inRange(item, 0, kItemCount - 1)) return false;
     }
-    if (!inRange(image.inventoryCount, 0, kListEntries)) return false;
+    if (!inRange(image.inventoryCount, 0, kInventoryCapacity)) return false;
     if (!inRange(image.mapId, kFirstMapId, kLastMapId)) return false;
     // The player stands at cell x 48 pixels, which must stay a valid int.
     constexpr int32_t kMaxCell = INT32_MAX / kPixelsPerCell;
     if (!inRange(image.cellColumn, 0, kMaxCell) || !inRange(image.cellRow, 0, kMaxCell)) return false;
     for (uint8_t id : image.roster) {
-        if (id >= kCharacterIds) return false;
+        if (id >= kCharacterCount) return false;
     }
     return true;
 }

@@ -16,13 +16,22 @@ int32_t ItemAmount(const MapSceneEntity* map, int32_t itemId) {
     return itemId >= 0 && itemId < kItemCount ? map->items[itemId].amount : 0;
 }
 
+// Statistics are 32-bit values taken as the file gives them: products and sums wrap around as they
+// do in 32-bit arithmetic instead of overflowing.
+int32_t Mul(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
+int32_t Add(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
 // Experience still needed for the next level; there is none past level 99.
 int32_t ExpToNextLevel(const MapSceneEntity* map, const CharacterRecord& character) {
     const int32_t next = character.level + 1;
     if (character.level < 0 || next >= kExpTableLength) {
         return 0;
     }
-    return map->expTotal[next] - character.exp;
+    return Add(map->expTotal[next], Mul(-1, character.exp));
 }
 
 }  // namespace
@@ -51,23 +60,23 @@ bool Game::LoadCharacterBaseStats() {
         c.exp = s[1];
         for (int g = 0; g < 4; ++g) {
             c.growth[g] = s[2 + g];
-            c.baseStats[g] = level * s[2 + g];
+            c.baseStats[g] = Mul(level, s[2 + g]);
         }
-        c.maxHp = c.hp = 4 * level * s[4];
-        c.maxEn = c.en = level * s[4] / 4;
-        c.maxMp = c.mp = level * s[5] / 4;
+        c.maxHp = c.hp = Mul(4, Mul(level, s[4]));
+        c.maxEn = c.en = Mul(level, s[4]) / 4;
+        c.maxMp = c.mp = Mul(level, s[5]) / 4;
         c.weaponItem = s[6];
         for (int a = 0; a < 4; ++a) {
             c.armourItems[a] = s[7 + a];
         }
-        c.pow = level * s[2] + ItemAmount(map, s[6]);
-        c.def = level * s[4];
+        c.pow = Add(Mul(level, s[2]), ItemAmount(map, s[6]));
+        c.def = Mul(level, s[4]);
         for (int a = 0; a < 4; ++a) {
-            c.def += ItemAmount(map, s[7 + a]);
+            c.def = Add(c.def, ItemAmount(map, s[7 + a]));
         }
         c.evade = s[11];
         c.hitRate = s[12];
-        c.mgcPow = c.mgcDef = level * s[5];
+        c.mgcPow = c.mgcDef = Mul(level, s[5]);
         c.magicEvade = s[13];
         c.magicRate = s[14];
         c.critRate = s[15];
@@ -93,17 +102,17 @@ void Game::RecalcCharacters() {
     for (CharacterRecord& c : map->characters) {
         const int32_t level = c.level;
         for (int g = 0; g < 4; ++g) {
-            c.baseStats[g] = level * c.growth[g];
+            c.baseStats[g] = Mul(level, c.growth[g]);
         }
         const int32_t vitality = c.baseStats[kStatVitality];
         const int32_t magicBase = c.baseStats[kStatMagic];
-        c.maxHp = 4 * vitality;
+        c.maxHp = Mul(4, vitality);
         c.maxEn = vitality / 4;
         c.maxMp = magicBase / 4;
-        c.pow = c.baseStats[kStatAttack] + ItemAmount(map, c.weaponItem);
+        c.pow = Add(c.baseStats[kStatAttack], ItemAmount(map, c.weaponItem));
         c.def = vitality;
         for (const int32_t armour : c.armourItems) {
-            c.def += ItemAmount(map, armour);
+            c.def = Add(c.def, ItemAmount(map, armour));
         }
         c.mgcPow = c.mgcDef = magicBase;
     }

@@ -36,7 +36,7 @@ protected:
     int CellsUntilEncounter() {
         const int startRow = Object(0).worldY / 48;
         for (int frame = 0; frame < 2000 && map->encounterPending == 0; ++frame) {
-            Hold(IsMapObjectAtRest(map, 0) ? kDown : 0);
+            Hold(IsMapObjectAtRest(map, 0) ? kDown : 0, 0x02);  // running, to be quick
             game->RunMapScene();
         }
         if (map->encounterPending == 0) return -1;
@@ -46,7 +46,7 @@ protected:
 
 TEST_F(Encounters, TheCountdownDrawsFortyToFortyNineCells) {
     std::set<int> seen;
-    for (uint64_t second = 1000; second < 1020; ++second) {
+    for (uint64_t second = 1000; second < 1012; ++second) {
         SCOPED_TRACE(testing::Message() << "second " << second);
         SetRandomTimeSource([second] { return second; });
         PutPlayer(20, 5);

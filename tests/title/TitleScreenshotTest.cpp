@@ -6,6 +6,10 @@
 
 #include "app/Game.h"
 #include "app/GameHarness.h"
+#include "field/CTitleIcDX.h"
+#include "field/Menu.h"
+#include "field/WindowStateMachine.h"
+#include "media/CReSur.h"
 #include "state/MapSceneEntity.h"
 #include "state/SaveSlotImage.h"
 #include "tests/input/Screenshot.h"
@@ -37,6 +41,15 @@ void ExpectScreen(const GameHarness& harness, const std::filesystem::path& folde
 
 class TitleScreenshot : public testing::Test {
 protected:
+    // Pictures that run on from earlier games of this process start over.
+    void SetUp() override {
+        CTitleIcDX::RestartAnimation();
+        g_cursorColour = 0xBFFFFFFF;
+        g_memberCursorColour = 0xBFFFFFFF;
+        window::g_verticalRepeat = {};
+        window::g_horizontalRepeat = {};
+        g_textureLoadStep = 0;  // a new device needs every start-up texture again
+    }
     void Press(int key, int frames = 1) {
         harness.HoldKeys({key});
         ASSERT_TRUE(harness.Step(frames));

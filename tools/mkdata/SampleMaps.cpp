@@ -701,11 +701,17 @@ bool WriteMap(const std::filesystem::path& dataDir, MapBuild& m) {
         mkdata::PutI16(file, 20 + 2 * i, static_cast<int16_t>(m.cells[i]));
     if (!mkdata::WriteDataFile(dataDir, MapName(m.id, u'm'), file)) return false;
 
-    // Every page holds the same objects; the scripts switch pages only where the story says.
-    int last = 0;
-    for (const ObjectDef& o : m.objects) last = std::max(last, o.number);
-    std::vector<uint8_t> page(static_cast<size_t>(last + 1) * 256, 0);
+    // Every page holds the same objects; the scripts switch pages only where the story says. Objects
+    // the map does not use are empty: they wait at (0, 0) drawing nothing and blocking nobody.
+    std::vector<uint8_t> page(static_cast<size_t>(255) * 256, 0);
     page[2] = kDown;  // the player's record: sheet 0, the leader
+    for (int n = 1; n < 255; ++n) {
+        uint8_t* r = page.data() + static_cast<size_t>(n) * 256;
+        r[0] = kNoSheet;
+        r[1] = 1;
+        r[2] = kDown;
+        r[8] = 1;
+    }
     for (const ObjectDef& o : m.objects) {
         uint8_t* r = page.data() + static_cast<size_t>(o.number) * 256;
         r[0] = static_cast<uint8_t>(o.sheet);
