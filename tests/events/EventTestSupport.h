@@ -174,11 +174,12 @@ protected:
             if (pageShown && ws.memberState == 4 && !answered) {
                 if (answer == 1 && ws.memberCursor != 1 && !Hold({kKeyDown}, 1)) return false;
                 answered = true;
-                if (!Hold({kKeyConfirm}, 6)) return false;
+                if (!Hold({kKeyConfirm}, 6) || !Frames(2)) return false;
                 continue;
             }
+            // A press turns a page only after a release.
             if (pageShown && (Map()->eventTalkActive == 0 || Map()->messageTextState.pagesLeft > 1)) {
-                if (!Hold({kKeyConfirm}, 6)) return false;
+                if (!Hold({kKeyConfirm}, 6) || !Frames(2)) return false;
                 continue;
             }
             if (!Frames(1)) return false;
