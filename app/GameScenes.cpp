@@ -1,6 +1,1 @@
-#include "app/Game.h"
-
-// Scenes that are not built yet run nothing; the frame stays as the last scene left it.
-int Game::RunBattleScene() {
-    return 0;
-}
+// Every scene driver lives with its scene: title and map in field/, the battle in battle/.

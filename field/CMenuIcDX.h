@@ -11,6 +11,7 @@ class BattleSceneEntity;
 class CDx_Gr;
 class CXi;
 class CXa2;
+struct InputState;
 
 // The message window, the field menu and the shop: a per-frame object that copies the pointers it
 // needs from the game root and keeps no state of its own.
@@ -53,13 +54,67 @@ public:
     // fully faded out.
     void ReturnToTitle(int toEnd);
 
+    // Field menu: the keys of every window and cursor, then the actions and the drawing of the frame.
+    // UpdateFieldMenu returns 0 when a save, the return spell's map load or the leader's sheet fails.
+    int UpdateFieldMenuInput();
+    int UpdateFieldMenu();
+    // The description of the item or spell under a list cursor, typed into the help window.
+    // caller 0: which 0 the items or magic page (magic 1), which 1 the equipment page; caller 1 the
+    // shop's buy list, caller 2 its sell list.
+    int DrawHelpText(int which, int magic, int caller);
+    // Keeps the inventory and spell lists sorted, levels and derived statistics current, HP, MP and EN
+    // inside their maxima and quantities and experience capped.
+    void UpkeepParty();
+
+    // Shop: the keys of its four windows, then the deals and the drawing.
+    int UpdateShopInput();
+    void UpdateShop();
+    void ClearClosedMenu();
+
+    // Sorts the inventory by item id, keeping each entry's quantity with it.
+    void SortInventory();
+    // Removes inventory entry e (the ones behind move up).
+    void RemoveInventoryEntry(int e);
+    // One more of an item: to its entry, or as a new entry at the end.
+    void AddInventoryItem(int itemId, int amount);
+
     System* pSystem = nullptr;
     BattleSceneEntity* pBattleScene = nullptr;
     CDx_Gr* pRenderer = nullptr;
     CXi* pInput = nullptr;
     CXa2* pSound = nullptr;
 
+    // Glyph text of the atlas (25 x 25, 20 px apart) and ASCII text of the white sheet (16 x 32,
+    // 10 px apart).
+    void DrawGlyphText(const char16_t* text, int length, int x, int y, uint32_t colour = 0xFFFFFFFF);
+    void DrawAsciiText(const char* text, int count, int x, int y, uint32_t colour = 0xFFFFFFFF);
+    void DrawSystemLine(int line, int x, int y, uint32_t colour = 0xFFFFFFFF);
+    // The 16 x 16 icon of an item by its type and icon kind.
+    void DrawItemIcon(int itemId, int x, int y, uint32_t colour);
+
 private:
+    // Pages of the field menu.
+    void AnswerDiscard();
+    void DrawCommonWindows();
+    void FlipRow();
+    void DrawPageWindows();
+    int RunPageActions();
+    void DrawItemActionWindows();
+    void UseItem();
+    int CastSpell();
+    void EquipItem();
+    void DrawFrameTexts();
+    void DrawPageTexts();
+    void DrawItemsPageTexts();
+    void DrawMagicPageTexts();
+    void DrawEquipmentPageTexts();
+    void DrawStatusPageTexts();
+    void DrawOptionsPageTexts();
+    void ApplyOptions();
+    int SaveToSlot();
+    void RunQuitPath();
+    void DrawShopTexts();
+
     const char16_t* MessageSource(int kind, int source) const;
     void TypeNextGlyph(const char16_t* text);
     void DrawTypedPage(int kind, int xOffset, int yOffset, bool queue);
@@ -67,6 +122,29 @@ private:
     void DrawSystemText(int entry, int x, int y, int w, int h);
     bool PlayerInLowerArea() const;
 };
+
+// The drawn length of line `entry` of a short-line table (0 for an entry outside it).
+template <class Table>
+int LineLength(const Table& table, int entry) {
+    if (entry < 0 || entry >= Table::kEntries) return 0;
+    const int length = table.length[entry];
+    return length < 0 ? 0 : (length > Table::kWidth ? Table::kWidth : length);
+}
+template <class Table>
+const char16_t* LineText(const Table& table, int entry) {
+    return entry < 0 || entry >= Table::kEntries ? u"" : table.text[entry];
+}
+
+// A confirm press not yet acted on: confirm held and bit 0 of consumedBits clear.
+bool ConfirmPressReady(const InputState& input);
+void MarkConfirmPress(InputState& input);
+
+// The field menu's module-wide state, kept between frames.
+extern int32_t g_memberCursorSet;     // the member list has placed its cursor on a present member
+extern int32_t g_targetCursorSet;     // the same for the target list
+extern int32_t g_itemTargetsAll;      // the item under the cursor acts on the whole party
+extern int32_t g_returnSpellPending;  // from the return spell's cast until its warp
+extern int32_t g_quitToTitle;         // from the quit answer yes until the return is made
 
 // Press and release counter of the running talk: even while it waits for a press, odd for the release.
 extern int32_t g_talkPageClock;

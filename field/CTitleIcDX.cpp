@@ -230,7 +230,7 @@ int CTitleIcDX::StartPlay() {
         pMapScene->textureLoadPending = 0;
         pMapScene->mapId = kNewGameMap;
         pMapScene->previousMapId = kNewGameMap;
-        if (!LoadScenarioSet(kNewGameMap)) return 0;
+        if (!LoadScenarioSet(kNewGameMap)) return AbandonStart();
         pMapScene->ClearWindowState();
         pMapScene->SceneId = kMapScene;
         g_pGame->LoadCharacterBaseStats();
@@ -242,7 +242,7 @@ int CTitleIcDX::StartPlay() {
         g_continueChosen = 0;
         pMapScene->textureLoadPending = 0;
         pMapScene->previousMapId = pMapScene->mapId;
-        if (!LoadScenarioSet(pMapScene->mapId)) return 0;
+        if (!LoadScenarioSet(pMapScene->mapId)) return AbandonStart();
         pMapScene->ClearWindowState();
         pMapScene->SceneId = kMapScene;
         g_pGame->RecalcCharacters();
@@ -256,6 +256,19 @@ int CTitleIcDX::StartPlay() {
     runtime->bgmFadeOut = 0;
     runtime->bgmFadeIn = 1;
     return 1;
+}
+
+// A map that cannot be loaded has shown its message once; rather than trying again on every frame,
+// the title fades back in and opens its entries again.
+int CTitleIcDX::AbandonStart() {
+    g_continueChosen = 0;
+    pMapScene->saveFileFound = 0;
+    pMapScene->ClearWindowState();
+    MapHeader& header = pMapScene->mapHeader;
+    header.fadeLevel = kFadedOut;
+    header.fadeOutOn = 0;
+    header.fadeInOn = 1;
+    return 0;
 }
 
 void CTitleIcDX::MoveEntryCursor(bool confirm) {

@@ -34,6 +34,7 @@ private:
     void UpdateSlotList(bool confirm, bool cancel, bool loading);
     void ChooseSlot(bool confirm, bool loading);
     int StartPlay();
+    int AbandonStart();
     void MoveEntryCursor(bool confirm);
     void MoveSlotCursor(bool confirm);
     void DrawWindows();

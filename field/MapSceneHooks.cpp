@@ -1,17 +1,26 @@
 #include "field/MapSceneHooks.h"
 
 #include "field/CEvent001.h"
+#include "field/CMenuIcDX.h"
 
-// The field menu and the shop are not part of the game yet: their steps in the map frame do nothing.
+// The steps of the map frame that belong to the scripted events, the field menu and the shop.
 namespace mapscene {
 
 int EventUpdate() {
     CEvent001 events;
     return events.Update();
 }
-void UpdateFieldMenuInput() {}
-void UpdateFieldMenu() {}
-void UpdateShopInput() {}
-void UpdateShop() {}
+void UpdateFieldMenuInput() {
+    CMenuIcDX().UpdateFieldMenuInput();
+}
+void UpdateFieldMenu() {
+    CMenuIcDX().UpdateFieldMenu();
+}
+void UpdateShopInput() {
+    CMenuIcDX().UpdateShopInput();
+}
+void UpdateShop() {
+    CMenuIcDX().UpdateShop();
+}
 
 }  // namespace mapscene

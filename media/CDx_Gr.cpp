@@ -50,6 +50,15 @@ constexpr int kPaletteTextureSize = 512;
 constexpr uint16_t kTransparent16 = 0x7C1F;  // magenta with alpha 0
 constexpr uint8_t kTransparent32[4] = {255, 0, 255, 0};
 
+// The texel array of a conversion, kept from texture to texture: every texel is written before the
+// upload, so it is never cleared, and it only grows.
+template <typename T>
+T* texelBuffer(size_t count) {
+    thread_local std::vector<T> buffer;
+    if (buffer.size() < count) buffer.resize(count);
+    return buffer.data();
+}
+
 }  // namespace
 
 // Every interface pointer and every slot starts empty.
@@ -212,8 +221,9 @@ bool CDx_Gr::ReadTextureTexels32(int slot, std::vector<uint8_t>& rgba, int* widt
 
 int CDx_Gr::CreateTextureFromDib32(int slot, const BitmapImage* bitmap, int width, int height) {
     if (!readable(bitmap, 32, width, height)) return 0;
-    std::vector<uint8_t> texels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-    uint8_t* out = texels.data();
+    uint8_t* const texels =
+        texelBuffer<uint8_t>(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    uint8_t* out = texels;
     for (int y = 0; y < height; ++y) {
         const uint8_t* in = bitmap->Row(y);
         for (int x = 0; x < width; ++x, in += 4, out += 4) {
@@ -228,13 +238,13 @@ int CDx_Gr::CreateTextureFromDib32(int slot, const BitmapImage* bitmap, int widt
             }
         }
     }
-    return CreateTextureFromTexels32(slot, width, height, texels.data()) ? 1 : 0;
+    return CreateTextureFromTexels32(slot, width, height, texels) ? 1 : 0;
 }
 
 int CDx_Gr::CreateTextureFromDib16(int slot, const BitmapImage* bitmap, int width, int height) {
     if (!readable(bitmap, 16, width, height)) return 0;
-    std::vector<uint16_t> texels(static_cast<size_t>(width) * static_cast<size_t>(height));
-    uint16_t* out = texels.data();
+    uint16_t* const texels = texelBuffer<uint16_t>(static_cast<size_t>(width) * static_cast<size_t>(height));
+    uint16_t* out = texels;
     for (int y = 0; y < height; ++y) {
         const uint8_t* in = bitmap->Row(y);
         for (int x = 0; x < width; ++x, in += 2) {
@@ -243,13 +253,14 @@ int CDx_Gr::CreateTextureFromDib16(int slot, const BitmapImage* bitmap, int widt
             *out++ = (value & 0x7FFF) != 0 ? static_cast<uint16_t>(value | 0x8000) : value;
         }
     }
-    return CreateTextureFromTexels16(slot, width, height, texels.data()) ? 1 : 0;
+    return CreateTextureFromTexels16(slot, width, height, texels) ? 1 : 0;
 }
 
 int CDx_Gr::CreateTextureFromDib8(int slot, const BitmapImage* bitmap) {
     if (!readable(bitmap, 8, kPaletteTextureSize, kPaletteTextureSize)) return 0;
-    std::vector<uint8_t> texels(static_cast<size_t>(kPaletteTextureSize) * kPaletteTextureSize * 4);
-    uint8_t* out = texels.data();
+    uint8_t* const texels =
+        texelBuffer<uint8_t>(static_cast<size_t>(kPaletteTextureSize) * kPaletteTextureSize * 4);
+    uint8_t* out = texels;
     for (int y = 0; y < kPaletteTextureSize; ++y) {
         const uint8_t* in = bitmap->Row(y);
         for (int x = 0; x < kPaletteTextureSize; ++x, out += 4) {
@@ -264,7 +275,7 @@ int CDx_Gr::CreateTextureFromDib8(int slot, const BitmapImage* bitmap) {
             }
         }
     }
-    return CreateTextureFromTexels32(slot, kPaletteTextureSize, kPaletteTextureSize, texels.data()) ? 1 : 0;
+    return CreateTextureFromTexels32(slot, kPaletteTextureSize, kPaletteTextureSize, texels) ? 1 : 0;
 }
 
 int CDx_Gr::CreateTextureFromDib8To16(int slot, const BitmapImage* bitmap) {
@@ -277,13 +288,14 @@ int CDx_Gr::CreateTextureFromDib8To16(int slot, const BitmapImage* bitmap) {
             static_cast<uint16_t>(0x8000 | ((bitmap->palette[i][0] >> 3) << 10) |
                                   ((bitmap->palette[i][1] >> 3) << 5) | (bitmap->palette[i][2] >> 3));
     }
-    std::vector<uint16_t> texels(static_cast<size_t>(kPaletteTextureSize) * kPaletteTextureSize);
-    uint16_t* out = texels.data();
+    uint16_t* const texels =
+        texelBuffer<uint16_t>(static_cast<size_t>(kPaletteTextureSize) * kPaletteTextureSize);
+    uint16_t* out = texels;
     for (int y = 0; y < kPaletteTextureSize; ++y) {
         const uint8_t* in = bitmap->Row(y);
         for (int x = 0; x < kPaletteTextureSize; ++x) *out++ = colours[in[x]];
     }
-    return CreateTextureFromTexels16(slot, kPaletteTextureSize, kPaletteTextureSize, texels.data()) ? 1 : 0;
+    return CreateTextureFromTexels16(slot, kPaletteTextureSize, kPaletteTextureSize, texels) ? 1 : 0;
 }
 
 // The sprite queue.

@@ -72,17 +72,26 @@ uint16_t Over(uint16_t word, TextColour colour, int a) {
     return static_cast<uint16_t>(out);
 }
 
-// One character drawn alone into the 25 x 25 rectangle at (x, y) of a 16-bit picture, the colour laid
-// over what is there by the ink's coverage, and clipped to the rectangle and the picture.
-void DrawCharacter(BitmapImage& picture, char16_t code, platform::FontSize size, int x, int y,
-                   TextColour colour, const uint16_t (&overBlack)[256]) {
-    uint8_t cover[kCell * kCell] = {};
-    platform::DrawGlyphCoverage(code, size, {cover, kCell, kCell, kCell}, 0, 0, kCell, kCell);
+// The ink of one character drawn alone at the top-left of a 25 x 25 rectangle.
+struct Coverage {
+    uint8_t ink[kCell * kCell] = {};
+};
+
+Coverage CoverageOf(char16_t code, platform::FontSize size) {
+    Coverage cover;
+    platform::DrawGlyphCoverage(code, size, {cover.ink, kCell, kCell, kCell}, 0, 0, kCell, kCell);
+    return cover;
+}
+
+// A character's ink laid into the 25 x 25 rectangle at (x, y) of a 16-bit picture, the colour over
+// what is there by the ink's coverage, and clipped to the picture.
+void LayCoverage(BitmapImage& picture, const Coverage& cover, int x, int y, TextColour colour,
+                 const uint16_t (&overBlack)[256]) {
     for (int j = 0; j < kCell; ++j) {
         const int py = y + j;
         if (py < 0 || py >= picture.height) continue;
         uint8_t* row = picture.Row(py);
-        const uint8_t* ink = cover + j * kCell;
+        const uint8_t* ink = cover.ink + j * kCell;
         for (int i = 0; i < kCell; ++i) {
             const int a = ink[i];
             const int px = x + i;
@@ -103,13 +112,22 @@ public:
         for (int a = 0; a < 256; ++a) overBlack[a] = OverBlack(c, a);
     }
     void Draw(BitmapImage& picture, char16_t code, platform::FontSize size, int x, int y) const {
-        DrawCharacter(picture, code, size, x, y, colour, overBlack);
+        Lay(picture, CoverageOf(code, size), x, y);
+    }
+    void Lay(BitmapImage& picture, const Coverage& cover, int x, int y) const {
+        LayCoverage(picture, cover, x, y, colour, overBlack);
     }
 
 private:
     TextColour colour;
     uint16_t overBlack[256];
 };
+
+// The picture a page or sheet is drawn into, kept from one to the next (it is cleared each time).
+BitmapImage& SheetPicture() {
+    thread_local BitmapImage picture;
+    return picture;
+}
 
 }  // namespace
 
@@ -156,14 +174,16 @@ bool CFontDX::DrawAsciiSheet(BitmapImage& picture, int kind) {
         const auto code = static_cast<char16_t>(c);
         const int x = 16 * (c % 16);
         const int y = 32 * (c / 16);
+        // The character's ink is the same at every offset, so it is rendered once.
+        const Coverage cover = CoverageOf(code, size);
         if (kind == 2) {
             // The outline: the character in blue one pixel left, up, right and down.
-            blue.Draw(picture, code, size, x - 1, y);
-            blue.Draw(picture, code, size, x, y - 1);
-            blue.Draw(picture, code, size, x + 1, y);
-            blue.Draw(picture, code, size, x, y + 1);
+            blue.Lay(picture, cover, x - 1, y);
+            blue.Lay(picture, cover, x, y - 1);
+            blue.Lay(picture, cover, x + 1, y);
+            blue.Lay(picture, cover, x, y + 1);
         }
-        white.Draw(picture, code, size, x, y);
+        white.Lay(picture, cover, x, y);
     }
     return true;
 }
@@ -179,7 +199,7 @@ bool CFontDX::DrawGlyphTexture(BitmapImage& picture, char16_t character, int fon
 bool CFontDX::MakeGlyphPage(int fontHeight, int fontWidth, int face, int slot) {
     if (pRenderer == nullptr) return false;
     pRenderer->ReleaseTexture(slot);
-    BitmapImage picture;
+    BitmapImage& picture = SheetPicture();
     if (!DrawGlyphPage(picture, slot - kGlyphAtlasFirstSlot, fontHeight, fontWidth, face)) return false;
     return pRenderer->CreateTextureFromDib16(slot, &picture, kGlyphPageSize, kGlyphPageSize) != 0;
 }
@@ -188,7 +208,7 @@ bool CFontDX::MakeAsciiSheet(int kind) {
     if (pRenderer == nullptr || (kind != 1 && kind != 2)) return false;
     const int slot = kind == 1 ? kAsciiSheetSlot : kOutlinedSheetSlot;
     pRenderer->ReleaseTexture(slot);
-    BitmapImage picture;
+    BitmapImage& picture = SheetPicture();
     if (!DrawAsciiSheet(picture, kind)) return false;
     return pRenderer->CreateTextureFromDib16(slot, &picture, kGlyphPageSize, kGlyphPageSize) != 0;
 }

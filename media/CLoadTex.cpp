@@ -2,11 +2,13 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/Game.h"
 #include "media/CDx_Gr.h"
@@ -16,6 +18,7 @@
 namespace {
 
 constexpr int kImageSize = 512;
+constexpr png_uint_32 kLargestSide = 4096;
 constexpr char16_t kCaption[] = u"Message";
 constexpr char16_t kFileNotFound[] = u"ファイルが見つかりません";
 constexpr char16_t kNoReadStruct[] = u"PNG構造体を作成出来ません";
@@ -23,6 +26,18 @@ constexpr char16_t kNoInfoStruct[] = u"PNG構造体を初期化出来ません";
 constexpr char16_t kTooManyColours[] = u"色数が多すぎます";
 constexpr char16_t kUnsupportedType[] = u"このパレットタイプには対応していません";
 constexpr char16_t kDamaged[] = u"PNGデータが壊れています";
+
+// Kept from picture to picture, so that a load allocates and clears nothing it does not need: the
+// 512 x 512 bitmap the image is decoded into and its row pointers.
+struct DecodeBuffers {
+    BitmapImage bitmap;
+    std::vector<png_bytep> rowPointers;
+};
+
+DecodeBuffers& Buffers() {
+    thread_local DecodeBuffers buffers;
+    return buffers;
+}
 
 // Everything the decoder opens or allocates, kept outside its frame so that a jump back from
 // inside libpng finds it and it can be released in one place.
@@ -32,6 +47,7 @@ struct PngDecode {
     png_infop info = nullptr;
     png_bytep* rows = nullptr;
     png_uint_32 rowCount = 0;
+    bool ownsRows = false;  // rows of their own, or rows of the bitmap itself
     png_uint_32 width = 0;
     png_uint_32 height = 0;
     int bitDepth = 0;
@@ -42,7 +58,7 @@ struct PngDecode {
     const char16_t* failure = nullptr;
 
     ~PngDecode() {
-        if (rows != nullptr) {
+        if (rows != nullptr && ownsRows) {
             for (png_uint_32 i = 0; i < rowCount; ++i) std::free(rows[i]);
             std::free(rows);
         }
@@ -51,14 +67,49 @@ struct PngDecode {
     }
 };
 
-// Reads the header and the whole image into `d->rows`. Only plain values live in this frame, since
-// libpng reports a damaged file by jumping back to the setjmp below.
-bool decodeImage(PngDecode* d) {
+// One zeroed buffer per image row, for an image that does not go straight into the bitmap.
+bool allocateOwnRows(PngDecode* d, size_t rowBytes) {
+    d->ownsRows = true;
+    d->rows = static_cast<png_bytep*>(std::calloc(d->height, sizeof(png_bytep)));
+    if (d->rows == nullptr) return false;
+    for (d->rowCount = 0; d->rowCount < d->height; ++d->rowCount) {
+        d->rows[d->rowCount] = static_cast<png_bytep>(std::calloc(rowBytes, 1));
+        if (d->rows[d->rowCount] == nullptr) return false;
+    }
+    return true;
+}
+
+// A palette image that fits the bitmap is decoded straight into its rows; only what the image does
+// not cover (the right of narrow rows, the rows below a short image) is cleared.
+void useBitmapRows(PngDecode* d, BitmapImage* bitmap, std::vector<png_bytep>* pointers) {
+    const size_t columns = d->width;
+    for (int y = 0; y < kImageSize; ++y) {
+        uint8_t* row = bitmap->Row(y);
+        if (static_cast<png_uint_32>(y) >= d->height) {
+            std::memset(row, 0, static_cast<size_t>(bitmap->stride));
+        } else if (columns < static_cast<size_t>(bitmap->stride)) {
+            std::memset(row + columns, 0, static_cast<size_t>(bitmap->stride) - columns);
+        }
+    }
+    pointers->resize(d->height);
+    for (png_uint_32 y = 0; y < d->height; ++y) (*pointers)[y] = bitmap->Row(static_cast<int>(y));
+    d->rows = pointers->data();
+    d->rowCount = d->height;
+    d->ownsRows = false;
+}
+
+// Reads the header and the whole image, a palette image that fits straight into `bitmap`, any other
+// into `d->rows`. Only plain values live in this frame, since libpng reports a damaged file by jumping
+// back to the setjmp below.
+bool decodeImage(PngDecode* d, BitmapImage* bitmap, std::vector<png_bytep>* pointers) {
     if (setjmp(png_jmpbuf(d->png)) != 0) {
         d->failure = kDamaged;
         return false;
     }
     png_init_io(d->png, d->file);
+    // Only the top-left 512 x 512 is used, but the whole image is decoded into memory: a header
+    // that claims a vast image fails here instead of taking all the memory there is.
+    png_set_user_limits(d->png, kLargestSide, kLargestSide);
     png_read_info(d->png, d->info);
     int interlace = 0, compression = 0, filter = 0;
     png_get_IHDR(d->png, d->info, &d->width, &d->height, &d->bitDepth, &d->colourType, &interlace,
@@ -84,21 +135,21 @@ bool decodeImage(PngDecode* d) {
         d->failure = kDamaged;
         return false;
     }
-    d->rows = static_cast<png_bytep*>(std::calloc(d->height, sizeof(png_bytep)));
-    if (d->rows == nullptr) {
+    if (d->bytesPerPixel == 1 && d->width <= kImageSize && d->height <= kImageSize) {
+        useBitmapRows(d, bitmap, pointers);
+    } else if (!allocateOwnRows(d, rowBytes)) {
         d->failure = kDamaged;
         return false;
-    }
-    for (d->rowCount = 0; d->rowCount < d->height; ++d->rowCount) {
-        d->rows[d->rowCount] = static_cast<png_bytep>(std::calloc(rowBytes, 1));
-        if (d->rows[d->rowCount] == nullptr) {
-            d->failure = kDamaged;
-            return false;
-        }
     }
     png_read_image(d->png, d->rows);
     png_read_end(d->png, nullptr);
     return true;
+}
+
+// The bitmap ready for an image of the given depth; its pixels are cleared only when it is new.
+void prepareBitmap(BitmapImage* bitmap, int bits) {
+    if (bitmap->width == kImageSize && bitmap->height == kImageSize && bitmap->bitsPerPixel == bits) return;
+    bitmap->Allocate(kImageSize, kImageSize, bits);
 }
 
 }  // namespace
@@ -116,8 +167,9 @@ bool CLoadTex::LoadPng(int slot, const char16_t* path) {
         platform::ShowMessage(kCaption, message.c_str());
         return false;
     };
-    bool decoded = false;
-    BitmapImage bitmap;
+    DecodeBuffers& buffers = Buffers();
+    BitmapImage& bitmap = buffers.bitmap;
+    bool trueColour = false;
     {
         PngDecode d;
         d.file = std::fopen(platform::NativePath(path).c_str(), "rb");
@@ -126,8 +178,10 @@ bool CLoadTex::LoadPng(int slot, const char16_t* path) {
         if (d.png == nullptr) return fail(kNoReadStruct);
         d.info = png_create_info_struct(d.png);
         if (d.info == nullptr) return fail(kNoInfoStruct);
-        decoded = decodeImage(&d);
-        if (!decoded) return fail(d.failure != nullptr ? d.failure : kDamaged);
+        // The palette bitmap is made ready before decoding, since a fitting image goes straight into it.
+        prepareBitmap(&bitmap, 8);
+        if (!decodeImage(&d, &bitmap, &buffers.rowPointers))
+            return fail(d.failure != nullptr ? d.failure : kDamaged);
 
         // The image goes into a 512 x 512 bitmap, top row first; a larger image keeps its top-left part.
         if (d.width > kImageSize || d.height > kImageSize) {
@@ -136,30 +190,26 @@ bool CLoadTex::LoadPng(int slot, const char16_t* path) {
                          platform::ToUtf8(path).c_str(), static_cast<unsigned>(d.width),
                          static_cast<unsigned>(d.height));
         }
-        bitmap.Allocate(kImageSize, kImageSize, d.bytesPerPixel * 8);
-        for (int i = 0; i < d.paletteCount && i < 256; ++i) {
-            bitmap.palette[i][0] = d.palette[i].red;
-            bitmap.palette[i][1] = d.palette[i].green;
-            bitmap.palette[i][2] = d.palette[i].blue;
-        }
-        const png_uint_32 rows = d.height < kImageSize ? d.height : kImageSize;
-        const png_uint_32 columns = d.width < kImageSize ? d.width : kImageSize;
-        for (png_uint_32 y = 0; y < rows; ++y) {
-            uint8_t* out = bitmap.Row(static_cast<int>(y));
-            const png_bytep in = d.rows[y];
-            if (d.bytesPerPixel == 1) {
-                std::memcpy(out, in, columns);
-            } else {
-                // Red and blue trade places: the bitmap holds blue, green, red.
-                for (png_uint_32 x = 0; x < columns; ++x) {
-                    out[x * 3] = in[x * 3 + 2];
-                    out[x * 3 + 1] = in[x * 3 + 1];
-                    out[x * 3 + 2] = in[x * 3];
-                }
+        if (d.bytesPerPixel != 1) {
+            trueColour = true;
+        } else {
+            for (int i = 0; i < 256; ++i) {
+                const bool listed = i < d.paletteCount;
+                bitmap.palette[i][0] = listed ? d.palette[i].red : 0;
+                bitmap.palette[i][1] = listed ? d.palette[i].green : 0;
+                bitmap.palette[i][2] = listed ? d.palette[i].blue : 0;
+            }
+            if (d.ownsRows) {
+                // Too large for the bitmap: its top-left part is copied in, the rest of the bitmap cleared.
+                std::fill(bitmap.pixels.begin(), bitmap.pixels.end(), 0);
+                const png_uint_32 rows = d.height < kImageSize ? d.height : kImageSize;
+                const png_uint_32 columns = d.width < kImageSize ? d.width : kImageSize;
+                for (png_uint_32 y = 0; y < rows; ++y)
+                    std::memcpy(bitmap.Row(static_cast<int>(y)), d.rows[y], columns);
             }
         }
     }
-    if (bitmap.bitsPerPixel != 8) {
+    if (trueColour) {
         // A true-colour image has no palette indices to convert: it is read, and the slot stays empty.
         std::fprintf(stderr, "%s: a true-colour image gives no texture\n", platform::ToUtf8(path).c_str());
         pRenderer->ReleaseTexture(slot);

@@ -29,30 +29,37 @@ constexpr int kMapScene = 4;
 constexpr int kArrivalX = 1056;
 constexpr int kArrivalY = 96;
 
-// One sample file of the game folder's data copied into the fuzz folder's data.
-void CopySample(const FuzzWorld& world, const std::string& name) {
-    const fs::path from = fs::path(SELVO_GAME_DIR) / "data" / name;
-    const fs::path to = fs::path(world.folder) / kMapFolder / name;
+constexpr char kSampleFolder[] = "mapsample";
+
+void CopyFile(const fs::path& from, const fs::path& to) {
     std::error_code error;
     fs::create_directories(to.parent_path(), error);
     fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
     Check(!error, "the sample map files are there (build the game folder first)");
 }
 
-// The names of the files of map 900 that a run may replace.
+// A file of map 900 back as the sample data has it.
+void CopySample(const FuzzWorld& world, const std::string& name) {
+    CopyFile(fs::path(world.folder) / kSampleFolder / name, fs::path(world.folder) / kMapFolder / name);
+}
+
 std::string PageName(int page) {
     return "map/map900_" + std::to_string(page) + ".dat";
 }
 
+// The files of map 900, taken once from the game folder's data, so that a rebuilt game folder does
+// not disturb a running fuzzer.
 void CopySampleMap(const FuzzWorld& world) {
     static bool copied = false;
     if (copied) return;
     copied = true;
-    for (const char* name : {"scn/scn900_0.txt", "scn/scn900_1.txt", "scn/scn000_2.txt", "map/map900_m.dat",
-                             "map/formtn00.dat"}) {
+    std::vector<std::string> names = {"scn/scn900_0.txt", "scn/scn900_1.txt", "scn/scn000_2.txt",
+                                      "map/map900_m.dat", "map/formtn00.dat"};
+    for (int page = 0; page < 8; ++page) names.push_back(PageName(page));
+    for (const std::string& name : names) {
+        CopyFile(fs::path(SELVO_GAME_DIR) / "data" / name, fs::path(world.folder) / kSampleFolder / name);
         CopySample(world, name);
     }
-    for (int page = 0; page < 8; ++page) CopySample(world, PageName(page));
 }
 
 void CheckLoadedMap(const MapSceneEntity* map) {
@@ -90,9 +97,10 @@ int LoadReplaced(const uint8_t* data, size_t size, const std::vector<std::string
     map->mapObjects[0].worldX = kArrivalX;
     map->mapObjects[0].worldY = kArrivalY;
     map->mapId = kMapNumber;
+    // A load that fails keeps whatever it had not reached yet; only a whole load is checked.
     const bool loaded = LoadScenarioSet(kMapNumber);
-    CheckLoadedMap(map);
     if (loaded) {
+        CheckLoadedMap(map);
         map->SceneId = kMapScene;
         map->mapChanged = 1;
         game->RunMapScene();

@@ -60,7 +60,7 @@ int Wav(const uint8_t* data, size_t size) {
         sound.CloseBgmWave(kTrack);
     }
     // Each run starts with an effect slot that holds no room from the run before.
-    world.game->pSound->seData[kEffect] = {};
+    std::vector<uint8_t>().swap(world.game->pSound->seData[kEffect]);
     world.game->pSound->LoadSeWave(path.c_str(), kEffect);
     Check(world.game->pSound->seData[kEffect].capacity() <= size,
           "an effect takes no more room than its file");

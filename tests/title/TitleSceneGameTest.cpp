@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "app/Game.h"
 #include "app/GameHarness.h"
 #include "app/System.h"
+#include "field/CTitleIcDX.h"
+#include "platform/Message.h"
 #include "state/MapSceneEntity.h"
 #include "state/SaveSlotImage.h"
 #include "tests/saves/SaveFixtures.h"
+#include "tests/shell/FakeClock.h"
+#include "tests/shell/GameIniRecord.h"
 
 namespace {
 
@@ -18,8 +24,8 @@ constexpr int kKeyDown = 0x28;
 class TitleScene : public testing::Test {
 protected:
     void Start() {
-        ASSERT_TRUE(harness.MakeGameFolder(SELVO_GAME_DIR));
-        ASSERT_TRUE(harness.Start());
+        ASSERT_TRUE(MakeFolder());
+        ASSERT_TRUE(harness.Start(&clock));
     }
     MapSceneEntity& World() const { return *g_pGame->pMapScene; }
     WindowState& Windows() const { return World().windowState; }
@@ -51,6 +57,12 @@ protected:
     // Play starts only on a map the map loader can load.
     bool MapLoads(int mapId) const { return LoadScenarioSet(mapId); }
 
+    // A fresh game folder with sound off; frames run on a fake clock, without real waits.
+    bool MakeFolder() {
+        return harness.MakeGameFolder(SELVO_GAME_DIR) && harness.WriteFile("Game.ini", SilentGameIni());
+    }
+
+    FakeClock clock;
     GameHarness harness;
 };
 
@@ -87,7 +99,7 @@ TEST_F(TitleScene, NewStartsOnMap901WithTheOpeningParty) {
 }
 
 TEST_F(TitleScene, ContinueTakesTheSavedGame) {
-    ASSERT_TRUE(harness.MakeGameFolder(SELVO_GAME_DIR));
+    ASSERT_TRUE(MakeFolder());
     SaveSlotImage saved = savetest::ValidImage();
     saved.gold = 4242;
     saved.mapId = 901;
@@ -95,7 +107,7 @@ TEST_F(TitleScene, ContinueTakesTheSavedGame) {
     saved.cellRow = 50;
     saved.eventVariables[100] = 9;
     ASSERT_TRUE(harness.WriteFile("save0002.dat", savetest::Packed(saved)));
-    ASSERT_TRUE(harness.Start());
+    ASSERT_TRUE(harness.Start(&clock));
     EXPECT_EQ(World().saveSlots[1].gold, 4242);  // read at start-up
     if (!MapLoads(901)) GTEST_SKIP() << "map 901 cannot be loaded yet";
     RunLoading();
@@ -114,14 +126,59 @@ TEST_F(TitleScene, ContinueTakesTheSavedGame) {
     EXPECT_EQ(g_pGame->pSystem->GetRuntimeState()->playFramesLow, 216000u);
 }
 
+TEST_F(TitleScene, ASaveOnAMapThatCannotBeLoadedSaysSoOnceAndTheTitleOpensAgain) {
+    ASSERT_TRUE(MakeFolder());
+    std::filesystem::remove(harness.PathOf("data/scn/scn905_0.txt"));
+    SaveSlotImage saved = savetest::ValidImage();
+    saved.mapId = 905;
+    ASSERT_TRUE(harness.WriteFile("save0001.dat", savetest::Packed(saved)));
+    ASSERT_TRUE(harness.Start(&clock));
+    std::vector<std::u16string> messages;
+    platform::SetMessageSink(
+        [&messages](const char16_t*, const char16_t* text) { messages.emplace_back(text); });
+    RunLoading();
+    ASSERT_TRUE(harness.Step(10));
+    Press(kKeyDown);
+    Press(kKeyConfirm, 12);
+    Press(kKeyConfirm, 12);
+    ASSERT_TRUE(harness.Step(150));
+    platform::SetMessageSink({});
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(u"scn905_0.txt"), std::u16string::npos);
+    EXPECT_EQ(World().SceneId, 1);
+    EXPECT_EQ(Windows().memberState, 4);
+    EXPECT_EQ(World().mapHeader.fadeLevel, 0);
+}
+
+TEST_F(TitleScene, TheEndPictureLeadsBackToAFreshTitle) {
+    Start();
+    RunLoading();
+    // The map scene's switch on an end request.
+    World().gold = 300;
+    World().mapId = 917;
+    World().SceneId = 5;
+    World().mapHeader.fadeLevel = 255;
+    World().mapHeader.fadeInOn = 1;
+    g_endSceneFrames = 0;
+    ASSERT_TRUE(harness.Step(2 * 182 - 1));
+    EXPECT_EQ(World().SceneId, 5);
+    ASSERT_TRUE(harness.Step());
+    EXPECT_EQ(World().SceneId, 1);
+    EXPECT_EQ(World().gold, 0);
+    EXPECT_EQ(World().mapId, 0);
+    ASSERT_TRUE(harness.Step(60));
+    EXPECT_EQ(Windows().memberState, 4);  // the title opens its entries again
+    EXPECT_EQ(World().mapHeader.fadeLevel, 0);
+}
+
 TEST_F(TitleScene, DamagedSavesStartUpAndCannotBeContinued) {
-    ASSERT_TRUE(harness.MakeGameFolder(SELVO_GAME_DIR));
+    ASSERT_TRUE(MakeFolder());
     std::vector<uint8_t> roster200 = savetest::Packed(savetest::ValidImage());
     roster200[30715] = 200;
     ASSERT_TRUE(harness.WriteFile("save0001.dat", std::vector<uint8_t>(65536, 0xFF)));
     ASSERT_TRUE(harness.WriteFile("save0002.dat", std::vector<uint8_t>(1000, 0x33)));
     ASSERT_TRUE(harness.WriteFile("save0003.dat", roster200));
-    ASSERT_TRUE(harness.Start());
+    ASSERT_TRUE(harness.Start(&clock));
     RunLoading();
     ASSERT_TRUE(harness.Step(10));
     Press(kKeyDown);

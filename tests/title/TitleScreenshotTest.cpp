@@ -14,6 +14,8 @@
 #include "state/SaveSlotImage.h"
 #include "tests/input/Screenshot.h"
 #include "tests/saves/SaveFixtures.h"
+#include "tests/shell/FakeClock.h"
+#include "tests/shell/GameIniRecord.h"
 
 namespace {
 
@@ -56,13 +58,19 @@ protected:
         harness.HoldKeys({});
         ASSERT_TRUE(harness.Step());
     }
-    // The test's own working folder; the game runs in a folder of its own.
-    const std::filesystem::path testFolder = std::filesystem::current_path();
+    // Frames are written beside the built game folder, where a changed picture can be looked at.
+    const std::filesystem::path testFolder = std::filesystem::path(SELVO_GAME_DIR).parent_path();
+    // A fresh game folder with sound off; frames run on a fake clock, without real waits.
+    bool MakeFolder() {
+        return harness.MakeGameFolder(SELVO_GAME_DIR) && harness.WriteFile("Game.ini", SilentGameIni());
+    }
+
+    FakeClock clock;
     GameHarness harness;
 };
 
 TEST_F(TitleScreenshot, TheTitleAndTheContinueListWithTwoSaves) {
-    ASSERT_TRUE(harness.MakeGameFolder(SELVO_GAME_DIR));
+    ASSERT_TRUE(MakeFolder());
     SaveSlotImage first = savetest::ValidImage();  // 1 hour, three members present
     ASSERT_TRUE(harness.WriteFile("save0001.dat", savetest::Packed(first)));
     SaveSlotImage later = savetest::ValidImage();
@@ -70,17 +78,17 @@ TEST_F(TitleScreenshot, TheTitleAndTheContinueListWithTwoSaves) {
     later.characterAbsent[44] = 0;
     later.playFramesLow = 216000 * 25 + 3600 * 7 + 60 * 42;
     ASSERT_TRUE(harness.WriteFile("save0004.dat", savetest::Packed(later)));
-    ASSERT_TRUE(harness.Start());
+    ASSERT_TRUE(harness.Start(&clock));
     for (int i = 0; i < 200 && g_pGame->pMapScene->textureLoadPending == 1; ++i) ASSERT_TRUE(harness.Step());
     ASSERT_TRUE(harness.Step(60));  // the fade-in of the start is over
-    ExpectScreen(harness, testFolder, "title");
+    ExpectScreen(harness, testFolder, "title_screen");
 
     Press(kKeyDown);
     Press(kKeyConfirm, 12);
     Press(kKeyDown);
     Press(kKeyRight);
     ASSERT_TRUE(harness.Step(2));
-    ExpectScreen(harness, testFolder, "continue_list");
+    ExpectScreen(harness, testFolder, "title_continue_list");
 }
 
 }  // namespace

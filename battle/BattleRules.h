@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstdint>
+#include <random>
+
+#include "app/Random.h"
+#include "state/BattleSceneEntity.h"
+#include "state/MapSceneEntity.h"
+
+// Rules every battle layer shares: the battle's random draws, who counts as able, weapon classes.
+namespace battle {
+
+constexpr int kPartySlots = 5;
+constexpr int kEnemySlots = 6;
+
+// One generator per call, seeded as every draw of the game is; U(a, b) draws from a to b inclusive.
+class Draws {
+public:
+    Draws() : generator_(RandomSeed()) {}
+    int U(int a, int b) {
+        if (b < a) return a;
+        std::uniform_int_distribution<int> d(a, b);
+        return d(generator_);
+    }
+
+private:
+    std::mt19937 generator_;
+};
+
+inline bool Able(const PartyBattler& m) {
+    return m.knockedOut == 0 && m.ailments[kAilmentStone] == 0 && m.escaped == 0 && m.absent == 0;
+}
+inline bool Able(const EnemyBattler& e) {
+    return e.dead == 0 && e.ailments[kAilmentStone] == 0 && e.removed == 0 && e.absent == 0;
+}
+inline bool CanAct(const PartyBattler& m) {
+    return Able(m) && m.ailments[kAilmentSleep] == 0 && m.ailments[kAilmentParalysis] == 0;
+}
+inline bool CanAct(const EnemyBattler& e) {
+    return Able(e) && e.ailments[kAilmentSleep] == 0 && e.ailments[kAilmentParalysis] == 0;
+}
+
+enum class WeaponClass { kBareHands, kOrdinary, kThrust, kAnimated };
+
+inline const ItemRecord* ItemOf(const MapSceneEntity* map, int id) {
+    return id >= 0 && id < kItemCount ? &map->items[id] : nullptr;
+}
+inline const MagicRecord* MagicOf(const MapSceneEntity* map, int id) {
+    return id >= 0 && id < kMagicCount ? &map->magic[id] : nullptr;
+}
+
+inline WeaponClass WeaponClassOf(const MapSceneEntity* map, int weaponItem) {
+    if (weaponItem == 0) return WeaponClass::kBareHands;
+    const ItemRecord* item = ItemOf(map, weaponItem);
+    const int n = item != nullptr ? item->weaponCell : 0;
+    if (n >= 32 && n <= 39 && n != 35) return WeaponClass::kThrust;
+    if (n >= 48 && n <= 68) return WeaponClass::kAnimated;
+    return WeaponClass::kOrdinary;
+}
+
+// A weapon technique is a spell of id 87 or more; it is timed and posed like an attack.
+constexpr int kFirstWeaponTechnique = 87;
+
+// The action slot of the acting combatant.
+inline int ActionSlot(const BattleTurnBlock& t, const MapSceneEntity* map) {
+    return t.actor < map->partyCount ? t.partySlot : t.enemySlot;
+}
+
+inline int Clamp(int v, int low, int high) {
+    return v < low ? low : (v > high ? high : v);
+}
+// Slot indices taken from the battle records are kept inside their tables.
+inline int PartyIndex(int v) {
+    return Clamp(v, 0, kPartySlots - 1);
+}
+inline int EnemyIndex(int v) {
+    return Clamp(v, 0, kEnemySlots - 1);
+}
+inline int SlotIndex(int v) {
+    return Clamp(v, 0, kActionSlotCount - 1);
+}
+
+}  // namespace battle

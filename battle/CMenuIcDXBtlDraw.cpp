@@ -1,0 +1,297 @@
+#include <cstdio>
+
+#include "app/System.h"
+#include "battle/BattleRules.h"
+#include "battle/CMenuIcDXBtl.h"
+#include "battle/CObjectIcDXBtl40.h"
+#include "field/WindowStateMachine.h"
+#include "state/BattleSceneEntity.h"
+#include "state/MapSceneEntity.h"
+
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFFFF;
+constexpr int kWhiteAsciiSheet = 6;
+constexpr int kSystemAtlas = 120;
+
+constexpr int kTextPageMarker = 12;
+constexpr int kTextFirstCommand = 29;
+constexpr int kTextVictory = 35;
+constexpr int kTextExp = 36;
+constexpr int kTextGold = 37;
+constexpr int kTextLearnt = 39;
+constexpr int kTextEscaped = 40;
+constexpr int kTextLevelUp = 41;
+constexpr int kTextLevelUpLast = 28;
+constexpr int kTextObtained = 42;
+constexpr int kTextDefeat = 43;
+
+template <int N, int W>
+int TextLength(const ShortTextTable<N, W>& table, int entry) {
+    return table.length[entry] < W ? table.length[entry] : W;
+}
+
+// Sorted by spell id; of two neighbours with the same id the later one is removed.
+void SortSpellList(MapSceneEntity* map, int c) {
+    SpellListEntry* list = map->SpellList[c];
+    int& count = map->spellCount[c];
+    count = battle::Clamp(count, 0, kSpellListCapacity);
+    for (int k = 0; k < count; ++k) list[k].position = k;
+    int gap = 1;
+    while (gap < count / 3) gap = 3 * gap + 1;
+    for (; gap > 0; gap /= 3) {
+        for (int i = gap; i < count; ++i) {
+            const SpellListEntry e = list[i];
+            int j = i;
+            while (j >= gap && list[j - gap].spellId > e.spellId) {
+                list[j] = list[j - gap];
+                j -= gap;
+            }
+            list[j] = e;
+        }
+    }
+    for (int i = 1; i < count;) {
+        if (list[i].spellId == list[i - 1].spellId) {
+            for (int k = i; k + 1 < count; ++k) list[k] = list[k + 1];
+            --count;
+            list[count] = {};
+        } else {
+            ++i;
+        }
+    }
+}
+
+}  // namespace
+
+void CMenuIcDXBtl::DrawGlyphs(const char16_t* text, int length, int x, int y, uint32_t colour) {
+    for (int i = 0; i < length; ++i) {
+        GlyphCell cell{};
+        cell.code = text[i];
+        GetGlyphCell(&cell);
+        QueueQuad(x + 20 * i, y, 25, 25, cell.srcX, cell.srcY, 25, 25, colour, cell.slot);
+    }
+}
+
+void CMenuIcDXBtl::DrawSystemText(int entry, int x, int y) {
+    const auto& texts = pMapScene->SystemTexts;
+    if (entry < 0 || entry >= texts.kEntries) return;
+    DrawGlyphs(texts.text[entry], TextLength(texts, entry), x, y, kWhite);
+}
+
+void CMenuIcDXBtl::DrawAscii(const char* text, int length, int x, int y) {
+    for (int k = 0; k < length && text[k] != 0; ++k) {
+        const int c = static_cast<unsigned char>(text[k]);
+        QueueQuad(x + 10 * k, y, 16, 32, (c & 15) * 16, (c >> 4) * 32, 16, 32, kWhite, kWhiteAsciiSheet);
+    }
+}
+
+void CMenuIcDXBtl::DrawCommandPageCursor() {
+    MessageTextState& m = pMapScene->messageTextState;
+    const int c = m.markerClock;
+    m.markerClock = (c + 1) % 48;
+    if (m.markerClock >= 30) return;
+    const int b = c < 30 ? c / 6 : 8 - c / 6;
+    const auto& texts = pMapScene->SystemTexts;
+    const int x = pSystem->display.areaWidth / 2 + 240;
+    const int y = pSystem->display.areaHeight - 14 + b;
+    for (int i = 0; i < TextLength(texts, kTextPageMarker); ++i) {
+        GlyphCell cell{};
+        cell.code = texts.text[kTextPageMarker][i];
+        GetGlyphCell(&cell);
+        QueueQuad(x + 20 * i, y, 25, 12, cell.srcX, cell.srcY, 25, 25, kWhite, cell.slot);
+    }
+}
+
+int CMenuIcDXBtl::Draw() {
+    MapSceneEntity* map = pMapScene;
+    BattleSceneEntity* b = pBattleScene;
+    const BattleTurnBlock& t = *b->GetTurn();
+    const WindowState& w = map->windowState;
+    const int H = pSystem->display.areaHeight;
+    const int partyCount = battle::Clamp(map->partyCount, 0, battle::kPartySlots);
+    const int enemySlots = battle::Clamp(map->enemySlots, 0, battle::kEnemySlots);
+    const int formation = battle::Clamp(map->formationId, 0, kFormationCount - 1);
+
+    // 1., 2. The cursor pulse and the status panel.
+    window::AdvanceCursorPulse(map->mapHeader.cursorPulse);
+    DrawWindow(0, H - 144, 448, 144);
+    DrawWindow(448, H - 144, 832, 144);
+
+    // 3. Names of the enemies still standing, without gaps.
+    if (t.resultFrames == 0) {
+        int row = 0;
+        for (int e = 0; e < enemySlots; ++e) {
+            const EnemyBattler& foe = b->enemies[e];
+            if (foe.dead != 0 || foe.removed != 0 || foe.absent != 0) continue;
+            const int n = battle::Clamp(map->formationMonsters[formation][e], 0, kMonsterCount);
+            DrawGlyphs(map->MonsterNames.text[n], TextLength(map->MonsterNames, n), 10, H - 136 + 20 * row,
+                       kWhite);
+            ++row;
+        }
+    }
+
+    // 4. Party names.
+    const bool listsDown = w.menuState != 9 && w.menuState != 10 && map->commandMenuFlags[0] == 0 &&
+                           map->commandMenuFlags[1] == 0 && t.resultFrames == 0;
+    if (listsDown) {
+        for (int s = 0; s < partyCount; ++s) {
+            const int c = battle::Clamp(map->roster[s], 0, kCharacterCount - 1);
+            if (map->characterAbsent[c] != 0) continue;
+            DrawGlyphs(map->CharacterNames.text[c], TextLength(map->CharacterNames, c), 472, H - 136 + 25 * s,
+                       kWhite);
+        }
+    }
+
+    // 5. The command window.
+    if (w.menuProgress > 0) {
+        DrawWindowGrow(304, H - 144, 144, 144, w.menuProgress);
+        DrawCursor(312, H - 134 + 20 * w.memberCursor, 128, 20, w.menuProgress);
+    }
+
+    // 6. The inventory and the spell lists are kept sorted; quantities stop at 99.
+    battle::SortInventory(map);
+    for (int c = 0; c < kCharacterCount; ++c) SortSpellList(map, c);
+    for (int i = 0; i < kItemCount; ++i) {
+        if (map->inventoryQuantity[i] > 98) map->inventoryQuantity[i] = 99;
+    }
+
+    // 7. Command names.
+    if (w.menuProgress > 7) {
+        for (int entry = kTextFirstCommand; entry < kTextFirstCommand + 6; ++entry) {
+            DrawSystemText(entry, 328, H - 136 + 20 * (entry - kTextFirstCommand));
+        }
+    }
+
+    // 8. HP, EN and MP lines.
+    if (listsDown && partyCount > 0) {
+        for (int s = 0; s < partyCount; ++s) {
+            for (int k = 0; k < 3; ++k) {
+                const char16_t* line = map->StatusLineTexts[3 * s + 1 + k];
+                char text[15];
+                for (int i = 0; i < 14; ++i) text[i] = line[i] < 128 ? static_cast<char>(line[i]) : ' ';
+                text[14] = 0;
+                DrawAscii(text, 14, 642 + 154 * k, H - 136 + 25 * s);
+            }
+        }
+    }
+
+    // 13. The result window.
+    if (w.targetState > 0) DrawResultPages();
+    return 1;
+}
+
+void CMenuIcDXBtl::DrawResultPages() {
+    MapSceneEntity* map = pMapScene;
+    BattleSceneEntity* b = pBattleScene;
+    BattleTurnBlock& t = *b->GetTurn();
+    WindowState& w = map->windowState;
+    const int H = pSystem->display.areaHeight;
+    const int partyCount = battle::Clamp(map->partyCount, 0, battle::kPartySlots);
+    const int enemySlots = battle::Clamp(map->enemySlots, 0, battle::kEnemySlots);
+    const int formation = battle::Clamp(map->formationId, 0, kFormationCount - 1);
+
+    int downMembers = 0;
+    int escapedMembers = 0;
+    for (int j = 0; j < partyCount; ++j) {
+        const PartyBattler& m = b->party[j];
+        downMembers += m.knockedOut != 0 || m.ailments[kAilmentStone] != 0;
+        escapedMembers += m.escaped != 0;
+    }
+    const bool stands = downMembers < partyCount && escapedMembers < partyCount;
+    bool drop = false;
+    for (int32_t f : map->dropFlags) drop = drop || f == 1;
+    bool levelUp = false;
+    for (int32_t f : map->levelUpFlag) levelUp = levelUp || f == 1;
+
+    if (w.targetState == 1) {
+        bool enemiesGone = true;
+        for (const EnemyBattler& e : b->enemies) {
+            enemiesGone = enemiesGone &&
+                          (e.dead != 0 || e.ailments[kAilmentStone] != 0 || e.removed != 0 || e.absent != 0);
+        }
+        bool partyGone = true;
+        for (const PartyBattler& m : b->party) {
+            partyGone = partyGone && (m.knockedOut != 0 || m.ailments[kAilmentStone] != 0 || m.absent != 0);
+        }
+        if (stands && enemiesGone) {
+            DrawSystemText(kTextVictory, 566, H - 136);
+            DrawSystemText(kTextExp, 746, H - 136);
+            DrawSystemText(kTextGold, 566, H - 116);
+            DrawSystemText(kTextExp, 626, H - 116);
+            DrawCommandPageCursor();
+            int exp = 0;
+            int gold = 0;
+            for (int e = 0; e < enemySlots; ++e) {
+                const EnemyBattler& foe = b->enemies[e];
+                const int n = map->formationMonsters[formation][e];
+                if ((foe.dead != 0 || foe.ailments[kAilmentStone] != 0) && foe.absent == 0 &&
+                    foe.removed == 0 && n >= 1 && n <= kMonsterCount) {
+                    exp += map->monsterStats[n - 1].expReward;
+                    gold += map->monsterStats[n - 1].goldReward;
+                }
+            }
+            char text[32];
+            std::snprintf(text, sizeof text, "%9d", exp);
+            DrawAscii(text, 9, 466, H - 136);
+            std::snprintf(text, sizeof text, "%9d", gold);
+            DrawAscii(text, 9, 466, H - 116);
+        } else if (escapedMembers > 0 && escapedMembers + downMembers >= partyCount) {
+            DrawSystemText(kTextEscaped, 466, H - 136);
+            DrawCommandPageCursor();
+            map->battleResultFlag = 1;
+        } else if (partyGone) {
+            DrawSystemText(kTextDefeat, 466, H - 136);
+            DrawCommandPageCursor();
+            t.defeated = 1;
+        }
+        return;
+    }
+
+    if (w.targetState == 2 && drop && stands) {
+        int row = 0;
+        for (int e = 0; e < enemySlots; ++e) {
+            const EnemyBattler& foe = b->enemies[e];
+            if (foe.absent != 0 || foe.removed != 0 || map->dropFlags[e] != 1) continue;
+            const int n = map->formationMonsters[formation][e];
+            if (n < 1 || n > kMonsterCount) continue;
+            const int item = battle::Clamp(map->monsterStats[n - 1].dropItem, 0, kItemCount - 1);
+            DrawGlyphs(map->ItemNames.text[item], TextLength(map->ItemNames, item), 486, H - 136 + 20 * row,
+                       kWhite);
+            DrawSystemText(kTextObtained, 686, H - 136 + 20 * row);
+            ++row;
+        }
+        DrawCommandPageCursor();
+        return;
+    }
+
+    if (levelUp && stands && w.targetState >= (drop ? 3 : 2)) {
+        int count = 0;
+        for (int j = 0; j < partyCount; ++j) {
+            const PartyBattler& m = b->party[j];
+            if (map->levelUpFlag[j] == 1 && battle::Able(m)) map->reportMembers[count++] = map->roster[j];
+        }
+        for (int k = count; k > 0 && k < kPartySlotCount; ++k)
+            map->reportMembers[k] = map->reportMembers[count - 1];
+        map->reportMemberCount = count;
+        const int index = w.targetState - (drop ? 3 : 2);
+        if (index >= count) return;
+        const int c = battle::Clamp(map->reportMembers[index], 0, kCharacterCount - 1);
+        map->learnReportMember = c;
+        if (index == count - 1) map->resultPageState = 2;
+        DrawGlyphs(map->CharacterNames.text[c], TextLength(map->CharacterNames, c), 466, H - 136, kWhite);
+        DrawSystemText(c == 47 ? kTextLevelUpLast : kTextLevelUp, 626, H - 136);
+        const CharacterRecord& ch = map->characters[c];
+        int row = 0;
+        for (int i = battle::Clamp(map->learnListStart[c], 0, kLearnListLength);
+             i < kLearnListLength && row < 5; ++i) {
+            if (ch.level < ch.learnLevel[i] || ch.learnSpell[i] == 0) break;
+            const int spell = battle::Clamp(map->learnedSpells[c][row], 0, kMagicCount - 1);
+            DrawGlyphs(map->MagicNames.text[spell], TextLength(map->MagicNames, spell), 486,
+                       H - 116 + 20 * row, kWhite);
+            DrawSystemText(kTextLearnt, 686, H - 116 + 20 * row);
+            ++row;
+        }
+        DrawCommandPageCursor();
+        map->learnReportMember = 0;
+    }
+}

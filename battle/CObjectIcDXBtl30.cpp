@@ -1,0 +1,457 @@
+#include "battle/CObjectIcDXBtl30.h"
+
+#include "app/Game.h"
+#include "app/System.h"
+#include "battle/BattleRules.h"
+#include "media/CSetVerTex.h"
+#include "state/BattleSceneEntity.h"
+#include "state/MapSceneEntity.h"
+
+namespace {
+
+constexpr int kSystemAtlas = 120;
+constexpr int kWeaponSheet = 121;
+constexpr int kFirstMemberSheet = 72;
+constexpr int kSpecialFoeSheet = 301;
+constexpr uint32_t kFadeStep = 0x11000000;
+constexpr uint32_t kClearWhite = 0x00FFFFFF;
+constexpr int kCommandAttack = 0;
+constexpr int kCommandMagic = 1;
+
+SpriteRequest Quad(int x, int y, int w, int h, int sx, int sy, int sw, int sh, uint32_t argb, int texture) {
+    SpriteRequest r{};
+    r.x = x;
+    r.y = y;
+    r.w = w;
+    r.h = h;
+    r.srcX = sx;
+    r.srcY = sy;
+    r.srcW = sw;
+    r.srcH = sh;
+    r.scaleX = r.scaleY = 1.0f;
+    r.argb = argb;
+    r.texture = texture;
+    return r;
+}
+
+// The animation frame of the action phase.
+int PhaseFrame(int phase) {
+    if (phase <= 3) return 0;
+    if (phase == 4) return 1;
+    if (phase == 5) return 2;
+    if (phase <= 7) return 3;
+    return 0;
+}
+
+// A weapon cell n split into column, row and quarter of the 512 x 512 sheet.
+struct SheetCell {
+    int column;
+    int row;
+    int quarter;
+};
+SheetCell CellOf(int n) {
+    SheetCell c{n % 8, n / 8, 0};
+    if (c.row >= 6) {
+        c.quarter = 2;
+        c.row -= 6;
+    } else if (c.row >= 3) {
+        c.quarter = 1;
+        c.row -= 3;
+    }
+    return c;
+}
+int QuarterX(int quarter) {
+    return quarter == 1 || quarter == 3 ? 256 : 0;
+}
+int QuarterY(int quarter) {
+    return quarter == 2 || quarter == 3 ? 256 : 0;
+}
+
+void ClearLastingAilments(int32_t* ailments) {
+    for (int a = kAilmentPoison; a <= kAilmentSilence; ++a) ailments[a] = 0;
+}
+
+}  // namespace
+
+CObjectIcDXBtl30::CObjectIcDXBtl30()
+    : pSystem(g_pGame->pSystem), pMapScene(g_pGame->pMapScene), pBattleScene(g_pGame->pBattleScene) {}
+
+CObjectIcDXBtl30::~CObjectIcDXBtl30() = default;
+
+void CObjectIcDXBtl30::Queue(const SpriteRequest& request) {
+    CSetVerTex set;
+    set.Set(&request);
+}
+
+void CObjectIcDXBtl30::DrawMember(int slot) {
+    const BattleTurnBlock& t = *pBattleScene->GetTurn();
+    const PartyBattler& m = pBattleScene->party[slot];
+    if (m.absent != 0) return;
+    const int c = battle::Clamp(pMapScene->roster[slot], 0, kCharacterCount - 1);
+    const int w = t.cellW[slot] + 16 * m.knockedOut;
+    SpriteRequest r =
+        Quad(3 * m.poseBase + m.screenX + m.shake + (t.cellW[slot] == 32 ? 48 : 0), m.screenY, 3 * w, 240,
+             t.cellX[slot], t.cellY[slot], w, 80, static_cast<uint32_t>(m.colour), kFirstMemberSheet + c);
+    r.flip = m.flip;
+    r.pivotX = 96;
+    r.pivotY = 120;
+    Queue(r);
+}
+
+void CObjectIcDXBtl30::DrawMemberMarker(int slot) {
+    const BattleTurnBlock& t = *pBattleScene->GetTurn();
+    const PartyBattler& m = pBattleScene->party[slot];
+    if (pMapScene->windowState.menuProgress >= 8 && pMapScene->battleMenuDisplayFlag != 0 &&
+        m.targetHighlight == 1) {
+        Queue(Quad(3 * m.poseBase + m.screenX + m.shake + 72, m.screenY, 48, 48, 64, 0, 16, 16,
+                   t.highlightColour, kSystemAtlas));
+    }
+}
+
+void CObjectIcDXBtl30::DrawActingMember() {
+    const BattleTurnBlock& t = *pBattleScene->GetTurn();
+    const int slot = battle::PartyIndex(t.actor);
+    const PartyBattler& m = pBattleScene->party[slot];
+    if (m.absent != 0) return;
+    const int c = battle::Clamp(pMapScene->roster[slot], 0, kCharacterCount - 1);
+    SpriteRequest r = Quad(3 * m.poseBase + m.screenX + m.shake, m.screenY, 192 + 48 * m.knockedOut, 240,
+                           t.cellX[slot], t.cellY[slot], 64 + 16 * m.knockedOut, 80,
+                           static_cast<uint32_t>(m.colour), kFirstMemberSheet + c);
+    r.flip = m.flip;
+    r.pivotX = 96;
+    r.pivotY = 120;
+    Queue(r);
+}
+
+void CObjectIcDXBtl30::DrawActingEnemy() {
+    const BattleTurnBlock& t = *pBattleScene->GetTurn();
+    const EnemyBattler& e = pBattleScene->enemies[battle::EnemyIndex(t.actorEnemy)];
+    if (e.absent != 0) return;
+    const int c = battle::Clamp(t.actor, 0, kCombatantCount - 1);
+    SpriteRequest r =
+        Quad(3 * e.column + e.xOffset + e.screenX, e.screenY, 192 + 48 * e.dead, 240, t.cellX[c], t.cellY[c],
+             64 + 16 * e.dead, 80, static_cast<uint32_t>(e.colour), kSpecialFoeSheet);
+    r.flip = e.flip;
+    r.pivotX = 96;
+    r.pivotY = 120;
+    Queue(r);
+}
+
+// The acting member, with the weapon it swings in phases 0 (from its first frame) to 7.
+void CObjectIcDXBtl30::DrawActingMemberWithWeapon() {
+    MapSceneEntity* map = pMapScene;
+    BattleTurnBlock& t = *pBattleScene->GetTurn();
+    const int slot = battle::PartyIndex(t.actor);
+    PartyBattler& m = pBattleScene->party[slot];
+    if (t.phase >= 4 && t.phase <= 7) {
+        if (++t.hitEffectTick >= 4) {
+            ++t.hitEffectFrame;
+            t.hitEffectTick = 0;
+        }
+        if (t.phase >= 6) t.hitEffectFrame = t.hitEffectTick = 0;
+    }
+    const int p = t.phase;
+    const bool shown = (p >= 1 && p <= 7) || (p == 0 && t.phaseFrame >= 1);
+    const battle::WeaponClass kind = battle::WeaponClassOf(map, m.weaponItem);
+    if (!shown || kind == battle::WeaponClass::kBareHands) {
+        DrawActingMember();
+        return;
+    }
+    const int c = battle::Clamp(map->roster[slot], 0, kCharacterCount - 1);
+    const ItemRecord* weapon = battle::ItemOf(map, m.weaponItem);
+    const SheetCell cell = CellOf(weapon != nullptr ? weapon->weaponCell : 0);
+    const BattlerSpriteTableSet& tables = map->BattlerSpriteTables;
+    const int table = kind == battle::WeaponClass::kThrust     ? 2
+                      : kind == battle::WeaponClass::kAnimated ? 4
+                                                               : 0;
+    const int f = kind == battle::WeaponClass::kAnimated ? PhaseFrame(p) : 0;
+    SpriteRequest r = Quad(3 * (tables.tables1to6[table][c][p] + m.poseBase) + m.screenX,
+                           3 * tables.tables1to6[table + 1][c][p] + m.screenY, 96, 240,
+                           32 * (cell.column + f) + QuarterX(cell.quarter),
+                           80 * cell.row + QuarterY(cell.quarter), 32, 80, 0xFFFFFFFF, kWeaponSheet);
+    r.pivotX = 48;
+    r.pivotY = 120;
+    if (kind == battle::WeaponClass::kOrdinary) {
+        r.angleZ = tables.rowA[p] & 0xFF;
+        DrawActingMember();
+        Queue(r);
+    } else {
+        r.angleZ = kind == battle::WeaponClass::kThrust ? 192 : 0;
+        Queue(r);
+        DrawActingMember();
+    }
+}
+
+void CObjectIcDXBtl30::UpdateAndDraw() {
+    MapSceneEntity* map = pMapScene;
+    BattleSceneEntity* b = pBattleScene;
+    BattleTurnBlock& t = *b->GetTurn();
+    const int partyCount = battle::Clamp(map->partyCount, 0, battle::kPartySlots);
+    const int enemySlots = battle::Clamp(map->enemySlots, 0, battle::kEnemySlots);
+    const int formation = battle::Clamp(map->formationId, 0, kFormationCount - 1);
+    const int phase = t.phase;
+    const bool memberActs = t.actor < partyCount;
+    const int s = battle::SlotIndex(memberActs ? t.partySlot : t.enemySlot);
+
+    // 1. An escaping enemy fades out and leaves at phase 11.
+    if (!memberActs) {
+        EnemyBattler& e = b->enemies[battle::EnemyIndex(t.actorEnemy)];
+        if (e.actEscape[s] == 1 && e.absent == 0) {
+            if (static_cast<uint32_t>(e.colour) > kClearWhite) {
+                e.colour = static_cast<int32_t>(static_cast<uint32_t>(e.colour) - kFadeStep);
+            } else if (phase == 11) {
+                e.removed = 1;
+            }
+        }
+    }
+
+    // 2. Knock-outs at phase 11 bring back the member's own values.
+    for (int i = 0; i < partyCount; ++i) {
+        PartyBattler& m = b->party[i];
+        if (m.knockedOut != 0 || m.ailments[kAilmentStone] != 0 || m.hp > 0 || phase != 11) continue;
+        m.knockedOut = 1;
+        ClearLastingAilments(m.ailments);
+        const CharacterRecord& ch = map->characters[battle::Clamp(map->roster[i], 0, kCharacterCount - 1)];
+        m.pow = m.basePow = ch.pow;
+        m.def = m.baseDef = ch.def;
+        m.evade = ch.evade;
+        m.hitRate = ch.hitRate;
+        m.mgcPow = m.baseMgcPow = ch.mgcPow;
+        m.mgcDef = m.baseMgcDef = ch.mgcDef;
+        m.magicEvade = ch.magicEvade;
+        m.magicRate = ch.magicRate;
+        m.critRate = ch.critRate;
+        m.attackAttr = ch.attackAttr;
+        for (int k = 0; k < 4; ++k) {
+            for (int j = 0; j < 3; ++j) m.armourAttr[k][j] = ch.armourAttr[k][j];
+        }
+    }
+
+    // 3. A fallen enemy fades from phase 10 on and is dead once clear.
+    for (int i = 0; i < enemySlots; ++i) {
+        EnemyBattler& e = b->enemies[i];
+        if (e.dead != 0 || e.hp > 0) continue;
+        const uint32_t colour = static_cast<uint32_t>(e.colour);
+        if (colour > kClearWhite) {
+            if (phase >= 10) e.colour = static_cast<int32_t>(colour - kFadeStep);
+        } else if (colour == kClearWhite) {
+            e.dead = 1;
+            ClearLastingAilments(e.ailments);
+            const int n = map->formationMonsters[formation][i];
+            if (n >= 1 && n <= kMonsterCount) {
+                const MonsterRecord& mr = map->monsterStats[n - 1];
+                e.magicRate = mr.magicRate;
+                e.magicEvade = mr.magicEvade;
+                e.hitRate = mr.hitRate;
+                e.evade = mr.evade;
+                e.critRate = mr.critRate;
+                e.pow = e.basePow = mr.attackPower;
+                e.def = e.baseDef = mr.defence;
+                e.mgcPow = e.baseMgcPow = mr.magicPower;
+                e.mgcDef = e.baseMgcDef = mr.magicDefence;
+                e.attackAttr = e.baseAttackAttr = mr.attackAttr;
+                e.weakAttr = mr.weakAttr;
+                e.resistAttr = mr.resistAttr;
+                e.immuneAttr = mr.immuneAttr;
+            }
+        }
+    }
+
+    // 4., 5. Values kept in range; revivals at phase 11.
+    for (int i = 0; i < battle::kPartySlots; ++i) {
+        PartyBattler& m = b->party[i];
+        if (m.knockedOut == 0) {
+            m.lowHp = m.hp <= m.maxHp / 4;
+            if (m.hp > m.maxHp) m.hp = m.maxHp;
+            if (m.mp > m.maxMp) m.mp = m.maxMp;
+            if (m.en > m.maxEn) m.en = m.maxEn;
+            if (m.hp < 0) m.hp = 0;
+            if (m.mp < 0) m.mp = 0;
+            if (m.en < 0) m.en = 0;
+        }
+        if (m.hp > 0 && m.escaped == 0 && m.absent == 0 && phase == 11) m.knockedOut = 0;
+    }
+    for (int i = 0; i < battle::kEnemySlots; ++i) {
+        EnemyBattler& e = b->enemies[i];
+        if (e.dead == 0) {
+            if (e.hp > e.maxHp) e.hp = e.maxHp;
+            if (e.mp > e.maxMp) e.mp = e.maxMp;
+            if (e.en > e.maxEn) e.en = e.maxEn;
+            if (e.hp < 0) e.hp = 0;
+            if (e.mp < 0) e.mp = 0;
+            if (e.en < 0) e.en = 0;
+        }
+        if (e.hp > 0 && e.removed == 0 && e.absent == 0 && phase == 11) {
+            e.dead = 0;
+            e.colour = -1;
+        }
+    }
+
+    // 6. Party shadows.
+    for (int i = 0; i < partyCount; ++i) {
+        const PartyBattler& m = b->party[i];
+        if (m.absent != 0) continue;
+        const int x = 3 * m.poseBase + m.screenX;
+        if (m.knockedOut != 0) {
+            Queue(Quad(x, m.screenY + 204, 240, 48, 0, 48, 80, 16, 0x7FFFFFFF, kSystemAtlas));
+        } else {
+            Queue(Quad(x, m.screenY + 204, 192, 48, 0, 32, 64, 16, 0x7FFFFFFF, kSystemAtlas));
+        }
+    }
+
+    // 9. Party members: during an action the actor is drawn in turn order with its weapon.
+    const bool acting = map->roundActive == 1 && t.roundOver == 0;
+    if (acting && memberActs) {
+        const int actor = battle::PartyIndex(t.actor);
+        const PartyBattler& m = b->party[actor];
+        const int command = map->battleCommand[actor];
+        const bool weapon = m.knockedOut == 0 && t.resultFrames == 0 &&
+                            (command == kCommandAttack ||
+                             (command == kCommandMagic && m.spellId[s] >= battle::kFirstWeaponTechnique));
+        for (int i = 0; i < actor; ++i) DrawMember(i);
+        if (weapon) DrawActingMemberWithWeapon();
+        for (int i = weapon ? actor + 1 : actor; i < partyCount; ++i) DrawMember(i);
+    } else {
+        for (int i = 0; i < partyCount; ++i) {
+            DrawMember(i);
+            DrawMemberMarker(i);
+        }
+    }
+
+    // 10. The marker over the member choosing a command.
+    if (map->windowState.menuProgress >= 8 && map->roundActive == 0) {
+        const PartyBattler& m = b->party[battle::PartyIndex(t.menuMember)];
+        Queue(Quad(3 * m.poseBase + m.screenX + m.shake + 66, m.screenY, 48, 48, 80, 0, 16, 16,
+                   t.highlightColour, kSystemAtlas));
+    }
+
+    // 12. Enemy shadows fade with their enemies.
+    for (int i = 0; i < enemySlots; ++i) {
+        const EnemyBattler& e = b->enemies[i];
+        const uint32_t colour = static_cast<uint32_t>(e.colour) >> 1;
+        switch (map->formationSize[formation][i]) {
+            case 0:
+                Queue(Quad(e.screenX, e.screenY + 12 + 3 * 64, 192, 48, 0, 32, 64, 16, colour, kSystemAtlas));
+                break;
+            case 1:
+                Queue(
+                    Quad(e.screenX, e.screenY + 12 + 3 * 56, 384, 96, 0, 80, 128, 32, colour, kSystemAtlas));
+                break;
+            case 2:
+                Queue(
+                    Quad(e.screenX, e.screenY + 12 + 3 * 144, 192, 48, 0, 32, 64, 16, colour, kSystemAtlas));
+                break;
+            case 3:
+                Queue(
+                    Quad(e.screenX, e.screenY + 12 + 3 * 136, 384, 96, 0, 80, 128, 32, colour, kSystemAtlas));
+                break;
+            default:
+                Queue(Quad(0, 0, 0, 0, 0, 0, 0, 0, colour, kSystemAtlas));
+                break;
+        }
+    }
+
+    // 13. Special foes, drawn like party members from their own sheet.
+    const int flag = map->formationFlag[formation];
+    if (flag == 1) {
+        for (int i = 0; i < enemySlots; ++i) {
+            const EnemyBattler& e = b->enemies[i];
+            const int c = partyCount + i;
+            if (e.absent != 0 || c >= kCombatantCount) continue;
+            if (acting && !memberActs && i == battle::EnemyIndex(t.actorEnemy)) {
+                DrawActingEnemy();
+                continue;
+            }
+            const int w = t.cellW[c] + 16 * e.dead;
+            SpriteRequest r =
+                Quad(3 * e.column + e.xOffset + e.screenX + (t.cellW[c] == 32 ? 48 : 0), e.screenY, 3 * w,
+                     240, t.cellX[c], t.cellY[c], w, 80, static_cast<uint32_t>(e.colour), kSpecialFoeSheet);
+            r.flip = e.flip;
+            r.pivotX = 96;
+            r.pivotY = 120;
+            Queue(r);
+        }
+    }
+
+    // 14. Ordinary enemies; an empty or fallen slot is invisible through its colour.
+    if (flag == 0 || flag == 2 || memberActs || map->roundActive == 0) {
+        for (int i = 0; i < enemySlots; ++i) {
+            const EnemyBattler& e = b->enemies[i];
+            const int size = map->formationSize[formation][i];
+            const bool known = size >= 0 && size <= 3;
+            const int cw = size == 1 || size == 3 ? 128 : 64;
+            const int ch = size == 2 || size == 3 ? 160 : 80;
+            const int m = cw / 2;
+            int qx = 0;
+            int qy = 0;
+            if (known) {
+                const int q = map->formationQuadrant[formation][i];
+                qx = QuarterX(q);
+                qy = QuarterY(q);
+                const int sub = map->formationSubCell[formation][i];
+                if (size == 0) {
+                    qx += sub == 1 || sub == 3 ? 128 : 0;
+                    qy += sub == 2 ? 80 : sub == 3 ? 160 : 0;
+                } else if (size == 1) {
+                    qy += sub == 1 ? 80 : sub == 2 ? 160 : 0;
+                } else if (size == 2) {
+                    qx += sub == 1 ? 128 : 0;
+                }
+            }
+            if (flag == 1) qx = qy = 0;
+            const int c = battle::Clamp(partyCount + i, 0, kCombatantCount - 1);
+            SpriteRequest r =
+                Quad(e.screenX + e.shake, e.screenY, 3 * cw, 3 * ch, qx + t.cellX[c], qy + t.cellY[c], cw, ch,
+                     static_cast<uint32_t>(e.colour), map->formationTexture[formation][i]);
+            r.flip = e.flip;
+            r.pivotX = 96;
+            r.pivotY = 120;
+            Queue(r);
+            if (map->windowState.menuProgress >= 8 && map->battleMenuDisplayFlag != 0 &&
+                e.targetHighlight == 1) {
+                SpriteRequest mark = Quad(e.screenX + e.shake + 3 * (m - 8), e.screenY + 48, 48, 48, 64, 0,
+                                          16, 16, t.highlightColour, kSystemAtlas);
+                mark.flip = e.flip;
+                mark.pivotX = 48;
+                mark.pivotY = 24;
+                Queue(mark);
+            }
+        }
+    }
+}
+
+void CObjectIcDXBtl30::DrawWhiteFlash() {
+    Queue(Quad(0, 0, pSystem->display.screenWidth, pSystem->display.screenHeight, 48, 0, 16, 16, 0xFFFFFFFF,
+               kSystemAtlas));
+}
+
+void CObjectIcDXBtl30::DrawClearFlash() {
+    Queue(Quad(0, 0, 0, 0, 0, 0, 0, 0, kClearWhite, kSystemAtlas));
+}
+
+void CObjectIcDXBtl30::DrawFlashOverlay() {
+    MapSceneEntity* map = pMapScene;
+    BattleSceneEntity* b = pBattleScene;
+    const BattleTurnBlock& t = *b->GetTurn();
+    if (map->roundActive != 1 || t.roundOver != 0 || t.resultFrames != 0) return;
+    bool lands = false;
+    if (t.actor < map->partyCount) {
+        const int slot = battle::PartyIndex(t.actor);
+        const PartyBattler& m = b->party[slot];
+        const int s = battle::SlotIndex(t.partySlot);
+        lands = map->battleCommand[slot] == kCommandAttack && m.critical == 1 && m.actSucceeded == 1 &&
+                (b->enemies[battle::EnemyIndex(m.enemyTarget[s])].hitTaken == 1 ||
+                 b->party[battle::PartyIndex(m.allyTarget[s])].hitTaken == 1);
+    } else {
+        const EnemyBattler& e = b->enemies[battle::EnemyIndex(t.actorEnemy)];
+        const int s = battle::SlotIndex(t.enemySlot);
+        lands = e.actAttack[s] == 1 && e.actSucceeded == 1 && e.critical == 1 &&
+                (b->party[battle::PartyIndex(e.partyTarget[s])].hitTaken == 1 ||
+                 b->enemies[battle::EnemyIndex(e.enemyTarget[s])].hitTaken == 1);
+    }
+    if (lands && t.phase == 6 && t.phaseFrame == 0) {
+        DrawWhiteFlash();
+    } else {
+        DrawClearFlash();
+    }
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+class System;
+class MapSceneEntity;
+class BattleSceneEntity;
+struct SpriteRequest;
+
+// Battler display: keeps the battlers' values in range, knocks out, lets the fallen fade, and draws the
+// battlefield (shadows, members with their weapons, enemies, target marks) and the critical-hit flash.
+class CObjectIcDXBtl30 {
+public:
+    CObjectIcDXBtl30();
+    virtual ~CObjectIcDXBtl30();
+
+    void UpdateAndDraw();
+    void DrawActingMember();
+    void DrawActingEnemy();
+    void DrawFlashOverlay();
+    void DrawWhiteFlash();
+    void DrawClearFlash();
+
+    System* pSystem = nullptr;
+    MapSceneEntity* pMapScene = nullptr;
+    BattleSceneEntity* pBattleScene = nullptr;
+
+private:
+    void Queue(const SpriteRequest& request);
+    void DrawMember(int slot);
+    void DrawMemberMarker(int slot);
+    void DrawActingMemberWithWeapon();
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+
+class System;
+class MapSceneEntity;
+class BattleSceneEntity;
+
+// Status, results and rewards: the numbers and words over the battlers, the round end, the end of the
+// battle with its rewards, the way out of the battle, and the party's HUD lines and ailment icons.
+class CObjectIcDXBtl40 {
+public:
+    CObjectIcDXBtl40();
+    virtual ~CObjectIcDXBtl40();
+
+    int UpdateStatus();
+    int DrawAilmentIcons();
+
+    System* pSystem = nullptr;
+    MapSceneEntity* pMapScene = nullptr;
+    BattleSceneEntity* pBattleScene = nullptr;
+
+private:
+    void DrawActionResults();
+    void UpdateRoundEnd();
+    void UpdateBattleEnd();
+    void GiveResults();
+    void UpdateExit();
+    void WriteStatusLines();
+    void DrawText9(const char16_t* text, int x, int y, uint32_t colour);
+    void DrawNumberOverMember(int slot, int number, uint32_t colour);
+    void DrawNumberOverEnemy(int slot, int number, uint32_t colour);
+    void DrawWordOverMember(int slot, const char16_t* word, uint32_t colour);
+    void DrawWordOverEnemy(int slot, const char16_t* word, uint32_t colour);
+    void MovePopupRise(int step);
+};
+
+// Colours of the numbers over the targets and of the number over a caster that drained.
+extern uint32_t g_battleNumberColor;
+extern uint32_t g_drainNumberColor;
+
+namespace battle {
+// Sorts the inventory by item id (the position int follows each entry), gaps 1, 4, 13, ... from the
+// smallest at least a third of the count down to 1; an entry moves only past a strictly larger id.
+void SortInventory(MapSceneEntity* map);
+// One more of an item: the entry holding it gains 1, else a new entry of 1 at the end.
+void AddItem(MapSceneEntity* map, int itemId);
+}  // namespace battle

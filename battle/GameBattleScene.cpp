@@ -1,0 +1,63 @@
+#include "battle/GameBattleScene.h"
+
+#include "app/Game.h"
+#include "battle/CMenuIcDXBtl.h"
+#include "battle/CObjectIcDXBtl.h"
+#include "battle/CObjectIcDXBtl20.h"
+#include "battle/CObjectIcDXBtl21.h"
+#include "battle/CObjectIcDXBtl30.h"
+#include "battle/CObjectIcDXBtl40.h"
+#include "field/CObjectIcDX.h"
+#include "media/CDx_Gr.h"
+#include "media/SpriteRequest.h"
+#include "state/MapSceneEntity.h"
+
+namespace {
+constexpr int kFirstBackdropSlot = 280;
+constexpr int kBackdropGroups = 16;
+}  // namespace
+
+// The backdrop is 8 pixels wider than the screen on each side and 48 taller; the rest is clipped.
+int DrawBattleBackdrop(int group) {
+    SpriteRequest r{};
+    r.x = -8;
+    r.y = 0;
+    r.w = 1296;
+    r.h = 768;
+    r.srcW = 432;
+    r.srcH = 256;
+    r.scaleX = r.scaleY = 1.0f;
+    r.argb = 0xFFFFFFFF;
+    r.texture = group >= 0 && group < kBackdropGroups ? kFirstBackdropSlot + group : kFirstBackdropSlot;
+    return g_pGame->pRenderer->QueueSprite(&r);
+}
+
+// One battle frame; the order of the layers is also the order in which they are drawn.
+int Game::RunBattleScene() {
+    CObjectIcDXBtl turn;
+    CObjectIcDXBtl20 action;
+    CObjectIcDXBtl21 hit;
+    CObjectIcDXBtl30 battlers;
+    CObjectIcDXBtl40 status;
+    CMenuIcDXBtl menu;
+    CObjectIcDX overlays;
+    pRenderer->ClearSprites();
+
+    turn.SetUpBattle();
+    menu.Update();
+    DrawBattleBackdrop(pMapScene->backdropGroup);
+    turn.UpdateTurn();
+    action.ExecuteAction();
+    hit.ApplyHit();
+    battlers.UpdateAndDraw();
+    status.UpdateStatus();
+    menu.Draw();
+    status.DrawAilmentIcons();
+    battlers.DrawFlashOverlay();
+    UpdateScreenFade();
+    UpdateBgmFade();
+    overlays.DrawFade();
+    overlays.DrawBorders();
+    overlays.DrawDebugValues();
+    return 1;
+}

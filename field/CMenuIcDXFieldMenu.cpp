@@ -1,0 +1,430 @@
+#include <cstdio>
+
+#include "app/Game.h"
+#include "app/System.h"
+#include "field/CMenuIcDX.h"
+#include "field/WindowStateMachine.h"
+#include "media/CReSur.h"
+#include "media/CXa2.h"
+#include "state/BattleSceneEntity.h"
+#include "state/CLoadFile.h"
+#include "state/MapSceneEntity.h"
+
+int32_t g_quitToTitle = 0;
+
+namespace {
+
+constexpr int32_t kConfirm = 0x01;
+constexpr int kSeCursor = 0;
+constexpr int kAsciiSheetTexture = 6;
+constexpr int kIconTexture = 120;
+constexpr int kPortraitTexture = 131;
+constexpr uint8_t kFadedOut = 255;
+constexpr int kTitleScene = 1;
+
+constexpr int kCommandItems = 0;
+constexpr int kCommandMagic = 1;
+constexpr int kCommandEquipment = 2;
+constexpr int kCommandStatus = 3;
+constexpr int kCommandOrder = 4;
+constexpr int kCommandRow = 5;
+constexpr int kCommandOptions = 6;
+constexpr int kCommandQuit = 7;
+constexpr int kCommandSave = 8;
+
+constexpr int kSystemTextGold = 11;
+constexpr int kSystemTextNo = 15;
+constexpr int kSystemTextYes = 16;
+constexpr int kSystemTextUse = 21;
+
+bool InRange(int32_t value, int32_t low, int32_t high) {
+    return value >= low && value <= high;
+}
+
+}  // namespace
+
+bool ConfirmPressReady(const InputState& input) {
+    return (input.buttonBits & kConfirm) != 0 && (input.consumedBits & 1) == 0;
+}
+
+void MarkConfirmPress(InputState& input) {
+    input.consumedBits |= 1;
+}
+
+void CMenuIcDX::DrawGlyphText(const char16_t* text, int length, int x, int y, uint32_t colour) {
+    for (int i = 0; i < length; ++i) {
+        GlyphCell cell{};
+        cell.code = text[i];
+        GetGlyphCell(&cell);
+        QueueQuad(x + 20 * i, y, 25, 25, cell.srcX, cell.srcY, 25, 25, colour, cell.slot);
+    }
+}
+
+void CMenuIcDX::DrawAsciiText(const char* text, int count, int x, int y, uint32_t colour) {
+    for (int i = 0; i < count && text[i] != '\0'; ++i) {
+        const int c = static_cast<unsigned char>(text[i]);
+        QueueQuad(x + 10 * i, y, 16, 32, (c % 16) * 16, (c / 16) * 32, 16, 32, colour, kAsciiSheetTexture);
+    }
+}
+
+void CMenuIcDX::DrawSystemLine(int line, int x, int y, uint32_t colour) {
+    DrawGlyphText(LineText(pMapScene->SystemTexts, line), LineLength(pMapScene->SystemTexts, line), x, y,
+                  colour);
+}
+
+void CMenuIcDX::DrawItemIcon(int itemId, int x, int y, uint32_t colour) {
+    if (!InRange(itemId, 0, kItemCount - 1)) return;
+    const ItemRecord& item = pMapScene->items[itemId];
+    int sx = 48;
+    const int kind = item.iconKind;
+    switch (item.type) {
+        case 14:
+            if (kind == 2 || kind == 3 || InRange(kind, 5, 7)) {
+                sx = 80;
+            } else if (kind == 8 || kind == 9) {
+                sx = 96;
+            } else if (kind == 10 || kind == 11) {
+                sx = 112;
+            } else if (kind == 12 || kind == 13) {
+                sx = 128;
+            } else if (kind == 14 || kind == 15) {
+                sx = 144;
+            }
+            break;
+        case 15:
+            sx = kind == 1 ? 160 : (kind == 2 ? 176 : 48);
+            break;
+        case 16:
+            sx = 192;
+            break;
+        case 17:
+            sx = 208;
+            break;
+        case 18:
+            sx = 224;
+            break;
+        case 1:
+            sx = 240;
+            break;
+        default:
+            if (InRange(item.type, 2, 13) || InRange(item.type, 19, 20)) sx = 64;
+            break;
+    }
+    QueueQuad(x, y, 16, 16, sx, 16, 16, 16, colour, kIconTexture);
+}
+
+int CMenuIcDX::UpdateFieldMenu() {
+    InputState& input = *pSystem->GetInput();
+    // A press is acted on once: the mark lasts until confirm is released.
+    if ((input.buttonBits & kConfirm) == 0) input.consumedBits &= ~1;
+
+    // 1.
+    window::AdvanceCursorPulse(pMapScene->mapHeader.cursorPulse);
+    // 2.
+    AnswerDiscard();
+    // 3.
+    DrawCommonWindows();
+    FlipRow();
+    // 4., 5., 6.
+    DrawPageWindows();
+    if (RunPageActions() == 0) return 0;
+    // 7.
+    UpkeepParty();
+    // 8.
+    if (pMapScene->windowState.menuProgress > 7) {
+        DrawFrameTexts();
+        DrawPageTexts();
+        RunQuitPath();
+    }
+    return 1;
+}
+
+void CMenuIcDX::DrawCommonWindows() {
+    const WindowState& ws = pMapScene->windowState;
+    const int areaHeight = pSystem->GetDisplay()->areaHeight;
+    DrawWindowGrow(16, 0, 176, 204, ws.menuProgress);
+    if (InRange(ws.menuState, 1, 16)) DrawCursor(24, 10 + 20 * ws.menuCursor, 158, 20, ws.menuProgress);
+    DrawWindowGrow(16, 204, 176, 516, ws.menuProgress);
+    const int command = ws.menuCursor;
+    if (InRange(ws.memberState, 1, 16)) {
+        if (command == kCommandMagic || command == kCommandEquipment || command == kCommandOrder ||
+            command == kCommandRow) {
+            DrawCursor(24, 214 + 96 * ws.memberCursor, 158, 88, ws.memberProgress);
+        } else if (command == kCommandQuit) {
+            DrawWindowGrowCentered(851, areaHeight - 224, 200, 50, ws.memberProgress);
+            DrawCursor(855, areaHeight - 220 + 20 * ws.memberCursor, 190, 20, ws.memberProgress);
+        }
+    }
+}
+
+void CMenuIcDX::FlipRow() {
+    WindowState& ws = pMapScene->windowState;
+    InputState& input = *pSystem->GetInput();
+    if (ws.menuCursor != kCommandRow || ws.memberState != window::kActive) return;
+    if (!InRange(ws.memberCursor, 0, kPartySlotCount - 1)) return;
+    const int c = pMapScene->roster[ws.memberCursor];
+    if (!InRange(c, 0, kCharacterCount - 1) || pMapScene->characterAbsent[c] != 0) return;
+    if (!ConfirmPressReady(input)) return;
+    pSound->PlaySe(kSeCursor);
+    int32_t& row = pMapScene->characters[c].backRow;
+    row = row == 0 ? 1 : 0;
+    MarkConfirmPress(input);
+}
+
+void CMenuIcDX::DrawPageWindows() {
+    const WindowState& ws = pMapScene->windowState;
+    if (!InRange(ws.pageState, 1, 16)) return;
+    const int p = ws.pageProgress;
+    const int member = ws.memberCursor;
+    const int c = InRange(member, 0, kPartySlotCount - 1) ? pMapScene->roster[member] : -1;
+    const bool present = InRange(c, 0, kCharacterCount - 1) && pMapScene->characterAbsent[c] == 0;
+    switch (ws.menuCursor) {
+        case kCommandItems:
+            DrawWindowGrow(304, 0, 879, 76, p);
+            DrawWindowGrow(304, 76, 879, 604, p);
+            DrawCursor(312 + 288 * ws.listColumn, 86 + 20 * ws.listRow, 272, 20, p);
+            break;
+        case kCommandMagic:
+            if (!present) break;
+            DrawWindowGrow(304, 0, 879, 76, p);
+            DrawWindowGrow(304, 76, 879, 604, p);
+            DrawCursor(312 + 288 * ws.listColumn, 86 + 20 * ws.listRow, 272, 20, p);
+            break;
+        case kCommandEquipment:
+            if (!present) break;
+            DrawWindowGrow(304, 0, 879, 240, p);
+            DrawWindowGrow(304, 240, 879, 76, p);
+            DrawWindowGrow(304, 316, 879, 404, p);
+            DrawCursor(888, 38 + 40 * ws.listRow, 272, 20, p);
+            DrawCursor(312 + 288 * ws.targetColumn, 324 + 20 * ws.targetRow, 272, 20, ws.targetProgress);
+            break;
+        case kCommandStatus:
+            for (int s = 0; s < kPartySlotCount; ++s) DrawWindowGrow(304 + 176 * s, 0, 176, 720, p);
+            break;
+        case kCommandOrder:
+            DrawMemberCursor(28, 218 + 96 * ws.listRow, 158, 88, p);
+            break;
+        case kCommandOptions: {
+            const int row = ws.listRow;
+            DrawWindowGrow(304, 0, 879, 720, p);
+            DrawCursor(356, InRange(row, 6, 9) ? 78 + 52 * row : 54 + 52 * row, 188, 20, p);
+            const DisplaySettings* display = pSystem->GetDisplay();
+            const int v[4] = {display->fullscreen != 0 ? 1 : 0, display->vsync != 0 ? 1 : 0,
+                              display->timerMode, pSystem->GetRuntimeState()->frameSkip != 0 ? 1 : 0};
+            for (int r = 0; r < 4; ++r) DrawCursor(394 + 188 * v[r], 78 + 52 * r, 188, 20, p);
+            const uint8_t* padMap = pSystem->GetInput()->padMap;
+            for (int r = 6; r <= 9; ++r) DrawCursor(576 + 30 * padMap[r - 6], 390 + 52 * (r - 6), 30, 20, p);
+            DrawCursor(576 + 30 * pMapScene->windowSkin, 598, 30, 20, p);
+            break;
+        }
+        case kCommandSave:
+            for (int r = 0; r < 8; ++r) {
+                DrawWindowGrow(304, 90 * r, 440, 90, p);
+                DrawWindowGrow(744, 90 * r, 440, 90, p);
+            }
+            DrawCursor(308 + 440 * ws.listColumn, 5 + 90 * ws.listRow, 430, 80, p);
+            break;
+        default:
+            break;
+    }
+}
+
+int CMenuIcDX::RunPageActions() {
+    WindowState& ws = pMapScene->windowState;
+    InputState& input = *pSystem->GetInput();
+    // 4. The options, the order swap and the save.
+    if (ws.menuCursor == kCommandOptions && InRange(ws.pageState, 1, 16)) ApplyOptions();
+    if (ws.menuCursor == kCommandOrder && ws.pageState == window::kActive && ConfirmPressReady(input) &&
+        ws.listRow != ws.memberCursor && InRange(ws.listRow, 0, kPartySlotCount - 1) &&
+        InRange(ws.memberCursor, 0, kPartySlotCount - 1)) {
+        const int32_t other = pMapScene->roster[ws.listRow];
+        pMapScene->roster[ws.listRow] = pMapScene->roster[ws.memberCursor];
+        pMapScene->roster[ws.memberCursor] = other;
+        CReSur textures;
+        const bool reloaded = textures.ReloadLeaderSheet();
+        if (!reloaded) return 0;
+        ws.memberState = window::kClosing;
+        ws.pageState = window::kClosing;
+        MarkConfirmPress(input);
+    }
+    if (ws.menuCursor == kCommandSave && ws.pageState == window::kActive && ConfirmPressReady(input)) {
+        if (SaveToSlot() == 0) return 0;
+    }
+    // 5. The item windows and their actions.
+    DrawItemActionWindows();
+    UseItem();
+    if (ws.menuCursor == kCommandItems && ws.pageState == window::kActive) {
+        const int e = ws.listRow * 3 + pMapScene->itemListScroll + ws.listColumn;
+        if (InRange(e, 0, pMapScene->inventoryCount - 1) && pMapScene->inventoryQuantity[e] == 0 &&
+            pMapScene->InventoryList[e].itemId != 0) {
+            RemoveInventoryEntry(e);
+        }
+    }
+    // 6. Spells and equipment.
+    if (CastSpell() == 0) return 0;
+    EquipItem();
+    return 1;
+}
+
+void CMenuIcDX::DrawFrameTexts() {
+    MapSceneEntity* map = pMapScene;
+    const WindowState& ws = map->windowState;
+    for (int k = 0; k <= 8; ++k) DrawSystemLine(k + 1, 52, 8 + 20 * k);
+    DrawSystemLine(kSystemTextGold, 144, 692);
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, "%8d", map->gold);
+    DrawAsciiText(buffer, 8, 62, 692);
+
+    // The answers of the item action window and the discard confirmation.
+    if (ws.menuCursor == kCommandItems && ws.pageState == window::kActive && InRange(ws.actionState, 1, 16)) {
+        if (ws.actionProgress > 7) {
+            DrawSystemLine(kSystemTextUse, 387, 688);
+            DrawSystemLine(kSystemTextUse + 1, 507, 688);
+            DrawSystemLine(kSystemTextUse + 2, 657, 688);
+        }
+        if (InRange(ws.confirmState, 1, 16) && ws.confirmProgress > 7) {
+            DrawSystemLine(kSystemTextNo, 891, 688);
+            DrawSystemLine(kSystemTextYes, 1051, 688);
+        }
+    }
+
+    // The party panel; every frame rewrites the status lines, so they always show the current values.
+    const int slots = map->partyCount < kPartySlotCount ? map->partyCount : kPartySlotCount;
+    for (int s = 0; s < slots; ++s) {
+        const int c = map->roster[s];
+        if (!InRange(c, 0, kCharacterCount - 1)) continue;
+        const CharacterRecord& ch = map->characters[c];
+        const bool present = map->characterAbsent[c] == 0;
+        if (present) {
+            DrawGlyphText(LineText(map->CharacterNames, c), LineLength(map->CharacterNames, c),
+                          34 + 20 * (ch.backRow != 0 ? 1 : 0), 216 + 96 * s);
+        }
+        const char* formats[3] = {"HP %5d/%5d", "EN %5d/%5d", "MP %5d/%5d"};
+        const int32_t values[3][2] = {{ch.hp, ch.maxHp}, {ch.en, ch.maxEn}, {ch.mp, ch.maxMp}};
+        for (int line = 0; line < 3; ++line) {
+            char text[128];
+            if (present) {
+                std::snprintf(text, sizeof text, formats[line], values[line][0], values[line][1]);
+            } else {
+                std::snprintf(text, sizeof text, "%14s", "");
+            }
+            char16_t* status = map->StatusLineTexts[7 + 3 * c + line];
+            int i = 0;
+            for (; i < 127 && text[i] != '\0'; ++i) status[i] = static_cast<char16_t>(text[i]);
+            status[i] = u'\0';
+            DrawAsciiText(text, 14, 34, 236 + 20 * line + 96 * s);
+        }
+    }
+
+    // The quit confirmation's answers.
+    if (ws.menuCursor == kCommandQuit &&
+        (ws.memberState == window::kOpened || ws.memberState == window::kActive)) {
+        const int areaHeight = pSystem->GetDisplay()->areaHeight;
+        DrawSystemLine(kSystemTextNo, 855, areaHeight - 220);
+        DrawSystemLine(kSystemTextYes, 855, areaHeight - 200);
+    }
+}
+
+void CMenuIcDX::DrawPageTexts() {
+    const WindowState& ws = pMapScene->windowState;
+    if (!InRange(ws.pageState, 1, 16) || ws.pageProgress <= 7) return;
+    switch (ws.menuCursor) {
+        case kCommandItems:
+            DrawItemsPageTexts();
+            break;
+        case kCommandMagic:
+            DrawMagicPageTexts();
+            break;
+        case kCommandEquipment:
+            DrawEquipmentPageTexts();
+            break;
+        case kCommandStatus:
+            DrawStatusPageTexts();
+            break;
+        case kCommandOptions:
+            DrawOptionsPageTexts();
+            break;
+        case kCommandSave:
+            DrawSaveSlotList();
+            DrawSaveSlotTimes();
+            break;
+        default:
+            break;
+    }
+}
+
+void CMenuIcDX::RunQuitPath() {
+    MapSceneEntity* map = pMapScene;
+    WindowState& ws = map->windowState;
+    MapHeader& header = map->mapHeader;
+    if (ws.menuCursor != kCommandQuit) return;
+    const bool confirm = (pSystem->GetInput()->buttonBits & kConfirm) != 0;
+    if (ws.memberState == window::kActive) map->choiceResult = ws.memberCursor;
+    // The yes answer starts the fade-out; the same press closes the confirmation.
+    if (confirm && ws.memberCursor == 1 && InRange(ws.memberState, 4, 8)) {
+        map->choiceResult = 1;
+        g_quitToTitle = 1;
+        header.fadeOutOn = 1;
+        header.fadeInOn = 0;
+    }
+    if (header.fadeLevel != kFadedOut || g_quitToTitle != 1) return;
+    map->objectsResetPending = 1;
+    map->mapChanged = 1;
+    CLoadFile loader;
+    loader.pMapScene = map;
+    loader.pSystem = pSystem;
+    loader.FreeMapData();
+    RuntimeState* runtime = pSystem->GetRuntimeState();
+    runtime->bgmTrack = 0;
+    runtime->bgmRestartPending = 0;
+    map->mapId = 0;
+    map->previousMapId = 0;
+    g_quitToTitle = 0;
+    pBattleScene->Reset();
+    map->ResetWorld();
+    map->ClearWindowState();
+    header.fadeLevel = kFadedOut;
+    header.fadeOutOn = 0;
+    header.fadeInOn = 1;
+    map->SceneId = kTitleScene;
+}
+
+void CMenuIcDX::DrawStatusPageTexts() {
+    MapSceneEntity* map = pMapScene;
+    for (int s = 0; s < kPartySlotCount && s < map->partyCount; ++s) {
+        const int c = map->roster[s];
+        if (!InRange(c, 0, kCharacterCount - 1) || map->characterAbsent[c] != 0) continue;
+        const CharacterRecord& ch = map->characters[c];
+        DrawGlyphText(LineText(map->CharacterNames, c), LineLength(map->CharacterNames, c), 320 + 176 * s, 8);
+        QueueQuad(348 + 174 * s, 228, 96, 240, (c % 8) * 32, (c / 8) * 80, 32, 80, 0xFFFFFFFF,
+                  kPortraitTexture);
+        char text[128];
+        const int x = 312 + 176 * s;
+        std::snprintf(text, sizeof text, "Level   %8d", ch.level);
+        DrawAsciiText(text, 16, x, 64);
+        std::snprintf(text, sizeof text, "Exp %12d", ch.exp);
+        DrawAsciiText(text, 16, x, 84);
+        std::snprintf(text, sizeof text, "ExpNext %8d", ch.expNext);
+        DrawAsciiText(text, 16, x, 104);
+        std::snprintf(text, sizeof text, "HP   %5d/%5d", ch.hp, ch.maxHp);
+        DrawAsciiText(text, 16, x, 144);
+        std::snprintf(text, sizeof text, "EN   %5d/%5d", ch.en, ch.maxEn);
+        DrawAsciiText(text, 16, x, 164);
+        std::snprintf(text, sizeof text, "MP   %5d/%5d", ch.mp, ch.maxMp);
+        DrawAsciiText(text, 16, x, 184);
+        for (int line = 45; line <= 55; ++line) DrawSystemLine(line, 320 + 176 * s, 468 + 20 * (line - 45));
+        const int32_t values[11] = {ch.growth[0], ch.growth[1],  ch.growth[2], ch.growth[3],
+                                    ch.pow,       ch.def,        ch.hitRate,   ch.evade,
+                                    ch.magicRate, ch.magicEvade, ch.critRate};
+        for (int k = 0; k < 11; ++k) {
+            std::snprintf(text, sizeof text, k < 6 ? "%8d" : "%7d%%", values[k]);
+            DrawAsciiText(text, 8, 388 + 176 * s, 468 + 20 * k);
+        }
+        for (int k = 0; k < 6; ++k) {
+            if (ch.ailments[k] != 0) {
+                QueueQuad(306 + 176 * s + 28 * k, 262, 32, 32, 96 + 16 * k, 0, 16, 16, 0xFFFFFFFF,
+                          kIconTexture);
+            }
+        }
+    }
+}

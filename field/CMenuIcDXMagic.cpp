@@ -1,0 +1,354 @@
+#include <cstdio>
+
+#include "app/Game.h"
+#include "app/Random.h"
+#include "app/System.h"
+#include "field/CMenuIcDX.h"
+#include "field/WindowStateMachine.h"
+#include "media/CXa2.h"
+#include "state/CLoadFile.h"
+#include "state/MapSceneEntity.h"
+
+int32_t g_returnSpellPending = 0;
+
+namespace {
+
+constexpr int kCommandMagic = 1;
+constexpr int kIconTexture = 120;
+constexpr int kSeHeal = 14;
+constexpr int kSeCure = 16;
+constexpr uint32_t kWhite = 0xFFFFFFFF;
+constexpr uint32_t kGrey = 0xFF9F9F9F;
+constexpr uint8_t kFadedOut = 255;
+constexpr int32_t kDirLeft = 0x04;
+constexpr int32_t kDirRight = 0x08;
+
+// The return spell takes the party to the start of the starting map.
+constexpr int kReturnSpellType = 27;
+constexpr int kReturnMap = 901;
+constexpr int kReturnX = 2208;
+constexpr int kReturnY = 2736;
+constexpr int kFacingDown = 10;
+
+enum Ailment { kPoison = 0, kParalysis, kSleep, kConfusion, kStone, kSilence, kDown };
+
+bool InRange(int32_t value, int32_t low, int32_t high) {
+    return value >= low && value <= high;
+}
+
+bool Able(const CharacterRecord& c) {
+    return c.hp >= 1 && c.ailments[kStone] == 0;
+}
+
+bool AnyAilment(const CharacterRecord& c) {
+    for (int32_t a : c.ailments) {
+        if (a != 0) return true;
+    }
+    return false;
+}
+
+void Revive(CharacterRecord& c) {
+    for (int32_t& a : c.ailments) a = 0;
+    c.hp = 1 + RandomU(0, 8);
+}
+
+int SingleAilmentOf(int type) {
+    switch (type) {
+        case 4:
+            return kPoison;
+        case 5:
+            return kParalysis;
+        case 6:
+            return kSleep;
+        case 7:
+            return kSilence;
+        case 9:
+            return kConfusion;
+        default:
+            return -1;
+    }
+}
+
+constexpr int kSixAilments[6] = {kPoison, kSleep, kParalysis, kStone, kConfusion, kSilence};
+
+bool AnyOfSix(const CharacterRecord& c) {
+    for (int a : kSixAilments) {
+        if (c.ailments[a] != 0) return true;
+    }
+    return false;
+}
+
+// A spell on one member: the sound it plays when it took effect, else 0.
+int CastOnMember(int type, int amount, CharacterRecord& c) {
+    const int single = SingleAilmentOf(type);
+    if (single >= 0) {
+        if (!Able(c) || c.ailments[single] == 0) return 0;
+        c.ailments[single] = 0;
+        return kSeCure;
+    }
+    switch (type) {
+        case 1:
+            if (!Able(c) || c.hp == c.maxHp) return 0;
+            c.hp += amount;
+            return kSeHeal;
+        case 3:
+            if (!Able(c) || c.mp == c.maxMp) return 0;
+            c.mp += amount;
+            return kSeHeal;
+        case 8:
+            if (c.hp < 1 || c.ailments[kStone] == 0) return 0;
+            c.ailments[kStone] = 0;
+            return kSeCure;
+        case 10:
+            if (c.hp < 1 || !AnyOfSix(c)) return 0;
+            for (int a : kSixAilments) c.ailments[a] = 0;
+            return kSeCure;
+        case 11:
+            if (c.ailments[kDown] == 0 || c.hp != 0) return 0;
+            Revive(c);
+            return kSeCure;
+        case 12:
+            if (!AnyAilment(c) && c.hp == c.maxHp) return 0;
+            for (int32_t& a : c.ailments) a = 0;
+            c.hp = c.maxHp;
+            return kSeCure;
+        default:
+            // Types 2 and 26 (and the return spell on one member) do nothing here.
+            return 0;
+    }
+}
+
+// A spell on the present members together: the sound it plays when it took effect, else 0.
+int CastOnParty(int type, int amount, CharacterRecord* const* members, int n) {
+    bool any = false;
+    const int single = SingleAilmentOf(type);
+    switch (type) {
+        case 1:
+        case 3:
+            for (int k = 0; k < n; ++k) {
+                const CharacterRecord& c = *members[k];
+                any = any || (Able(c) && (type == 1 ? c.hp != c.maxHp : c.mp != c.maxMp));
+            }
+            if (!any) return 0;
+            for (int k = 0; k < n; ++k) {
+                if (!Able(*members[k])) continue;
+                (type == 1 ? members[k]->hp : members[k]->mp) += amount;
+            }
+            return kSeHeal;
+        case 8:
+        case 10:
+            for (int k = 0; k < n; ++k) {
+                const CharacterRecord& c = *members[k];
+                any = any || (c.hp >= 1 && (type == 8 ? c.ailments[kStone] != 0 : AnyOfSix(c)));
+            }
+            if (!any) return 0;
+            for (int k = 0; k < n; ++k) {
+                if (members[k]->hp < 1) continue;
+                if (type == 8) {
+                    members[k]->ailments[kStone] = 0;
+                } else {
+                    for (int a : kSixAilments) members[k]->ailments[a] = 0;
+                }
+            }
+            return kSeCure;
+        case 11:
+            for (int k = 0; k < n; ++k) {
+                if (members[k]->hp == 0 && members[k]->ailments[kDown] != 0) {
+                    Revive(*members[k]);
+                    any = true;
+                }
+            }
+            return any ? kSeCure : 0;
+        case 12:
+            for (int k = 0; k < n; ++k)
+                any = any || AnyAilment(*members[k]) || members[k]->hp != members[k]->maxHp;
+            if (!any) return 0;
+            for (int k = 0; k < n; ++k) {
+                if (members[k]->ailments[kDown] != 0) Revive(*members[k]);
+            }
+            return kSeCure;
+        default:
+            if (single < 0) return 0;
+            for (int k = 0; k < n; ++k) any = any || (Able(*members[k]) && members[k]->ailments[single] != 0);
+            if (!any) return 0;
+            for (int k = 0; k < n; ++k) {
+                if (Able(*members[k])) members[k]->ailments[single] = 0;
+            }
+            return kSeCure;
+    }
+}
+
+}  // namespace
+
+int CMenuIcDX::CastSpell() {
+    MapSceneEntity* map = pMapScene;
+    WindowState& ws = map->windowState;
+    InputState& input = *pSystem->GetInput();
+    MapHeader& header = map->mapHeader;
+    if (ws.menuCursor != kCommandMagic || ws.pageState != window::kActive ||
+        !InRange(ws.targetState, 1, 16)) {
+        return 1;
+    }
+    const int casterSlot = ws.memberCursor;
+    const int c = InRange(casterSlot, 0, kPartySlotCount - 1) ? map->roster[casterSlot] : -1;
+    if (!InRange(c, 0, kCharacterCount - 1)) return 1;
+    CharacterRecord& caster = map->characters[c];
+    const int e = ws.listRow * 3 + map->magicListScroll[c] + ws.listColumn;
+    const int spellId = InRange(e, 0, kSpellListCapacity - 1) ? map->SpellList[c][e].spellId : 0;
+    if (!InRange(spellId, 0, kMagicCount - 1)) return 1;
+    const MagicRecord& spell = map->magic[spellId];
+    const bool castable = InRange(spell.type, 1, 12) || InRange(spell.type, 26, 27);
+    const bool canPay = caster.mp >= spell.mpCost && caster.en >= spell.enCost;
+
+    auto presentSlot = [&](int s) {
+        if (!InRange(s, 0, kPartySlotCount - 1)) return false;
+        const int t = map->roster[s];
+        return InRange(t, 0, kCharacterCount - 1) && map->characterAbsent[t] == 0;
+    };
+    auto drawCursors = [&]() {
+        if (ws.targetColumn == 1) {
+            for (int s = 0; s < kPartySlotCount && s < map->partyCount; ++s) {
+                if (presentSlot(s)) DrawMemberCursor(28, 218 + 96 * s, 158, 88, ws.targetProgress);
+            }
+        } else {
+            DrawMemberCursor(28, 218 + 96 * ws.targetRow, 158, 88, ws.targetProgress);
+        }
+    };
+    if (!castable || !canPay) {
+        // The list stays drawn until a confirm takes it down.
+        drawCursors();
+        return 1;
+    }
+
+    // 1. Left or right switches a heal between one member and the party.
+    for (const int32_t bit : {kDirLeft, kDirRight}) {
+        if ((input.dirBits & bit) == 0) {
+            input.consumedDirBits &= ~bit;
+        } else if ((input.consumedDirBits & bit) == 0) {
+            input.consumedDirBits |= bit;
+            if (spell.type == 1) ws.targetColumn = ws.targetColumn == 0 ? 1 : 0;
+        }
+    }
+
+    // 2. The return spell's warp, once the screen has faded out.
+    const bool targetAlive = presentSlot(ws.targetRow) && map->characters[map->roster[ws.targetRow]].hp >= 1;
+    if (spell.type == kReturnSpellType && targetAlive) {
+        if (g_returnSpellPending == 1) {
+            header.fadeOutOn = 1;
+            header.fadeInOn = 0;
+            map->playerControl = 0;
+        }
+        if (header.fadeLevel == kFadedOut && g_returnSpellPending == 1) {
+            g_returnSpellPending = 0;
+            map->objectsResetPending = 1;
+            map->mapChanged = 1;
+            CLoadFile loader;
+            loader.pMapScene = map;
+            loader.pSystem = pSystem;
+            loader.FreeMapData();
+            map->mapObjects[0].worldX = kReturnX;
+            map->mapObjects[0].worldY = kReturnY;
+            map->mapObjects[0].facing = kFacingDown;
+            map->textureLoadPending = 0;
+            map->mapId = kReturnMap;
+            map->previousMapId = kReturnMap;
+            if (!LoadScenarioSet(kReturnMap)) return 0;
+            map->ClearWindowState();
+            header.fadeOutOn = 0;
+            header.fadeInOn = 1;
+            caster.mp -= spell.mpCost;
+            caster.en -= spell.enCost;
+            pSound->PlaySe(kSeCure);
+            return 1;
+        }
+    }
+
+    // 3. Which spells act on the whole party.
+    if (InRange(spell.type, 3, 12)) ws.targetColumn = 0;
+    for (const int id : {4, 5, 6, 9, 77, 78, 109}) {
+        if (spellId == id) ws.targetColumn = 1;
+    }
+    // 4.
+    drawCursors();
+
+    // 5. The cast.
+    if (ws.pageState != window::kActive || ws.targetState != window::kActive || !ConfirmPressReady(input))
+        return 1;
+    int sound = 0;
+    if (ws.targetColumn == 1) {
+        CharacterRecord* members[kPartySlotCount] = {};
+        int n = 0;
+        for (int s = 0; s < kPartySlotCount && s < map->partyCount; ++s) {
+            if (presentSlot(s)) members[n++] = &map->characters[map->roster[s]];
+        }
+        if (spell.type == kReturnSpellType) {
+            if (targetAlive && header.fadeLevel == 0 && g_returnSpellPending == 0) g_returnSpellPending = 1;
+        } else {
+            sound = CastOnParty(spell.type, spell.power * caster.baseStats[kStatMagic] / 2, members, n);
+        }
+    } else {
+        // An absent target leaves the press for another one.
+        if (!presentSlot(ws.targetRow)) return 1;
+        sound = CastOnMember(spell.type, spell.power * caster.baseStats[kStatMagic],
+                             map->characters[map->roster[ws.targetRow]]);
+    }
+    MarkConfirmPress(input);
+    // 6. The cost and the sound of a spell that took effect.
+    if (sound != 0) {
+        caster.mp -= spell.mpCost;
+        caster.en -= spell.enCost;
+        pSound->StopSe(kSeCure);
+        pSound->StopSe(kSeHeal);
+        pSound->PlaySe(sound);
+    }
+    return 1;
+}
+
+void CMenuIcDX::DrawMagicPageTexts() {
+    MapSceneEntity* map = pMapScene;
+    const WindowState& ws = map->windowState;
+    const int c = InRange(ws.memberCursor, 0, kPartySlotCount - 1) ? map->roster[ws.memberCursor] : -1;
+    if (!InRange(c, 0, kCharacterCount - 1) || map->characterAbsent[c] != 0) return;
+    const CharacterRecord& caster = map->characters[c];
+    const int scroll = map->magicListScroll[c];
+    int shown = map->spellCount[c] - scroll;
+    if (shown > 87) shown = 87;
+    for (int k = 0; k < shown; ++k) {
+        const int e = scroll + k;
+        if (!InRange(e, 0, kSpellListCapacity - 1)) break;
+        const int spellId = map->SpellList[c][e].spellId;
+        if (!InRange(spellId, 0, kMagicCount - 1)) continue;
+        const MagicRecord& spell = map->magic[spellId];
+        const int column = k % 3;
+        const int row = k / 3;
+        int group = -1;
+        const int t = spell.type;
+        if (InRange(t, 1, 3)) {
+            group = 0;
+        } else if (InRange(t, 4, 12) || InRange(t, 14, 16) || t == 28 || t == 29) {
+            group = 1;
+        } else if (InRange(t, 17, 19) || t == 30 || t == 31) {
+            group = 2;
+        } else if (InRange(t, 20, 27) || t == 32) {
+            group = 10;
+        } else if (t == 13) {
+            const int a = spell.attr;
+            constexpr int kByAttr[11] = {-1, 13, 3, 4, 5, 6, 9, 11, 12, 8, 7};
+            group = InRange(a, 14, 20) ? 2 : (InRange(a, 1, 10) ? kByAttr[a] : -1);
+        }
+        const uint32_t nameColour = caster.mp < spell.mpCost ? kGrey : kWhite;
+        QueueQuad(318 + 288 * column, 88 + 20 * row, 16, 16, 16 * (group + 1), 64, 16, 16, nameColour,
+                  kIconTexture);
+        DrawGlyphText(LineText(map->MagicNames, spellId), LineLength(map->MagicNames, spellId),
+                      338 + 288 * column, 84 + 20 * row, nameColour);
+        char text[128];
+        if (spell.mpCost == 0) {
+            std::snprintf(text, sizeof text, "  ");
+        } else {
+            std::snprintf(text, sizeof text, "%2d", spell.mpCost);
+        }
+        const bool short_ = caster.mp < spell.mpCost || caster.en < spell.enCost;
+        DrawAsciiText(text, 2, 554 + 288 * column, 83 + 20 * row, short_ ? kGrey : kWhite);
+    }
+    DrawHelpText(0, 1, 0);
+}

@@ -1,0 +1,34 @@
+#include <string>
+
+#include "app/Game.h"
+#include "app/System.h"
+#include "field/CMenuIcDX.h"
+#include "media/CXa2.h"
+#include "platform/Message.h"
+#include "state/CLoadFile.h"
+#include "state/MapSceneEntity.h"
+#include "state/SaveSlotImage.h"
+
+namespace {
+constexpr int kSeCursor = 0;
+constexpr int kSlotsPerRow = 2;
+}  // namespace
+
+// Writes the game into the slot under the cursor; 0 when the file cannot be written.
+int CMenuIcDX::SaveToSlot() {
+    WindowState& ws = pMapScene->windowState;
+    InputState& input = *pSystem->GetInput();
+    const int slot = ws.listRow * kSlotsPerRow + ws.listColumn;
+    if (slot < 0 || slot >= kSaveSlots) return 1;
+    pSound->PlaySe(kSeCursor);
+    const std::u16string path = SaveSlotPath(pSystem->GetRuntimeState()->exeDir, slot);
+    CLoadFile writer;
+    writer.pMapScene = pMapScene;
+    writer.pSystem = pSystem;
+    if (!writer.WriteSaveFile(path.c_str(), slot)) {
+        platform::ShowMessage(u"Error", u"書き込みに失敗しました。");
+        return 0;
+    }
+    MarkConfirmPress(input);
+    return 1;
+}

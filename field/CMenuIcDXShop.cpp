@@ -1,0 +1,457 @@
+#include <cstdio>
+
+#include "app/Game.h"
+#include "app/System.h"
+#include "field/CMenuIcDX.h"
+#include "field/WindowStateMachine.h"
+#include "media/CXa2.h"
+#include "state/MapSceneEntity.h"
+
+namespace {
+
+constexpr int32_t kConfirm = 0x01;
+constexpr int32_t kCancel = 0x02;
+constexpr int32_t kSButton = 0x08;
+constexpr int32_t kDirUp = 0x01;
+constexpr int32_t kDirDown = 0x02;
+constexpr int32_t kDirLeft = 0x04;
+constexpr int32_t kDirRight = 0x08;
+constexpr int kSeCursor = 0;
+
+// Which window has the focus.
+constexpr int kModeMain = 0;
+constexpr int kModeAmount = 1;
+constexpr int kModeConfirm = 2;
+constexpr int kModeList = 3;
+// The main window waits here for the release after handing the focus on or back.
+constexpr int32_t kShopHandOver = 5;
+
+constexpr int kBuying = 0;
+constexpr int kNotForSale = 2;
+constexpr int32_t kMostHeld = 99;
+constexpr int32_t kMostHeldForTen = 90;
+constexpr int kShopSlots = 15;
+
+constexpr int kSellRows = 22;
+constexpr int kSellLastRow = kSellRows - 1;
+constexpr int kSellScrollEnd = 237;
+constexpr int kSellPage = 66;
+constexpr int kSellPageSnapAt = 170;
+
+constexpr uint32_t kWhite = 0xFFFFFFFF;
+constexpr uint32_t kGrey = 0xFF9F9F9F;
+constexpr uint32_t kTransparent = 0x00FFFFFF;
+
+bool InRange(int32_t value, int32_t low, int32_t high) {
+    return value >= low && value <= high;
+}
+
+void ResetShopHelpText(MessageTextState& m) {
+    m.helpText = 1;
+    m.helpTextShown = 0;
+    m.pageComplete = 0;
+    m.glyphCount = 0;
+    m.spare2 = 0;
+    m.spare9 = 0;
+}
+
+// The item the shop's cursor stands on, and what the party holds of it.
+struct ShopChoice {
+    int itemId = 0;
+    int entry = -1;  // inventory entry, -1 when not held
+    int32_t held = 0;
+};
+
+ShopChoice ChoiceOf(const MapSceneEntity* map) {
+    const WindowState& ws = map->windowState;
+    ShopChoice choice;
+    if (ws.choiceMode == kBuying) {
+        if (!InRange(ws.targetRow, 0, kShopSlots - 1)) return choice;
+        choice.itemId = map->shopItems[ws.targetRow];
+        for (int k = 0; k < map->inventoryCount && k < kInventoryCapacity; ++k) {
+            if (map->InventoryList[k].itemId == choice.itemId) {
+                choice.entry = k;
+                choice.held = map->inventoryQuantity[k];
+                break;
+            }
+        }
+    } else {
+        const int e = ws.targetRow * 3 + map->itemListScroll + ws.targetColumn;
+        if (!InRange(e, 0, kInventoryCapacity - 1)) return choice;
+        choice.entry = e;
+        choice.itemId = map->InventoryList[e].itemId;
+        choice.held = map->inventoryQuantity[e];
+    }
+    if (!InRange(choice.itemId, 0, kItemCount - 1)) choice.itemId = 0;
+    return choice;
+}
+
+}  // namespace
+
+void CMenuIcDX::ClearClosedMenu() {
+    if (pMapScene->windowState.menuState == window::kClosedWaiting) pMapScene->windowState.menuState = 0;
+}
+
+int CMenuIcDX::UpdateShopInput() {
+    MapSceneEntity* map = pMapScene;
+    WindowState& ws = map->windowState;
+    InputState& input = *pSystem->GetInput();
+    const bool confirm = (input.buttonBits & kConfirm) != 0;
+    const bool cancel = (input.buttonBits & kCancel) != 0;
+    const bool neither = !confirm && !cancel;
+
+    // 1. The main window.
+    auto lockOthers = [&]() {
+        ws.messageState = window::kLocked;
+        ws.menuState = window::kLocked;
+    };
+    if (ws.shopState == window::kClosed && map->shopActive == 1) {
+        pSound->PlaySe(kSeCursor);
+        window::OpenStep(ws.shopState, ws.menuProgress);
+        lockOthers();
+    } else if (ws.shopState == window::kOpening) {
+        window::OpenStep(ws.shopState, ws.menuProgress);
+        lockOthers();
+    } else if (ws.shopState == window::kOpened && neither) {
+        ws.shopState = window::kActive;
+    } else if (ws.shopState == window::kActive && confirm && ws.shopAmountState == 0 &&
+               map->shopMode == kModeMain) {
+        pSound->PlaySe(kSeCursor);
+        map->shopMode = kModeAmount;
+        ws.shopState = kShopHandOver;
+    } else if (ws.shopState == window::kActive && confirm && ws.shopListState == 0 &&
+               map->shopMode == kModeAmount && ws.memberProgress == window::kFullProgress) {
+        pSound->PlaySe(kSeCursor);
+        map->shopMode = kModeList;
+        ws.shopState = kShopHandOver;
+    } else if (ws.shopState == window::kActive && confirm && ws.shopConfirmState == 0 &&
+               map->shopMode == kModeList && ws.targetProgress == window::kFullProgress &&
+               (ws.choiceMode == kBuying || map->items[ChoiceOf(map).itemId].type != 0)) {
+        pSound->PlaySe(kSeCursor);
+        map->shopMode = kModeConfirm;
+        ws.shopState = kShopHandOver;
+        // The press that opens the confirmation is not also its answer.
+        MarkConfirmPress(input);
+    } else if (ws.shopState == window::kActive && cancel &&
+               (map->shopMode == kModeAmount || (map->shopMode == kModeList && ws.shopListState == 0) ||
+                (map->shopMode == kModeConfirm && ws.shopConfirmState == 0))) {
+        pSound->PlaySe(kSeCursor);
+        ws.shopState = kShopHandOver;
+    } else if (ws.shopState == kShopHandOver && neither) {
+        ws.shopState = window::kActive;
+    } else if ((ws.shopState == window::kActive && cancel && map->shopMode == kModeMain &&
+                ws.shopAmountState == 0) ||
+               ws.shopState == window::kClosing) {
+        // The shop closes without a sound; the event then ends it.
+        if (window::CloseStep(ws.shopState, ws.menuProgress)) {
+            ws.messageState = 0;
+            ws.menuState = 0;
+            ws.menuCursor = 0;
+            ws.choiceCursor = 0;
+            ws.listColumn = 0;
+            ws.choiceMode = 0;
+            map->itemListScroll = 0;
+        }
+    } else if (ws.shopState == window::kClosedWaiting && !cancel) {
+        ws.shopState = window::kClosed;
+        ResetShopHelpText(map->messageTextState);
+    }
+
+    // 2. The window that has the focus.
+    if (ws.shopState == window::kOpened || ws.shopState == window::kActive || ws.shopState == kShopHandOver) {
+        int32_t* state = nullptr;
+        int32_t* progress = nullptr;
+        int previous = kModeMain;
+        if (map->shopMode == kModeAmount) {
+            state = &ws.shopAmountState;
+            progress = &ws.memberProgress;
+            previous = kModeMain;
+        } else if (map->shopMode == kModeList) {
+            state = &ws.shopListState;
+            progress = &ws.targetProgress;
+            previous = kModeAmount;
+        } else if (map->shopMode == kModeConfirm) {
+            state = &ws.shopConfirmState;
+            progress = &ws.pageProgress;
+            previous = kModeList;
+        }
+        if (state != nullptr) {
+            bool closed = false;
+            if (*state == window::kClosed && confirm) {
+                pSound->PlaySe(kSeCursor);
+                window::OpenStep(*state, *progress);
+            } else if (*state == window::kOpening) {
+                window::OpenStep(*state, *progress);
+            } else if (*state == window::kOpened && !confirm) {
+                *state = window::kActive;
+            } else if (*state == window::kActive && cancel) {
+                pSound->PlaySe(kSeCursor);
+                closed = window::CloseStep(*state, *progress);
+            } else if (*state == window::kClosing) {
+                closed = window::CloseStep(*state, *progress);
+            } else if (*state == window::kClosedWaiting && neither) {
+                *state = window::kClosed;
+                ResetShopHelpText(map->messageTextState);
+                map->shopMode = previous;
+            }
+            if (closed) {
+                if (map->shopMode == kModeAmount) ws.choiceCursor = 0;
+                if (map->shopMode == kModeList) ws.targetRow = ws.targetColumn = 0;
+                if (map->shopMode == kModeConfirm) ws.listColumn = 0;
+            }
+        }
+    }
+
+    // 3. Cursor moves.
+    const bool up = (input.dirBits & kDirUp) != 0;
+    const bool down = (input.dirBits & kDirDown) != 0;
+    const bool left = (input.dirBits & kDirLeft) != 0;
+    const bool right = (input.dirBits & kDirRight) != 0;
+    auto horizontal = [&](int32_t& counter) {
+        return window::StepRepeat(counter, window::g_horizontalRepeat, left, right, confirm);
+    };
+    auto vertical = [&](int32_t& counter) {
+        return window::StepRepeat(counter, window::g_verticalRepeat, up, down, confirm);
+    };
+    switch (map->shopMode) {
+        case kModeMain:
+            if (horizontal(ws.shopRepeat) != 0) ws.choiceMode = ws.choiceMode == 0 ? 1 : 0;
+            break;
+        case kModeAmount:
+            if (horizontal(ws.shopAmountRepeat) != 0) ws.choiceCursor = ws.choiceCursor == 0 ? 1 : 0;
+            break;
+        case kModeConfirm:
+            if (horizontal(ws.listColumnRepeat) != 0) ws.listColumn = ws.listColumn == 0 ? 1 : 0;
+            break;
+        case kModeList:
+            if (ws.choiceMode == kBuying) {
+                const int move = vertical(ws.targetRowRepeat);
+                const int count = map->shopItemCount < kShopSlots ? map->shopItemCount : kShopSlots;
+                if (move != 0 && count > 0) ws.targetRow = ((ws.targetRow + move) % count + count) % count;
+            } else {
+                const int move = vertical(ws.targetRowRepeat);
+                int32_t& scroll = map->itemListScroll;
+                if (move < 0) {
+                    if (ws.targetRow > 0) {
+                        --ws.targetRow;
+                    } else if (scroll >= 3) {
+                        scroll -= 3;
+                    } else {
+                        scroll = kSellScrollEnd;
+                        ws.targetRow = kSellLastRow;
+                    }
+                } else if (move > 0) {
+                    if (ws.targetRow < kSellLastRow) {
+                        ++ws.targetRow;
+                    } else if (scroll < kSellScrollEnd) {
+                        scroll += 3;
+                    } else {
+                        scroll = 0;
+                        ws.targetRow = 0;
+                    }
+                }
+                const int step = horizontal(ws.targetColumnRepeat);
+                if (step != 0 && (input.buttonBits & kSButton) != 0) {
+                    if (step < 0) {
+                        scroll = scroll - kSellPage < 0 ? 0 : scroll - kSellPage;
+                    } else {
+                        scroll = scroll > kSellPageSnapAt ? kSellScrollEnd : scroll + kSellPage;
+                    }
+                } else if (step != 0) {
+                    ws.targetColumn = ((ws.targetColumn + step) % 3 + 3) % 3;
+                }
+            }
+            break;
+        default:
+            break;
+    }
+    return 1;
+}
+
+void CMenuIcDX::UpdateShop() {
+    MapSceneEntity* map = pMapScene;
+    WindowState& ws = map->windowState;
+    InputState& input = *pSystem->GetInput();
+    // 1.
+    SortInventory();
+    // 2.
+    if (ws.shopState < 1 || ws.shopState > 16) return;
+    window::AdvanceCursorPulse(map->mapHeader.cursorPulse);
+
+    // 3., 4. What the cursor stands on, and the deals that must be answered no.
+    const ShopChoice choice = ChoiceOf(map);
+    const ItemRecord& item = map->items[choice.itemId];
+    const bool buying = ws.choiceMode == kBuying;
+    const bool ten = ws.choiceCursor == 1;
+    const int64_t cost = static_cast<int64_t>(item.price) * (ten ? 9 : 1);
+    const bool heldLimit = ten ? choice.held >= kMostHeldForTen : choice.held >= kMostHeld;
+    const bool tooDear = map->gold < cost;
+    if (buying ? (heldLimit || tooDear) : item.shopFlag == kNotForSale) ws.listColumn = 0;
+
+    // 5. The deal.
+    if ((input.buttonBits & kConfirm) == 0) input.consumedBits &= ~1;
+    if (map->shopMode == kModeConfirm && ConfirmPressReady(input)) {
+        if (ws.listColumn == 1) {
+            if (buying) {
+                AddInventoryItem(choice.itemId, ten ? 10 : 1);
+                map->gold -= static_cast<int32_t>(cost);
+            } else if (choice.entry >= 0) {
+                int32_t& quantity = map->inventoryQuantity[choice.entry];
+                if (!ten) {
+                    // Only a piece actually handed over is paid for.
+                    if (quantity >= 1) {
+                        --quantity;
+                        map->gold += item.price / 2;
+                    }
+                } else {
+                    map->gold += static_cast<int32_t>(static_cast<int64_t>(quantity) * item.price / 2);
+                    quantity = 0;
+                }
+                if (quantity == 0 && choice.itemId != 0) RemoveInventoryEntry(choice.entry);
+            }
+        }
+        if (ws.shopConfirmState == window::kActive) pSound->PlaySe(kSeCursor);
+        ws.shopConfirmState = window::kClosing;
+        MarkConfirmPress(input);
+    }
+
+    // 6. Drawing.
+    const int mp = ws.menuProgress;
+    DrawWindow(200, 24, 879 * mp / 8, 12 * mp);
+    DrawWindow(200, 120, 879 * mp / 8, 5 * mp);
+    DrawCursor(308 + 80 * ws.choiceMode, 130, 60, 20, mp);
+    if (InRange(ws.shopAmountState, 1, 16))
+        DrawCursor(558 + 80 * ws.choiceCursor, 130, 40, 20, ws.memberProgress);
+    const int cp = ws.pageProgress;
+    if (InRange(ws.shopConfirmState, 1, 16)) {
+        if (buying) {
+            DrawWindow(200, 554, 879 * cp / 8, 5 * cp);
+            DrawCursor(708 + 80 * ws.listColumn, 564, 80, 20, cp);
+        } else if (item.type != 0) {
+            DrawWindow(200, 620, 879 * cp / 8, 5 * cp);
+            DrawCursor(708 + 80 * ws.listColumn, 630, 80, 20, cp);
+        }
+    }
+    const int lp = ws.targetProgress;
+    if (InRange(ws.shopListState, 1, 16)) {
+        if (buying) {
+            DrawWindow(200, 160, 879 * lp / 8, 354 * lp / 8);
+            DrawCursor(208, 170 + 20 * ws.targetRow, 863, 20, lp);
+            DrawWindow(200, 514, 879 * lp / 8, 5 * lp);
+        } else {
+            DrawWindow(200, 160, 879 * lp / 8, 460 * lp / 8);
+            DrawCursor(208 + 288 * ws.targetColumn, 170 + 20 * ws.targetRow, 272, 20, lp);
+        }
+    }
+    DrawShopTexts();
+}
+
+void CMenuIcDX::DrawShopTexts() {
+    MapSceneEntity* map = pMapScene;
+    WindowState& ws = map->windowState;
+    const ShopChoice choice = ChoiceOf(map);
+    const ItemRecord& item = map->items[choice.itemId];
+    const bool buying = ws.choiceMode == kBuying;
+    const bool ten = ws.choiceCursor == 1;
+    char text[128];
+
+    if ((map->shopMode == kModeConfirm || map->shopMode == kModeList) && ws.targetProgress > 7) {
+        if (!buying) {
+            int shown = map->inventoryCount - map->itemListScroll;
+            if (shown > kSellRows * 3) shown = kSellRows * 3;
+            for (int j = 0; j < shown; ++j) {
+                const int e = map->itemListScroll + j;
+                if (!InRange(e, 0, kInventoryCapacity - 1)) break;
+                const int itemId = map->InventoryList[e].itemId;
+                const int column = j % 3;
+                const int row = j / 3;
+                const uint32_t colour = map->inventoryQuantity[e] == 0 ? kTransparent : kWhite;
+                DrawItemIcon(itemId, 214 + 288 * column, 171 + 20 * row, colour);
+                DrawGlyphText(LineText(map->ItemNames, itemId), LineLength(map->ItemNames, itemId),
+                              234 + 288 * column, 168 + 20 * row, colour);
+                if (itemId > 299) {
+                    std::snprintf(text, sizeof text, "  ");
+                } else {
+                    std::snprintf(text, sizeof text, "%2d", map->inventoryQuantity[e]);
+                }
+                DrawAsciiText(text, 2, 450 + 288 * column, 168 + 20 * row);
+            }
+            DrawHelpText(0, 0, 2);
+        } else {
+            const int count = map->shopItemCount < kShopSlots ? map->shopItemCount : kShopSlots;
+            for (int j = 0; j < count; ++j) {
+                const int itemId = map->shopItems[j];
+                if (!InRange(itemId, 0, kItemCount - 1)) continue;
+                DrawItemIcon(itemId, 278, 173 + 20 * j, kWhite);
+                DrawGlyphText(LineText(map->ItemNames, itemId), LineLength(map->ItemNames, itemId), 298,
+                              170 + 20 * j);
+                std::snprintf(text, sizeof text, "%8d", map->items[itemId].price * (ten ? 9 : 1));
+                DrawAsciiText(text, 8, 798, 170 + 20 * j);
+            }
+            // Who can wear the item, and whether it is better than what they wear.
+            const bool equipment = InRange(item.type, 14, 18);
+            for (int k = 0; k < kPartySlotCount && k < map->partyCount; ++k) {
+                const int c = map->roster[k];
+                if (!InRange(c, 0, kCharacterCount - 1) || map->characterAbsent[c] != 0) continue;
+                if (LineLength(map->CharacterNames, c) == 0) continue;
+                const bool barred = equipment && item.cannotEquip[c] != 0;
+                DrawGlyphText(LineText(map->CharacterNames, c), LineLength(map->CharacterNames, c),
+                              216 + 176 * k, 522, barred ? kGrey : kWhite);
+                if (!equipment || barred) continue;
+                const CharacterRecord& ch = map->characters[c];
+                const int slot = item.type - 14;
+                const int worn = slot == 0 ? ch.weaponItem : ch.armourItems[slot - 1];
+                const int wornPower = InRange(worn, 0, kItemCount - 1) ? map->items[worn].amount : 0;
+                int line = 26;
+                if (worn == choice.itemId) {
+                    line = 27;
+                } else if (item.amount > wornPower) {
+                    line = 24;
+                } else if (item.amount < wornPower) {
+                    line = 25;
+                }
+                DrawSystemLine(line, 326 + 176 * k, 522);
+            }
+            DrawHelpText(0, 0, 1);
+        }
+    }
+
+    if (ws.menuProgress > 7) {
+        DrawSystemLine(11, 878, 128);
+        DrawSystemLine(13, 313, 128);
+        DrawSystemLine(14, 393, 128);
+        std::snprintf(text, sizeof text, "%8d", map->gold);
+        DrawAsciiText(text, 8, 798, 128);
+    }
+    if (ws.memberProgress > 7) {
+        DrawAsciiText(" 1", 2, 563, 128);
+        DrawAsciiText(buying ? "10" : "ALL", 3, 643, 128);
+    }
+
+    if (map->shopMode == kModeConfirm && ws.pageProgress > 7) {
+        const int y = buying ? 562 : 628;
+        DrawSystemLine(15, 718, y);
+        DrawSystemLine(16, 808, y);
+        int64_t price = -1;
+        if (!buying) {
+            DrawSystemLine(item.shopFlag == kNotForSale ? 18 : 17, 358, y);
+            if (item.shopFlag == 1)
+                price = ten ? static_cast<int64_t>(choice.held) * item.price / 2 : item.price / 2;
+        } else {
+            const int64_t cost = static_cast<int64_t>(item.price) * (ten ? 9 : 1);
+            const bool heldLimit = ten ? choice.held >= kMostHeldForTen : choice.held >= kMostHeld;
+            if (heldLimit) {
+                DrawSystemLine(20, 358, y);
+            } else if (map->gold >= cost) {
+                DrawSystemLine(17, 358, y);
+                price = cost;
+            } else {
+                DrawSystemLine(19, 358, y);
+            }
+        }
+        if (price >= 0) {
+            std::snprintf(text, sizeof text, "%8lld", static_cast<long long>(price));
+            DrawAsciiText(text, 8, 278, y);
+        }
+    }
+}

@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/Game.h"
+#include "app/GameHarness.h"
+#include "app/System.h"
+#include "field/Menu.h"
+#include "field/WindowStateMachine.h"
+#include "media/CReSur.h"
+#include "state/MapSceneEntity.h"
+#include "tests/input/Screenshot.h"
+#include "tests/map/MapTestSupport.h"
+
+namespace {
+
+// The opening of a grassland battle of the sample world, its command window open for the leader.
+TEST(BattleScreenshot, TheOpeningOfAGrasslandBattle) {
+    g_cursorColour = 0xBFFFFFFF;
+    g_memberCursorColour = 0xBFFFFFFF;
+    window::g_verticalRepeat = {};
+    window::g_horizontalRepeat = {};
+    g_textureLoadStep = 0;
+    const std::filesystem::path testFolder = std::filesystem::current_path();
+    GameHarness harness;
+    ASSERT_TRUE(harness.MakeGameFolder(SELVO_GAME_DIR));
+    ASSERT_TRUE(harness.Start());
+    ASSERT_TRUE(maptest::EnterMap(900, 10, 10));
+    ASSERT_TRUE(g_pGame->LoadCharacterBaseStats());
+    ASSERT_TRUE(harness.Step(40));
+    MapSceneEntity* map = g_pGame->pMapScene;
+    ASSERT_EQ(map->SceneId, 4);
+    map->battleKind = 0;  // a fixed formation, so the picture does not depend on the draw
+    map->formationId = 1;
+    map->backdropGroup = 1;
+    map->battleSetUpDone = 0;
+    map->mapHeader.fadeLevel = 0;
+    map->mapHeader.fadeInOn = 0;
+    map->mapHeader.fadeOutOn = 0;
+    map->SceneId = 3;
+    ASSERT_TRUE(harness.Step(30));
+    EXPECT_EQ(map->windowState.menuState, 5) << "the command window waits for the leader's command";
+
+    std::vector<uint8_t> rgba;
+    ASSERT_TRUE(harness.ReadPixels(rgba));
+    const std::filesystem::path written = testFolder / "battle_opening.png";
+    ASSERT_TRUE(screenshot::WritePng(written.string(), rgba));
+    std::vector<uint8_t> expected;
+    const std::string kept = std::string(SELVO_SOURCE_DIR) + "/tests/battle/expected/battle_opening.png";
+    ASSERT_TRUE(screenshot::ReadPng(kept, expected)) << "no kept picture; this frame is " << written;
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    EXPECT_LE(screenshot::DifferingPixels(rgba, expected, 8), 400) << "compare " << written;
+}
+
+}  // namespace

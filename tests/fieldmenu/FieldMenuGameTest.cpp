@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/Game.h"
+#include "app/GameHarness.h"
+#include "field/CTitleIcDX.h"
+#include "field/Menu.h"
+#include "field/WindowStateMachine.h"
+#include "media/CReSur.h"
+#include "state/MapSceneEntity.h"
+#include "tests/input/Screenshot.h"
+
+namespace {
+
+constexpr int kKeyConfirm = 'Z';
+constexpr int kKeyCancel = 'X';
+constexpr int kKeyMenu = 'A';
+
+// The whole game from a new game on map 901, driven frame by frame with held keys.
+class FieldMenuGame : public testing::Test {
+protected:
+    void SetUp() override {
+        CTitleIcDX::RestartAnimation();
+        g_cursorColour = 0xBFFFFFFF;
+        g_memberCursorColour = 0xBFFFFFFF;
+        window::g_verticalRepeat = {};
+        window::g_horizontalRepeat = {};
+        g_textureLoadStep = 0;
+    }
+    MapSceneEntity& World() const { return *g_pGame->pMapScene; }
+    WindowState& Windows() const { return World().windowState; }
+    void Press(int key, int frames = 1) {
+        harness.HoldKeys({key});
+        ASSERT_TRUE(harness.Step(frames));
+        harness.HoldKeys({});
+        ASSERT_TRUE(harness.Step());
+    }
+    // Title, New, then the map once its fade-in is over.
+    void StartOnTheMap() {
+        ASSERT_TRUE(harness.MakeGameFolder(SELVO_GAME_DIR));
+        ASSERT_TRUE(harness.Start());
+        if (!LoadScenarioSet(901)) GTEST_SKIP() << "map 901 cannot be loaded";
+        for (int i = 0; i < 200 && World().textureLoadPending == 1; ++i) ASSERT_TRUE(harness.Step());
+        ASSERT_TRUE(harness.Step(10));
+        Press(kKeyConfirm, 12);
+        for (int i = 0; i < 300 && World().SceneId == 1; ++i) ASSERT_TRUE(harness.Step());
+        ASSERT_EQ(World().SceneId, 4);
+        ASSERT_TRUE(harness.Step(60));
+    }
+
+    const std::filesystem::path testFolder = std::filesystem::current_path();
+    GameHarness harness;
+};
+
+TEST_F(FieldMenuGame, TheMenuKeyOpensTheItemsPageAndCancelClosesItAgain) {
+    StartOnTheMap();
+    // A few things to carry: the list shows them in id order.
+    const int carried[][2] = {{5, 1}, {1, 12}, {3, 2}, {2, 7}};
+    for (int k = 0; k < 4; ++k) {
+        World().InventoryList[k] = {k, carried[k][0]};
+        World().inventoryQuantity[k] = carried[k][1];
+    }
+    World().inventoryCount = 4;
+    Press(kKeyMenu, 12);
+    ASSERT_EQ(Windows().menuState, 4);
+    EXPECT_EQ(Windows().messageState, -1);
+    Press(kKeyConfirm, 12);
+    ASSERT_EQ(Windows().pageState, 4);
+    EXPECT_EQ(World().InventoryList[0].itemId, 1);
+    EXPECT_EQ(World().InventoryList[3].itemId, 5);
+    ASSERT_TRUE(harness.Step(40));  // the description types itself
+
+    std::vector<uint8_t> rgba;
+    ASSERT_TRUE(harness.ReadPixels(rgba));
+    const std::string written = (testFolder / "field_menu_items.png").string();
+    ASSERT_TRUE(screenshot::WritePng(written, rgba));
+    std::vector<uint8_t> expected;
+    ASSERT_TRUE(screenshot::ReadPng(
+        std::string(SELVO_SOURCE_DIR) + "/tests/fieldmenu/expected/field_menu_items.png", expected))
+        << "no kept picture; this frame is " << written;
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    EXPECT_LE(screenshot::DifferingPixels(rgba, expected, 8), 200) << "compare " << written;
+
+    Press(kKeyCancel, 12);
+    EXPECT_EQ(Windows().pageState, 0);
+    EXPECT_EQ(Windows().menuState, 4);
+    Press(kKeyCancel, 12);
+    EXPECT_EQ(Windows().menuState, 0);
+    EXPECT_EQ(Windows().messageState, 0);
+}
+
+}  // namespace

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "tests/fieldmenu/FieldMenuSupport.h"
+
+namespace {
+
+using namespace fieldmenutest;
+
+struct Quad {
+    int x, y, w, h, texture;
+    uint32_t argb;
+};
+
+class FieldMenuMore : public FieldMenuFixture {
+protected:
+    // The quads queued since the batch was last emptied, read back onto the virtual screen.
+    std::vector<Quad> Queued() const {
+        const CDx_Gr& r = *game->pRenderer;
+        std::vector<Quad> quads;
+        for (uint32_t i = 0; i < r.spriteCount; ++i) {
+            const SpriteVertex& tl = r.spriteVertices[4 * i + 1];
+            const SpriteVertex& br = r.spriteVertices[4 * i + 2];
+            auto px = [](float x) { return static_cast<int>(std::lround((x / 0.00078125 + 1280.0) / 2.0)); };
+            auto py = [](float y) { return static_cast<int>(std::lround((720.0 - y / 0.00138888) / 2.0)); };
+            quads.push_back({px(tl.x), py(tl.y), px(br.x) - px(tl.x), py(br.y) - py(tl.y), r.spriteTexture[i],
+                             r.spriteColour[i]});
+        }
+        return quads;
+    }
+    void Name(int c, const char16_t* name) {
+        auto& names = world->CharacterNames;
+        int n = 0;
+        for (; name[n] != 0; ++n) names.text[c][n] = name[n];
+        names.length[c] = n;
+    }
+    void Spell(int id, int type, int power, int mp, int en) {
+        world->magic[id] = MagicRecord{id, 0, type, 0, power, mp, en};
+    }
+    void OpenMagicTargets() {
+        OpenCommand(1);
+        Open(kConfirm);
+        Open(kConfirm);
+        Open(kConfirm);
+    }
+};
+
+TEST_F(FieldMenuMore, ThePartyPanelShiftsBackRowNamesAndLeavesAbsentSlotsBlank) {
+    for (int c = 0; c < 5; ++c) Name(c, u"アイウ");
+    world->characters[2].backRow = 1;
+    Open(kMenu);
+    game->pRenderer->ClearSprites();
+    Frame(0);
+    struct Case {
+        int slot, nameX;
+        bool drawn;
+    } cases[] = {{0, 34, true}, {1, 34, false}, {2, 54, true}, {3, 34, false}, {4, 34, true}};
+    const std::vector<Quad> quads = Queued();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slot);
+        int names = 0;
+        int digits = 0;
+        for (const Quad& q : quads) {
+            if (q.y == 216 + 96 * c.slot && q.w == 25 && q.x == c.nameX) ++names;
+            // Status lines are ASCII text from texture 6; an absent member's lines are all spaces.
+            if (q.texture == 6 && q.y == 236 + 96 * c.slot && q.x == 34) ++digits;
+        }
+        EXPECT_EQ(names, c.drawn ? 1 : 0);
+        EXPECT_EQ(digits, 1);  // the line is always there, blank for the absent
+        const char16_t* line = world->StatusLineTexts[7 + 3 * c.slot];
+        EXPECT_EQ(line[0], c.drawn ? u'H' : u' ');
+    }
+}
+
+TEST_F(FieldMenuMore, NoTextWhileTheCommandWindowIsStillOpening) {
+    struct Case {
+        int steps;
+        bool texts;
+    } cases[] = {{7, false}, {8, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.steps);
+        SetUp();
+        Run(kMenu, 0, c.steps - 1);
+        game->pRenderer->ClearSprites();
+        Frame(kMenu);
+        ASSERT_EQ(ws->menuProgress, c.steps);
+        bool ascii = false;
+        for (const Quad& q : Queued()) ascii = ascii || q.texture == 6;
+        EXPECT_EQ(ascii, c.texts);
+        TearDown();
+    }
+    SetUp();
+}
+
+TEST_F(FieldMenuMore, SpellsThatCannotBePaidOpenNoTargetList) {
+    Spell(10, 1, 2, 50, 0);  // more MP than the caster has
+    world->spellCount[0] = 1;
+    world->SpellList[0][0].spellId = 10;
+    OpenMagicTargets();
+    EXPECT_EQ(ws->pageState, 4);
+    EXPECT_EQ(ws->targetState, 0);
+}
+
+TEST_F(FieldMenuMore, Spell77AlwaysActsOnTheWholeParty) {
+    Spell(77, 4, 0, 1, 0);  // an antidote
+    world->spellCount[0] = 1;
+    world->SpellList[0][0].spellId = 77;
+    world->characters[2].ailments[0] = 1;
+    world->characters[4].ailments[0] = 1;
+    OpenMagicTargets();
+    ASSERT_EQ(ws->targetState, 4);
+    EXPECT_EQ(ws->targetColumn, 1);
+    Tap(kConfirm);
+    EXPECT_EQ(world->characters[2].ailments[0], 0);
+    EXPECT_EQ(world->characters[4].ailments[0], 0);
+    EXPECT_EQ(world->characters[0].mp, 9);
+}
+
+TEST_F(FieldMenuMore, TheReturnSpellWaitsForTheFadeAndChargesTheCaster) {
+    struct Case {
+        const char* what;
+        const char* dataRoot;
+        bool loads;
+    } cases[] = {{"the map loads", SELVO_GAME_DIR "/data/", true},
+                 {"the map cannot be loaded", "/nonexistent/", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        char16_t* root = game->pSystem->GetRuntimeState()->dataRoot;
+        for (int i = 0; c.dataRoot[i] != 0; ++i) root[i] = static_cast<char16_t>(c.dataRoot[i]);
+        Spell(109, 27, 0, 3, 2);
+        world->roster[0] = 1;  // the caster stands in slot 2
+        world->spellCount[2] = 1;
+        world->SpellList[2][0].spellId = 109;
+        world->mapId = 905;
+        OpenMagicTargets();
+        ASSERT_EQ(ws->memberCursor, 2);
+        ASSERT_EQ(ws->targetState, 4);
+        Tap(kConfirm);
+        EXPECT_EQ(g_returnSpellPending, 1);
+        EXPECT_EQ(world->mapHeader.fadeOutOn, 1);
+        EXPECT_EQ(world->characters[2].mp, 10);  // nothing paid before the warp
+        world->mapHeader.fadeLevel = 255;
+        input->buttonBits = 0;
+        EXPECT_EQ(CMenuIcDX().UpdateFieldMenu(), c.loads ? 1 : 0);
+        EXPECT_EQ(g_returnSpellPending, 0);
+        EXPECT_EQ(world->mapId, 901);
+        EXPECT_EQ(world->mapObjects[0].worldX, 2208);
+        EXPECT_EQ(world->mapObjects[0].worldY, 2736);
+        EXPECT_EQ(world->characters[2].mp, c.loads ? 7 : 10);
+        EXPECT_EQ(world->characters[2].en, c.loads ? 4 : 6);
+        EXPECT_EQ(ws->menuState, c.loads ? 0 : 4);
+        TearDown();
+    }
+    SetUp();
+}
+
+TEST_F(FieldMenuMore, OptionsTakeEffectWhileThePageIsOpen) {
+    DisplaySettings& display = *game->pSystem->GetDisplay();
+    OpenCommand(6);
+    Open(kConfirm);
+    Tap(0, kRight);  // row 0: to fullscreen
+    EXPECT_EQ(display.fullscreenToggleRequest, 1);
+    ws->listRow = 2;
+    for (int k = 0; k < 3; ++k) Tap(0, kRight);  // No Wait
+    EXPECT_EQ(display.timerMode, 3);
+    EXPECT_EQ(display.vsync, 1);
+    Tap(0, kRight);  // timeGetTime again: vertical sync stays on
+    EXPECT_EQ(display.timerMode, 0);
+    EXPECT_EQ(display.vsync, 1);
+    ws->listRow = 4;
+    display.optionValues[4] = 10;
+    Tap(0, kRight);
+    EXPECT_EQ(game->pSystem->GetRuntimeState()->bgmVolume, 5500);
+    ws->listRow = 7;
+    Tap(0, kRight);
+    EXPECT_EQ(input->padMap[1], display.optionValues[7]);
+}
+
+TEST_F(FieldMenuMore, ADescriptionRestartsTheFrameAfterTheCursorMovesToAnotherItem) {
+    Inventory({{kPotion, 1}, {kPotion, 1}, {kSword, 1}});
+    OpenCommand(0);
+    Open(kConfirm);
+    Run(0, 0, 5);
+    MessageTextState& m = world->messageTextState;
+    EXPECT_EQ(m.helpText, kPotion + 1);
+    const int typed = m.glyphCount;
+    EXPECT_GT(typed, 0);
+    Tap(0, kRight);  // the same item in the next cell: the typing goes on
+    EXPECT_EQ(m.helpText, kPotion + 1);
+    EXPECT_GT(m.glyphCount, typed);
+    Frame(0, kRight);  // onto the sword
+    EXPECT_EQ(m.helpText, kSword + 1);
+    EXPECT_NE(m.helpTextShown, kSword + 1);
+    Frame(0);
+    EXPECT_EQ(m.helpTextShown, kSword + 1);
+    EXPECT_LE(m.glyphCount, 1);
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include "tests/fieldmenu/FieldMenuSupport.h"
+
+namespace {
+
+using namespace fieldmenutest;
+
+// The shop runs as the map scene runs it while an event keeps it active.
+class Shop : public FieldMenuFixture {
+protected:
+    void ShopFrame(int buttons, int dirs = 0) {
+        input->buttonBits = buttons;
+        input->dirBits = dirs;
+        CMenuIcDX menu;
+        menu.UpdateShopInput();
+        menu.UpdateShop();
+    }
+    void ShopRun(int buttons, int dirs, int frames) {
+        for (int i = 0; i < frames; ++i) ShopFrame(buttons, dirs);
+    }
+    void ShopTap(int buttons, int dirs = 0) {
+        ShopFrame(buttons, dirs);
+        ShopFrame(0);
+    }
+    // Opens the shop and walks to the confirmation: buy or sell, one or ten/all.
+    void ToConfirmation(int sell, int many) {
+        world->shopActive = 1;
+        world->shopItems[0] = kPotion;
+        world->shopItems[1] = kHerb;
+        world->shopItemCount = 2;
+        ShopRun(0, 0, 10);
+        ASSERT_EQ(ws->shopState, 4);
+        EXPECT_EQ(ws->menuState, -1);
+        if (sell != 0) ShopTap(0, kRight);
+        ShopRun(kConfirm, 0, 9);  // amount window
+        ShopRun(0, 0, 1);
+        if (many != 0) ShopTap(0, kRight);
+        ShopRun(kConfirm, 0, 9);  // item list
+        ShopRun(0, 0, 1);
+        ASSERT_EQ(world->shopMode, 3);
+    }
+    void Deal(int dirs) {
+        if (dirs != 0) ShopTap(0, dirs);
+        ShopRun(kConfirm, 0, 9);  // confirmation
+        ShopRun(0, 0, 1);
+        ASSERT_EQ(world->shopMode, 2) << ws->shopState << " " << ws->shopListState << " "
+                                      << ws->targetProgress << " " << ws->shopConfirmState;
+        ShopTap(0, kRight);  // yes, unless the deal is refused
+        ShopTap(kConfirm);
+    }
+};
+
+TEST_F(Shop, BuyingOneOrTenWithTheirLimits) {
+    struct Case {
+        const char* what;
+        int many, held, gold;
+        int heldAfter, goldAfter;
+    } cases[] = {
+        {"ten for the price of nine", 1, 85, 1000, 95, 775},
+        {"ten refused at 90 held", 1, 90, 1000, 90, 1000},
+        {"one refused at 99 held", 0, 99, 1000, 99, 1000},
+        {"one with exactly the price", 0, 3, 25, 4, 0},
+        {"one short of gold", 0, 3, 24, 3, 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        Inventory({{kHerb, c.held}});
+        world->gold = c.gold;
+        ToConfirmation(0, c.many);
+        Deal(kDown);  // the herb
+        EXPECT_EQ(world->inventoryQuantity[0], c.heldAfter);
+        EXPECT_EQ(world->gold, c.goldAfter);
+        TearDown();
+    }
+    SetUp();
+}
+
+TEST_F(Shop, ANewItemJoinsTheInventoryInItsPlace) {
+    Inventory({{kSword, 1}});
+    ToConfirmation(0, 0);
+    Deal(0);  // a potion
+    ShopFrame(0);
+    EXPECT_EQ(world->inventoryCount, 2);
+    EXPECT_EQ(world->InventoryList[0].itemId, kPotion);
+    EXPECT_EQ(world->inventoryQuantity[0], 1);
+    EXPECT_EQ(world->gold, 990);
+}
+
+TEST_F(Shop, SellingAllTruncatesAndTheRelicCannotBeSold) {
+    Inventory({{kRelic, 1}, {kHerb, 7}});
+    world->gold = 0;
+    ToConfirmation(1, 1);
+    Deal(0);  // the relic: held on no
+    EXPECT_EQ(world->inventoryCount, 2);
+    EXPECT_EQ(world->gold, 0);
+    ShopRun(0, 0, 12);
+    Deal(kRight);  // the herbs
+    EXPECT_EQ(world->gold, 87);
+    EXPECT_EQ(world->inventoryCount, 1);
+}
+
+TEST_F(Shop, TheSellListWrapsBothWays) {
+    Inventory({{kHerb, 7}});
+    ToConfirmation(1, 0);
+    ShopTap(0, kUp);
+    EXPECT_EQ(world->itemListScroll, 237);
+    EXPECT_EQ(ws->targetRow, 21);
+    ShopTap(0, kDown);
+    EXPECT_EQ(world->itemListScroll, 0);
+    EXPECT_EQ(ws->targetRow, 0);
+    ShopTap(kS, kRight);
+    EXPECT_EQ(world->itemListScroll, 66);
+}
+
+TEST_F(Shop, CancelClosesInnermostFirstThenTheShopSilently) {
+    Inventory({{kHerb, 7}});
+    ToConfirmation(0, 0);
+    for (int expectedMode : {1, 0}) {
+        ShopRun(kCancel, 0, 10);
+        ShopRun(0, 0, 2);
+        EXPECT_EQ(world->shopMode, expectedMode);
+        EXPECT_EQ(ws->shopState, 4);
+    }
+    ShopRun(kCancel, 0, 9);
+    EXPECT_EQ(ws->shopState, 16);
+    EXPECT_EQ(ws->menuState, 0);
+    EXPECT_EQ(ws->messageState, 0);
+    world->shopActive = 0;
+    ShopFrame(0);
+    EXPECT_EQ(ws->shopState, 0);
+}
+
+}  // namespace
