@@ -2,6 +2,7 @@
 
 #include "app/System.h"
 #include "field/CEvent001Tables.h"
+#include "state/BattleSceneEntity.h"
 #include "tests/events/EventTestSupport.h"
 
 // The inn, the party joining and the two questions before the bosses' battles, frame by frame.
@@ -123,6 +124,9 @@ protected:
     // The battle scene's return to the map, won or lost.
     static void ReturnFromBattle(bool lost) {
         MapSceneEntity* map = Map();
+        g_pGame->pBattleScene->Reset();
+        map->ClearWindowState();
+        map->battleSetUpDone = 0;
         map->SceneId = 4;
         map->battleReturned = 1;
         map->scriptedBattleLost = lost ? 1 : 0;
