@@ -39,7 +39,9 @@ TEST_F(Chests, EachChestGivesItsRewardOnceAndStaysOpen) {
         EXPECT_EQ(TakeShown(), std::set<int>{row.message});
         EXPECT_EQ(Map()->EventVariables[row.flag], 1);
         EXPECT_EQ(Page(row.object).animMode, 1);
-        if (g_pGame->pSound->SoundOn()) EXPECT_EQ(seStarts[kSeItem], sounds + 1);
+        if (g_pGame->pSound->SoundOn()) {
+            EXPECT_EQ(seStarts[kSeItem], sounds + 1);
+        }
         if (row.item != 0) {
             EXPECT_EQ(Quantity(Map(), row.item), quantity + 1);
             EXPECT_EQ(Map()->gold, gold);
@@ -53,7 +55,9 @@ TEST_F(Chests, EachChestGivesItsRewardOnceAndStaysOpen) {
         EXPECT_EQ(Windows().messageState, 0);
         EXPECT_TRUE(TakeShown().empty());
         EXPECT_EQ(Map()->gold, row.item != 0 ? gold : gold + row.gold);
-        if (row.item != 0) EXPECT_EQ(Quantity(Map(), row.item), quantity + 1);
+        if (row.item != 0) {
+            EXPECT_EQ(Quantity(Map(), row.item), quantity + 1);
+        }
 
         // A later visit finds it open.
         ASSERT_TRUE(Reenter(row.map, x, y + 48, 0));

@@ -83,7 +83,9 @@ TEST_F(Inn, AnswersByGoldAndChoice) {
         EXPECT_EQ(TakeShown(), (std::set<int>{eventtables::kInnQuestion, c.message}));
         EXPECT_EQ(Map()->gold, c.goldAfter);
         EXPECT_EQ(c.rests ? Rested() : Untouched(), true);
-        if (g_pGame->pSound->SoundOn()) EXPECT_EQ(seStarts[kSeInn], sounds + (c.rests ? 1 : 0));
+        if (g_pGame->pSound->SoundOn()) {
+            EXPECT_EQ(seStarts[kSeInn], sounds + (c.rests ? 1 : 0));
+        }
         EXPECT_EQ(Windows().memberState, 0);
         EXPECT_EQ(Map()->eventTalkActive, 0);
     }
@@ -220,7 +222,9 @@ TEST_F(Joining, TheCaptivesJoinOnYesAndAskAgainAfterNo) {
     EXPECT_EQ(Map()->EventVariables[22], 1);
     EXPECT_EQ(Map()->playerControl, 1);
     EXPECT_EQ(Windows().messageState, 0);
-    if (g_pGame->pSound->SoundOn()) EXPECT_EQ(seStarts[kSeItem], sounds + 1);
+    if (g_pGame->pSound->SoundOn()) {
+        EXPECT_EQ(seStarts[kSeItem], sounds + 1);
+    }
     // They have left the cave.
     EXPECT_EQ(Page(1).eventParam, 0);
     EXPECT_EQ(Page(2).triggerKind, 1);

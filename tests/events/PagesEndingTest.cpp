@@ -24,12 +24,24 @@ TEST_F(ScenarioPages, EachVariableStateSetsItsPages) {
         Map()->EventVariables[row.condition.variable] = row.condition.value;
         ASSERT_TRUE(Frames(1));
         const ObjectPage& page = Page(row.object);
-        if (row.sheet >= 0) EXPECT_EQ(page.sheet, row.sheet);
-        if (row.eventParam >= 0) EXPECT_EQ(page.eventParam, row.eventParam);
-        if (row.triggerKind >= 0) EXPECT_EQ(page.triggerKind, row.triggerKind);
-        if (row.flat >= 0) EXPECT_EQ(page.flat, row.flat);
-        if (row.motionKind >= 0) EXPECT_EQ(page.motionKind, row.motionKind);
-        if (row.pageFacing >= 0) EXPECT_EQ(page.pageFacing, row.pageFacing);
+        if (row.sheet >= 0) {
+            EXPECT_EQ(page.sheet, row.sheet);
+        }
+        if (row.eventParam >= 0) {
+            EXPECT_EQ(page.eventParam, row.eventParam);
+        }
+        if (row.triggerKind >= 0) {
+            EXPECT_EQ(page.triggerKind, row.triggerKind);
+        }
+        if (row.flat >= 0) {
+            EXPECT_EQ(page.flat, row.flat);
+        }
+        if (row.motionKind >= 0) {
+            EXPECT_EQ(page.motionKind, row.motionKind);
+        }
+        if (row.pageFacing >= 0) {
+            EXPECT_EQ(page.pageFacing, row.pageFacing);
+        }
     }
 }
 

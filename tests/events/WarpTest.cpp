@@ -21,18 +21,13 @@ TEST_F(Warps, EveryWarpTakesThePartyToItsDestination) {
             Object(0).worldX = x;
             Object(0).worldY = y;
             CBGIcDX().PlaceObjectInView(0);
-            int previousBeforeLoad = -1;
-            ASSERT_TRUE(Until(
-                [&] {
-                    if (Map()->mapId == row.map) previousBeforeLoad = Map()->previousMapId;
-                    return Map()->mapId == row.toMap;
-                },
-                80));
+            ASSERT_TRUE(Until([&] { return Map()->mapId == row.toMap; }, 80));
             EXPECT_EQ(Object(0).worldX, row.x);
             EXPECT_EQ(Object(0).worldY, row.y);
             EXPECT_EQ(Object(0).facing, row.facing >= 0 ? row.facing : 0);
-            if (row.previousMapId >= 0) EXPECT_EQ(Map()->previousMapId, row.previousMapId);
-            (void)previousBeforeLoad;
+            if (row.previousMapId >= 0) {
+                EXPECT_EQ(Map()->previousMapId, row.previousMapId);
+            }
             ASSERT_TRUE(Frames(40));
             EXPECT_EQ(Map()->mapHeader.fadeLevel, 0);
             EXPECT_EQ(Map()->playerControl, 1);
