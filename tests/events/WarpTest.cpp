@@ -38,3 +38,32 @@ TEST_F(Warps, EveryWarpTakesThePartyToItsDestination) {
 }
 
 }  // namespace
+
+namespace {
+
+class TownDoors : public eventtest::EventWorld {};
+
+TEST_F(TownDoors, EachDoorOpensThenLeadsIntoItsHouse) {
+    for (const eventtables::DoorRow& row : eventtables::TownDoors()) {
+        SCOPED_TRACE("door " + std::to_string(row.door));
+        ASSERT_TRUE(EnterBelow(eventtables::kTownMap, row.door));
+        harness.HoldKeys({eventtest::kKeyUp});
+        ASSERT_TRUE(Until([] { return Map()->eventLock > 0; }, 20));
+        harness.HoldKeys({});
+        // The door stands open for the first frames of the wait, then the party walks through.
+        EXPECT_EQ(Page(row.door).animMode, 2);
+        EXPECT_EQ(Map()->playerControl, 1);
+        ASSERT_TRUE(Until([] { return Map()->eventLock >= 14; }, 20));
+        EXPECT_EQ(Page(row.door).animMode, 0);
+        ASSERT_TRUE(Until([&] { return Map()->mapId == row.toMap; }, 80));
+        EXPECT_EQ(Object(0).worldX, row.x);
+        EXPECT_EQ(Object(0).worldY, row.y);
+        EXPECT_EQ(Map()->eventLock, 0);
+        ASSERT_TRUE(Frames(40));
+        EXPECT_EQ(Map()->mapId, row.toMap);
+        EXPECT_EQ(Map()->mapHeader.fadeLevel, 0);
+        EXPECT_EQ(Map()->playerControl, 1);
+    }
+}
+
+}  // namespace
