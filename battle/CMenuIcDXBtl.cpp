@@ -31,6 +31,10 @@ constexpr int kStateBeforeTarget = 6;
 constexpr int kStateBack = 7;
 constexpr int kStateClosing = 8;
 constexpr int kStateClosed = 16;
+constexpr int kStateListOpened = 9;
+constexpr int kStateList = 10;
+constexpr int kStateListClosing = 11;
+constexpr int kStateChosen = 15;
 
 // Target modes.
 constexpr int kModeOneEnemy = 1;
@@ -193,17 +197,74 @@ void CMenuIcDXBtl::UpdateTargetChoice() {
     WindowState& w = pMapScene->windowState;
     BattleTurnBlock& t = *pBattleScene->GetTurn();
     InputState& input = *pSystem->GetInput();
-    const int partyCount = battle::Clamp(pMapScene->partyCount, 0, battle::kPartySlots);
-    const int enemySlots = battle::Clamp(pMapScene->enemySlots, 0, battle::kEnemySlots);
-    PartyBattler& member = pBattleScene->party[battle::PartyIndex(t.menuMember)];
+    MapSceneEntity* map = pMapScene;
+    const int partyCount = battle::Clamp(map->partyCount, 0, battle::kPartySlots);
+    const int enemySlots = battle::Clamp(map->enemySlots, 0, battle::kEnemySlots);
+    const int m = battle::PartyIndex(t.menuMember);
+    PartyBattler& member = pBattleScene->party[m];
+    const int command = map->battleCommand[m];
+    const MagicRecord* spell = battle::MagicOf(map, member.spellId[0]);
+    const ItemRecord* item = battle::ItemOf(map, member.itemId[0]);
+    const int spellType = command == kCommandMagic && spell != nullptr ? spell->type : -1;
+    const int itemType = command == kCommandItem && item != nullptr ? item->type : -1;
+    const int spellKind = spell != nullptr ? spell->targetKind : 0;
+    const bool revival = spellType == 11 || itemType == 12;
+    const bool fullRevival = spellType == 12 || itemType == 13;
 
-    // Left and right turn an attack between one enemy and one member.
+    // 6. Left and right change the mode by the command and the target kind.
     const int side = window::StepHorizontalRepeat(w.shopRepeat, input, false, window::kBattleRepeat);
-    if (side != 0) w.choiceMode = battle::Clamp(w.choiceMode + side, kModeOneEnemy, kModeOneMember);
-    if (w.choiceMode != kModeOneMember) w.choiceMode = kModeOneEnemy;
+    const bool oneSideShort = (map->aliveParty < map->partyCount) != (map->aliveEnemies < map->enemySlots);
+    if (side != 0 && !(revival && oneSideShort)) {
+        if (command == kCommandAttack ||
+            (command == kCommandItem && item != nullptr && item->targetKind == 1) ||
+            (command == kCommandMagic && (spellKind == 2 || spellKind == 6 || spellKind == 7))) {
+            w.choiceMode = battle::Clamp(w.choiceMode + side, kModeOneEnemy, kModeOneMember);
+        } else if (command == kCommandMagic &&
+                   (spellKind == 4 || spellKind == 5 || (spellKind >= 10 && spellKind <= 13))) {
+            if (map->ableParty >= 1 && map->ableEnemies >= 1) {
+                const int low = map->ableEnemies > 1 ? 0 : 1;
+                const int high = map->ableParty > 1 ? 3 : 2;
+                w.choiceMode = battle::Clamp(w.choiceMode + side, low, high);
+            }
+        } else if ((command == kCommandMagic && (spellKind == 3 || spellKind == 8 || spellKind == 9)) ||
+                   (command == kCommandItem && item != nullptr && item->targetKind == 2)) {
+            w.choiceMode = battle::Clamp(w.choiceMode + 3 * side, 0, 3);
+        } else if (command == kCommandMagic && spellKind == 14) {
+            w.choiceMode = 4;
+        } else if (command == kCommandItem && spell != nullptr && spell->targetKind == 14) {
+            w.choiceMode = 4;
+        }
+    }
+    w.choiceMode = battle::Clamp(w.choiceMode, 0, 4);
 
-    const bool enemies = w.choiceMode == kModeOneEnemy;
-    const int kind = enemies ? kListLivingEnemies : kListAbleMembers;
+    for (PartyBattler& p : pBattleScene->party) p.targetHighlight = p.secondTargetMark = 0;
+    for (EnemyBattler& e : pBattleScene->enemies) e.targetHighlight = 0;
+    const int mode = w.choiceMode;
+    if (mode == 0 || mode == 3 || mode == 4) {
+        member.allTargets[0] = 1;
+        member.targetOwnSide[0] = mode == 3 ? 1 : 0;
+        if (mode != 3) {
+            for (int e = 0; e < enemySlots; ++e) {
+                if (battle::Able(pBattleScene->enemies[e])) pBattleScene->enemies[e].targetHighlight = 1;
+            }
+        }
+        if (mode != 0) {
+            for (int j = 0; j < partyCount; ++j) {
+                if (battle::Able(pBattleScene->party[j])) pBattleScene->party[j].targetHighlight = 1;
+            }
+        }
+        return;
+    }
+
+    // 1., 2. One battler: the list of the side by the action, built once per round of input.
+    const bool enemies = mode == kModeOneEnemy;
+    int kind = enemies ? 2 : 5;
+    if (command != kCommandAttack && revival &&
+        (enemies ? map->aliveEnemies < map->enemySlots : map->aliveParty < map->partyCount)) {
+        kind = enemies ? 1 : 4;
+    } else if (command != kCommandAttack && fullRevival) {
+        kind = enemies ? 0 : 3;
+    }
     TargetList& list = g_targetLists[kind];
     int32_t& cursorSet = t.commandWork[2 * kind];
     int32_t& built = t.commandWork[2 * kind + 1];
@@ -212,25 +273,29 @@ void CMenuIcDXBtl::UpdateTargetChoice() {
         if (enemies) {
             for (int e = 0; e < enemySlots; ++e) {
                 const EnemyBattler& foe = pBattleScene->enemies[e];
-                if (foe.dead == 0 && foe.removed == 0 && foe.absent == 0) list.slots[list.length++] = e;
+                if (foe.removed != 0 || foe.absent != 0) continue;
+                if ((kind == 1 && foe.dead == 0) || (kind == 2 && foe.dead != 0)) continue;
+                list.slots[list.length++] = e;
             }
         } else {
             for (int j = 0; j < partyCount; ++j) {
-                if (!Gone(pBattleScene->party[j])) list.slots[list.length++] = j;
+                const PartyBattler& p = pBattleScene->party[j];
+                if (p.escaped != 0 || p.absent != 0) continue;
+                if ((kind == 4 && p.knockedOut == 0) || (kind == 5 && p.knockedOut != 0)) continue;
+                list.slots[list.length++] = j;
             }
         }
         built = 1;
-        // The other lists of the same side are rebuilt when used again.
         const int first = enemies ? 0 : 3;
         for (int k = first; k < first + 3; ++k) {
-            if (k == kind) continue;
-            t.commandWork[2 * k] = t.commandWork[2 * k + 1] = 0;
+            if (k != kind) t.commandWork[2 * k] = t.commandWork[2 * k + 1] = 0;
         }
     }
     if (cursorSet == 0) {
         list.cursor = list.length > 0 ? list.slots[0] : 0;
         cursorSet = 1;
     }
+    // 3. Up and down step through the list with wrap-around.
     if (list.length > 0) {
         int position = 0;
         for (int i = 0; i < list.length; ++i) {
@@ -240,9 +305,7 @@ void CMenuIcDXBtl::UpdateTargetChoice() {
         if (step != 0) position = (position + step + list.length) % list.length;
         list.cursor = list.slots[position];
     }
-
-    for (PartyBattler& p : pBattleScene->party) p.targetHighlight = p.secondTargetMark = 0;
-    for (EnemyBattler& e : pBattleScene->enemies) e.targetHighlight = 0;
+    // 4., 5. The cursor and the marks.
     member.allTargets[0] = 0;
     if (enemies) {
         member.enemyTarget[0] = list.cursor;
@@ -289,11 +352,17 @@ void CMenuIcDXBtl::UpdateCommandInput() {
             }
             if (confirm) {
                 const int command = w.memberCursor;
-                if (command == kCommandMagic || command == kCommandItem) {
-                    // No spell or item list can be opened yet: the choice is refused silently.
-                    break;
+                if (command == kCommandMagic &&
+                    (member.ailments[kAilmentSilence] != 0 || (member.mp <= 0 && member.en <= 0))) {
+                    break;  // refused silently; the cursor stays on magic
                 }
                 pMapScene->battleCommand[m] = command;
+                if (command == kCommandMagic || command == kCommandItem) {
+                    pMapScene->battleMenuDisplayFlag = 0;
+                    w.choiceMode = kModeOneEnemy;
+                    w.menuState = kStateListOpened;
+                    break;
+                }
                 if (command == kCommandGuard || command == kCommandRow || command == kCommandEscape) {
                     member.spellId[0] = member.itemId[0] = 0;
                     MemberDone();
@@ -309,6 +378,7 @@ void CMenuIcDXBtl::UpdateCommandInput() {
             break;
         }
         case kStateBeforeTarget:
+            if (pMapScene->battleCommand[m] != kCommandAttack) pMapScene->battleMenuDisplayFlag = 1;
             UpdateTargetChoice();
             if (!confirm) w.menuState = kStateTarget;
             break;
@@ -316,6 +386,11 @@ void CMenuIcDXBtl::UpdateCommandInput() {
             UpdateTargetChoice();
             if (confirm) {
                 MemberDone();
+            } else if (cancel && pMapScene->battleCommand[m] != kCommandAttack) {
+                pMapScene->battleMenuDisplayFlag = 0;
+                for (PartyBattler& p : pBattleScene->party) p.targetHighlight = p.secondTargetMark = 0;
+                for (EnemyBattler& e : pBattleScene->enemies) e.targetHighlight = 0;
+                w.menuState = kStateListOpened;
             } else if (cancel) {
                 pMapScene->battleMenuDisplayFlag = 0;
                 for (PartyBattler& p : pBattleScene->party) p.targetHighlight = p.secondTargetMark = 0;
@@ -326,7 +401,36 @@ void CMenuIcDXBtl::UpdateCommandInput() {
         case kStateBack:
             PreviousMember();
             break;
+        case kStateListOpened:
+            if (!confirm) {
+                pMapScene->commandMenuFlags[pMapScene->battleCommand[m] == kCommandItem ? 1 : 0] = 1;
+                w.menuState = kStateList;
+            }
+            break;
+        case kStateList:
+            if (confirm && w.pageState == window::kActive) {
+                ChooseListEntry();
+            } else if (cancel && w.pageState == window::kActive) {
+                pMapScene->commandMenuFlags[0] = pMapScene->commandMenuFlags[1] = 0;
+                w.menuState = kStateListClosing;
+            }
+            break;
+        case kStateListClosing:
+            if (!confirm && w.pageState != window::kClosing) w.menuState = kStateCommand;
+            break;
+        case kStateChosen:
+            if (!confirm) w.menuState = kStateBeforeTarget;
+            break;
         case kStateClosing:
+            // A list that is up closes along with the command window.
+            if (w.pageState != window::kClosed) {
+                window::CloseStep(w.pageState, w.pageProgress);
+                if (w.pageState == window::kClosedWaiting) {
+                    w.pageState = window::kClosed;
+                    w.listRow = w.listColumn = 0;
+                }
+                pMapScene->commandMenuFlags[0] = pMapScene->commandMenuFlags[1] = 0;
+            }
             window::CloseStep(w.menuState, w.menuProgress);
             break;
         case kStateClosed:
@@ -335,6 +439,128 @@ void CMenuIcDXBtl::UpdateCommandInput() {
         default:
             break;
     }
+    if (w.menuState == kStateListOpened || w.menuState == kStateList || w.menuState == kStateListClosing) {
+        UpdateListWindow();
+    }
+}
+
+void CMenuIcDXBtl::UpdateListWindow() {
+    WindowState& w = pMapScene->windowState;
+    BattleTurnBlock& t = *pBattleScene->GetTurn();
+    InputState& input = *pSystem->GetInput();
+    const bool confirm = (input.buttonBits & kConfirm) != 0;
+    const bool cancel = (input.buttonBits & kCancel) != 0;
+    const bool flagsDown = pMapScene->commandMenuFlags[0] == 0 && pMapScene->commandMenuFlags[1] == 0;
+    const window::WindowInputs inputs{w.menuState == kStateListOpened, confirm, cancel && flagsDown, cancel};
+    const int32_t before = w.pageState;
+    const int result = window::UpdateWindow(w.pageState, w.pageProgress, inputs);
+    if ((result & (window::kOpenAccepted | window::kCloseAccepted)) != 0) PlayCursorSound();
+    if (before == window::kClosedWaiting && w.pageState == window::kClosed) w.listRow = w.listColumn = 0;
+
+    // The list cursor: 18 entries a page in 6 rows of 3.
+    const int m = battle::PartyIndex(t.menuMember);
+    const int command = pMapScene->battleCommand[m];
+    if (w.pageState != window::kActive || (command != kCommandMagic && command != kCommandItem)) return;
+    const bool magic = command == kCommandMagic;
+    const int c = battle::Clamp(pMapScene->roster[m], 0, kCharacterCount - 1);
+    int32_t& scroll = magic ? pMapScene->battleMagicListScroll[c] : pMapScene->battleItemListScroll;
+    const int lastPage = magic ? 102 : 285;
+    const int entries = magic ? 120 : 303;
+    const int row = window::StepVerticalRepeat(w.listRowRepeat, input, false, window::kBattleRepeat);
+    if (row < 0) {
+        if (w.listRow > 0) {
+            --w.listRow;
+        } else if (scroll > 0) {
+            scroll -= 3;
+        } else {
+            scroll = lastPage;
+            w.listRow = 5;
+        }
+    } else if (row > 0) {
+        if (w.listRow < 5) {
+            ++w.listRow;
+        } else if (scroll + 3 + 18 <= entries) {
+            scroll += 3;
+        } else {
+            scroll = 0;
+            w.listRow = 0;
+        }
+    }
+    const bool pageJump = (input.buttonBits & 0x08) != 0;
+    const int column = window::StepHorizontalRepeat(w.listColumnRepeat, input, false, window::kBattleRepeat);
+    if (column != 0) {
+        if (pageJump) {
+            scroll = battle::Clamp(scroll + 18 * column, 0, lastPage);
+        } else {
+            w.listColumn = (w.listColumn + column + 3) % 3;
+        }
+    }
+}
+
+namespace {
+bool NobodyToRevive(const MapSceneEntity* map) {
+    return map->aliveParty == map->partyCount && map->aliveEnemies == map->enemySlots;
+}
+// A revival targets the side that has fallen battlers; with both sides short it keeps its mode.
+void ReviveMode(const MapSceneEntity* map, int32_t& mode) {
+    const bool partyShort = map->aliveParty < map->partyCount;
+    const bool enemiesShort = map->aliveEnemies < map->enemySlots;
+    if (enemiesShort && !partyShort) mode = kModeOneEnemy;
+    if (partyShort && !enemiesShort) mode = kModeOneMember;
+}
+}  // namespace
+
+void CMenuIcDXBtl::ChooseListEntry() {
+    WindowState& w = pMapScene->windowState;
+    const BattleTurnBlock& t = *pBattleScene->GetTurn();
+    const int m = battle::PartyIndex(t.menuMember);
+    PartyBattler& member = pBattleScene->party[m];
+    if (pMapScene->battleCommand[m] == kCommandMagic) {
+        const MagicRecord* spell = battle::MagicOf(pMapScene, member.spellId[0]);
+        if (spell == nullptr || member.spellId[0] == 0) return;
+        switch (spell->targetKind) {
+            case 2:
+            case 4:
+            case 6:
+            case 10:
+                w.choiceMode = 2;
+                break;
+            case 3:
+            case 5:
+            case 8:
+            case 11:
+                w.choiceMode = 3;
+                break;
+            case 9:
+            case 13:
+                w.choiceMode = 0;
+                break;
+            case 14:
+                w.choiceMode = 4;
+                break;
+            default:
+                w.choiceMode = 1;
+                break;
+        }
+        if (member.mp < spell->mpCost || member.en < spell->enCost) return;
+        if (spell->type == 0 || spell->type == 26 || spell->type == 27) return;
+        if (spell->type == 11) {
+            if (NobodyToRevive(pMapScene)) return;
+            ReviveMode(pMapScene, w.choiceMode);
+        }
+        w.menuState = kStateChosen;
+        return;
+    }
+    const ItemRecord* item = battle::ItemOf(pMapScene, member.itemId[0]);
+    if (item == nullptr || member.itemId[0] == 0) return;
+    if (item->targetKind == 1) w.choiceMode = 2;
+    if (item->targetKind == 2) w.choiceMode = 3;
+    if (item->type == 0 || item->type == 1 || (item->type >= 14 && item->type <= 18)) return;
+    if (item->type == 12) {
+        if (NobodyToRevive(pMapScene)) return;
+        ReviveMode(pMapScene, w.choiceMode);
+    }
+    w.menuState = kStateChosen;
 }
 
 void CMenuIcDXBtl::UpdateResultPages() {

@@ -33,6 +33,8 @@ private:
     void UpdateCommandInput();
     void UpdateTargetChoice();
     void UpdateResultPages();
+    void UpdateListWindow();
+    void ChooseListEntry();
     void OpenCommandWindow();
     void MemberDone();
     void NextMember();

@@ -61,6 +61,73 @@ void SortSpellList(MapSceneEntity* map, int c) {
     }
 }
 
+// The icon column of an item in the system atlas, by its type and icon value.
+int ItemIconColumn(const ItemRecord& item) {
+    const int t = item.type;
+    const int i = item.iconKind;
+    if (t == 1) return 240;
+    if ((t >= 2 && t <= 13) || t == 19 || t == 20) return 64;
+    if (t == 14) {
+        if (i == 2 || i == 3 || (i >= 5 && i <= 7)) return 80;
+        if (i == 8 || i == 9) return 96;
+        if (i == 10 || i == 11) return 112;
+        if (i == 12 || i == 13) return 128;
+        if (i == 14 || i == 15) return 144;
+        return 48;
+    }
+    if (t == 15) return i == 1 ? 160 : i == 2 ? 176 : 48;
+    if (t == 16) return 192;
+    if (t == 17) return 208;
+    if (t == 18) return 224;
+    return 48;
+}
+
+// The icon column c of a spell (drawn from x 16 + 16c); 255 for none.
+int SpellIconColumn(const MagicRecord& spell) {
+    const int t = spell.type;
+    if (t >= 1 && t <= 3) return 0;
+    if ((t >= 4 && t <= 12) || (t >= 14 && t <= 16) || t == 28 || t == 29) return 1;
+    if ((t >= 17 && t <= 19) || t == 30 || t == 31) return 2;
+    if ((t >= 20 && t <= 27) || t == 32) return 10;
+    if (t == 13) {
+        switch (spell.attr) {
+            case 14:
+            case 15:
+            case 16:
+            case 17:
+            case 18:
+            case 19:
+            case 20:
+                return 2;
+            case 2:
+                return 3;
+            case 3:
+                return 4;
+            case 4:
+                return 5;
+            case 5:
+                return 6;
+            case 10:
+                return 7;
+            case 9:
+                return 8;
+            case 6:
+                return 9;
+            case 7:
+                return 11;
+            case 8:
+                return 12;
+            case 1:
+                return 13;
+            default:
+                return 255;
+        }
+    }
+    return 255;
+}
+
+constexpr uint32_t kGrey = 0xFF9F9F9F;
+
 }  // namespace
 
 void CMenuIcDXBtl::DrawGlyphs(const char16_t* text, int length, int x, int y, uint32_t colour) {
@@ -175,6 +242,64 @@ int CMenuIcDXBtl::Draw() {
         }
     }
 
+    // 9., 10., 12. The spell or item list of the member choosing, and the entry under its cursor.
+    const int menuMember = battle::PartyIndex(t.menuMember);
+    const PartyBattler& chooser = b->party[menuMember];
+    if (w.pageProgress > 0 && t.resultFrames == 0 && chooser.ailments[kAilmentConfusion] == 0) {
+        DrawWindowGrow(448, H - 144, 832, 144, w.pageProgress);
+        DrawCursor(456 + 272 * w.listColumn, H - 134 + 20 * w.listRow, 272, 20, w.pageProgress);
+        const int c = battle::Clamp(map->roster[menuMember], 0, kCharacterCount - 1);
+        const bool magic = w.memberCursor == 1;
+        const int scroll = magic ? map->battleMagicListScroll[c] : map->battleItemListScroll;
+        if (w.pageProgress > 7) {
+            const bool nobodyToRevive =
+                map->aliveParty == map->partyCount && map->aliveEnemies == map->enemySlots;
+            const int total = magic ? map->spellCount[c] : map->inventoryCount;
+            const int shown = total - scroll < 18 ? total - scroll : 18;
+            for (int k = 0; k < shown; ++k) {
+                const int x = 466 + 272 * (k % 3);
+                const int y = H - 136 + 20 * (k / 3);
+                const int e = scroll + k;
+                char number[8] = "  ";
+                if (magic) {
+                    const int id = battle::Clamp(map->SpellList[c][e].spellId, 0, kMagicCount - 1);
+                    const MagicRecord& spell = map->magic[id];
+                    const CharacterRecord& ch = map->characters[c];
+                    const bool grey = ch.mp < spell.mpCost || ch.en < spell.enCost ||
+                                      (spell.type == 11 && nobodyToRevive) || spell.type == 26 ||
+                                      spell.type == 27;
+                    const uint32_t colour = grey ? kGrey : kWhite;
+                    if (spell.mpCost != 0) std::snprintf(number, sizeof number, "%2d", spell.mpCost);
+                    for (int i = 0; i < 2; ++i) {
+                        const int ch8 = static_cast<unsigned char>(number[i]);
+                        QueueQuad(x + 236 + 10 * i, y, 16, 32, (ch8 & 15) * 16, (ch8 >> 4) * 32, 16, 32,
+                                  colour, kWhiteAsciiSheet);
+                    }
+                    const int column = SpellIconColumn(spell);
+                    QueueQuad(x, y + 4, 16, 16, 16 + 16 * column, 64, 16, 16, colour, kSystemAtlas);
+                    DrawGlyphs(map->MagicNames.text[id], TextLength(map->MagicNames, id), x + 20, y, colour);
+                } else {
+                    const int id = battle::Clamp(map->InventoryList[e].itemId, 0, kItemCount - 1);
+                    const ItemRecord& item = map->items[id];
+                    if (id <= 299) std::snprintf(number, sizeof number, "%2d", map->inventoryQuantity[e]);
+                    DrawAscii(number, 2, x + 236, y);
+                    QueueQuad(x, y + 3, 16, 16, ItemIconColumn(item), 16, 16, 16,
+                              map->inventoryQuantity[e] == 0 ? 0x00FFFFFF : kWhite, kSystemAtlas);
+                    const uint32_t colour = item.type == 12 && nobodyToRevive ? kGrey : kWhite;
+                    DrawGlyphs(map->ItemNames.text[id], TextLength(map->ItemNames, id), x + 20, y, colour);
+                }
+            }
+            PartyBattler& member = b->party[menuMember];
+            const int e = battle::Clamp(w.listRow * 3 + w.listColumn + scroll, 0, kInventoryCapacity - 1);
+            if (magic) {
+                member.spellId[0] = map->SpellList[c][e].spellId;
+            } else {
+                member.itemId[0] = map->InventoryList[e].itemId;
+                member.itemInventoryPos = e;
+            }
+        }
+    }
+
     // 13. The result window.
     if (w.targetState > 0) DrawResultPages();
     return 1;
@@ -255,6 +380,8 @@ void CMenuIcDXBtl::DrawResultPages() {
             const int n = map->formationMonsters[formation][e];
             if (n < 1 || n > kMonsterCount) continue;
             const int item = battle::Clamp(map->monsterStats[n - 1].dropItem, 0, kItemCount - 1);
+            QueueQuad(466, H - 133 + 20 * row, 16, 16, ItemIconColumn(map->items[item]), 16, 16, 16, kWhite,
+                      kSystemAtlas);
             DrawGlyphs(map->ItemNames.text[item], TextLength(map->ItemNames, item), 486, H - 136 + 20 * row,
                        kWhite);
             DrawSystemText(kTextObtained, 686, H - 136 + 20 * row);
@@ -286,6 +413,8 @@ void CMenuIcDXBtl::DrawResultPages() {
              i < kLearnListLength && row < 5; ++i) {
             if (ch.level < ch.learnLevel[i] || ch.learnSpell[i] == 0) break;
             const int spell = battle::Clamp(map->learnedSpells[c][row], 0, kMagicCount - 1);
+            QueueQuad(466, H - 112 + 20 * row, 16, 16, 16 + 16 * SpellIconColumn(map->magic[spell]), 64, 16,
+                      16, kWhite, kSystemAtlas);
             DrawGlyphs(map->MagicNames.text[spell], TextLength(map->MagicNames, spell), 486,
                        H - 116 + 20 * row, kWhite);
             DrawSystemText(kTextLearnt, 686, H - 116 + 20 * row);

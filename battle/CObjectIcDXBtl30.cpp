@@ -13,6 +13,7 @@ constexpr int kSystemAtlas = 120;
 constexpr int kWeaponSheet = 121;
 constexpr int kFirstMemberSheet = 72;
 constexpr int kSpecialFoeSheet = 301;
+constexpr int kHitEffectSheet = 125;
 constexpr uint32_t kFadeStep = 0x11000000;
 constexpr uint32_t kClearWhite = 0x00FFFFFF;
 constexpr int kCommandAttack = 0;
@@ -418,6 +419,63 @@ void CObjectIcDXBtl30::UpdateAndDraw() {
             }
         }
     }
+
+    // 15. The hit effect of a member's attack.
+    DrawHitEffect();
+}
+
+// The hit effect over the target of a member's plain attack, from the weapon's hit-effect cell.
+void CObjectIcDXBtl30::DrawHitEffect() {
+    MapSceneEntity* map = pMapScene;
+    BattleSceneEntity* b = pBattleScene;
+    const BattleTurnBlock& t = *b->GetTurn();
+    const int partyCount = battle::Clamp(map->partyCount, 0, battle::kPartySlots);
+    if (map->roundActive != 1 || t.actor >= partyCount || t.roundOver != 0 || t.resultFrames != 0) return;
+    const int actor = battle::PartyIndex(t.actor);
+    const PartyBattler& m = b->party[actor];
+    if (m.knockedOut != 0 || map->battleCommand[actor] != kCommandAttack) return;
+    SheetCell effect{0, 0, 2};
+    if (m.weaponItem != 0) {
+        const ItemRecord* weapon = battle::ItemOf(map, m.weaponItem);
+        const int k = weapon != nullptr ? weapon->iconKind : 0;
+        effect = SheetCell{k % 2, k / 2, 0};
+        if (effect.row >= 6) {
+            effect.quarter = 2;
+            effect.row -= 6;
+        } else if (effect.row >= 3) {
+            effect.quarter = 1;
+            effect.row -= 3;
+        }
+    }
+    const battle::WeaponClass kind = battle::WeaponClassOf(map, m.weaponItem);
+    const bool ordinary = kind == battle::WeaponClass::kOrdinary || kind == battle::WeaponClass::kBareHands;
+    const int s = battle::SlotIndex(t.partySlot);
+    const int formation = battle::Clamp(map->formationId, 0, kFormationCount - 1);
+    const bool atEnemy = m.targetOwnSide[s] == 0;
+    const int target = atEnemy ? battle::EnemyIndex(m.enemyTarget[s]) : battle::PartyIndex(m.allyTarget[s]);
+    const int c = battle::Clamp(partyCount + target, 0, kCombatantCount - 1);
+    SpriteRequest r =
+        Quad(0, 0, 96, 240,
+             32 * t.hitEffectFrame + 128 * effect.column - 32 + QuarterX(effect.quarter) + t.cellX[c],
+             80 * effect.row + QuarterY(effect.quarter) + t.cellY[c], 32, 80, 0xFFFFFFFF, kHitEffectSheet);
+    r.pivotX = 48;
+    r.pivotY = 120;
+    if (atEnemy) {
+        const EnemyBattler& e = b->enemies[target];
+        const int size = map->formationSize[formation][target];
+        const int dx = size == 1 || size == 3 ? 32 : 0;
+        const int dy = size == 2 || size == 3 ? 40 : 0;
+        r.x = e.screenX + 39 + 3 * dx;
+        r.y = e.screenY + 39 + 3 * dy;
+        r.angleZ = ordinary ? 32 : 64;
+    } else {
+        const PartyBattler& p = b->party[target];
+        r.x = 3 * p.poseBase + p.screenX + 39;
+        r.y = p.screenY + 39;
+        r.flip = 1;
+        r.angleZ = ordinary ? 224 : 192;
+    }
+    Queue(r);
 }
 
 void CObjectIcDXBtl30::DrawWhiteFlash() {

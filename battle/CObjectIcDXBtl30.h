@@ -28,4 +28,5 @@ private:
     void DrawMember(int slot);
     void DrawMemberMarker(int slot);
     void DrawActingMemberWithWeapon();
+    void DrawHitEffect();
 };

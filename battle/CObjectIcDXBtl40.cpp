@@ -113,7 +113,16 @@ void CObjectIcDXBtl40::DrawActionResults() {
 
     // 1. Colours, once per action.
     if (t.phase == 0 && t.phaseFrame == 1) g_battleNumberColor = kWhite;
+    const bool memberActs = t.actor < partyCount;
+    PartyBattler& actingMember = b->party[battle::PartyIndex(t.actor)];
+    EnemyBattler& actingEnemy = b->enemies[battle::EnemyIndex(t.actorEnemy)];
+    const int slot = battle::SlotIndex(memberActs ? t.partySlot : t.enemySlot);
     if (t.phase == 5 && t.phaseFrame == 1) {
+        if (t.drainHp != 0 || t.drainMp != 0 || t.drainEn != 0) {
+            g_drainNumberColor = t.drainMp != 0 ? 0xFF00FFFF : t.drainEn != 0 ? 0xFFFFFF00 : 0xFF00FF9F;
+            int32_t& own = memberActs ? actingMember.shownNumber : actingEnemy.shownNumber;
+            if (own < 0) own = -own;
+        }
         bool healing = false;
         for (int i = 0; i < battle::kPartySlots; ++i) healing = healing || b->party[i].shownNumber < 0;
         for (int i = 0; i < battle::kEnemySlots; ++i) healing = healing || b->enemies[i].shownNumber < 0;
@@ -122,18 +131,20 @@ void CObjectIcDXBtl40::DrawActionResults() {
         } else {
             for (int i = 0; i < partyCount; ++i) b->party[i].shownNumber = -b->party[i].shownNumber;
             for (int i = 0; i < enemySlots; ++i) b->enemies[i].shownNumber = -b->enemies[i].shownNumber;
-            g_battleNumberColor = 0xFF00FF9F;
+            const int itemId = memberActs ? actingMember.itemId[slot] : actingEnemy.itemId[slot];
+            const ItemRecord* item = battle::ItemOf(map, itemId);
+            g_battleNumberColor = item != nullptr && itemId != 0 && item->type == 4 ? 0xFF00FFFF : 0xFF00FF9F;
         }
     }
 
     // 2., 3. The result of the acting combatant's blow, or an enemy's status word.
     if (map->roundActive != 1 || t.roundOver != 0 || t.phase < 6 || t.phase > 11 || t.resultFrames > 17)
         return;
+    if (DrawSpellResults()) return;
     if (t.actor < partyCount) {
-        const int slot = battle::PartyIndex(t.actor);
-        const PartyBattler& m = b->party[slot];
-        const int s = battle::SlotIndex(t.partySlot);
-        if (m.knockedOut != 0 || map->battleCommand[slot] != kCommandAttack) return;
+        const PartyBattler& m = actingMember;
+        const int s = slot;
+        if (m.knockedOut != 0 || map->battleCommand[battle::PartyIndex(t.actor)] != kCommandAttack) return;
         MovePopupRise(t.phase);
         if (m.targetOwnSide[s] == 0) {
             const int e = battle::EnemyIndex(m.enemyTarget[s]);
@@ -186,6 +197,163 @@ void CObjectIcDXBtl40::DrawActionResults() {
         MovePopupRise(t.phase);
         DrawWordOverEnemy(e, word, kWhite);
     }
+}
+
+namespace {
+
+const char16_t* SpellTypeWord(int type) {
+    switch (type) {
+        case 14:
+            return u"    PowUp";
+        case 15:
+            return u"    DefUp";
+        case 16:
+            return u"   SpdUp";
+        case 28:
+            return u" MgcPowUp";
+        case 29:
+            return u" MgcDefUp";
+        case 17:
+            return u"   PowDwn";
+        case 18:
+            return u"   DefDwn";
+        case 19:
+            return u"   SpdDwn";
+        case 30:
+            return u" MgcPwDwn";
+        case 31:
+            return u" MgcDfDwn";
+        case 20:
+            return u" release!";
+        case 21:
+            return u" invalid!";
+        case 22:
+            return u" reflect!";
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace
+
+// The result of a spell or an item over its targets; false when the action is neither.
+bool CObjectIcDXBtl40::DrawSpellResults() {
+    MapSceneEntity* map = pMapScene;
+    BattleSceneEntity* b = pBattleScene;
+    BattleTurnBlock& t = *b->GetTurn();
+    const int partyCount = battle::Clamp(map->partyCount, 0, battle::kPartySlots);
+    const int enemySlots = battle::Clamp(map->enemySlots, 0, battle::kEnemySlots);
+    const bool memberActs = t.actor < partyCount;
+    PartyBattler& member = b->party[battle::PartyIndex(t.actor)];
+    EnemyBattler& enemy = b->enemies[battle::EnemyIndex(t.actorEnemy)];
+    const int s = battle::SlotIndex(memberActs ? t.partySlot : t.enemySlot);
+    int spellId = 0;
+    int itemId = 0;
+    int actSucceeded = 0;
+    bool atOwnSide = false;
+    bool allTargets = false;
+    if (memberActs) {
+        const int command = map->battleCommand[battle::PartyIndex(t.actor)];
+        const bool spell = command == 1 && (member.ailments[kAilmentSilence] == 0 || t.silenceLanded == 1);
+        if (member.knockedOut != 0 || (!spell && command != 3)) return false;
+        spellId = command == 1 ? member.spellId[s] : 0;
+        itemId = command == 3 ? member.itemId[s] : 0;
+        actSucceeded = member.actSucceeded;
+        atOwnSide = member.targetOwnSide[s] != 0;
+        allTargets = member.allTargets[s] != 0;
+    } else {
+        const bool spell =
+            enemy.actMagic[s] == 1 && (enemy.ailments[kAilmentSilence] == 0 || t.silenceLanded == 1);
+        if (enemy.dead != 0 || (!spell && enemy.actItem[s] != 1)) return false;
+        spellId = spell ? enemy.spellId[s] : 0;
+        itemId = enemy.actItem[s] == 1 ? enemy.itemId[s] : 0;
+        actSucceeded = enemy.actSucceeded;
+        atOwnSide = enemy.targetSide[s] != 0;
+        allTargets = enemy.allTargets[s] != 0;
+    }
+    // Which side the targets stand on: a member's own side is the party, an enemy's the enemies.
+    const bool partySide = memberActs == atOwnSide;
+    const MagicRecord* spell = battle::MagicOf(map, spellId);
+    const ItemRecord* item = battle::ItemOf(map, itemId);
+    const int spellType = spell != nullptr && spellId != 0 ? spell->type : 0;
+    const int itemType = item != nullptr && itemId != 0 ? item->type : 0;
+    const bool numberAction = spellType == 1 || spellType == 11 || spellType == 12 || spellType == 13 ||
+                              spellType == 23 || spellType == 24 || spellType == 25 || itemType == 2 ||
+                              itemType == 4 || (allTargets && (itemType == 19 || itemType == 20));
+    MovePopupRise(t.phase);
+    auto show = [&](int target, int hitTaken, const int32_t* ailments, int number) {
+        const char16_t* word = nullptr;
+        char16_t text[32];
+        if (actSucceeded != 1 || hitTaken != 1) {
+            word = kMiss;
+        } else if (numberAction) {
+            const int attr = spell != nullptr && spellId != 0 ? spell->attr : 0;
+            if (t.itemOut == 1) {
+                word = kMiss;
+            } else if (attr >= 14 && attr <= 20) {
+                word = ailments[attr - 14] != 0 ? kAilmentWords[attr - 14] : kMiss;
+            } else {
+                Format9(text, number);
+                word = text;
+            }
+        } else {
+            word = SpellTypeWord(spellType);
+        }
+        if (word == nullptr) return;
+        if (partySide) {
+            DrawWordOverMember(target, word, g_battleNumberColor);
+        } else {
+            DrawWordOverEnemy(target, word, g_battleNumberColor);
+        }
+    };
+    if (!allTargets) {
+        if (partySide) {
+            const int j = battle::PartyIndex(memberActs ? member.allyTarget[s] : enemy.partyTarget[s]);
+            show(j, b->party[j].hitTaken, b->party[j].ailments, b->party[0].shownNumber);
+        } else {
+            const int e = battle::EnemyIndex(memberActs ? member.enemyTarget[s] : enemy.enemyTarget[s]);
+            show(e, b->enemies[e].hitTaken, b->enemies[e].ailments, b->enemies[0].shownNumber);
+        }
+        if (t.drainHp != 0 || t.drainMp != 0 || t.drainEn != 0) {
+            if (memberActs && battle::Able(member)) {
+                DrawNumberOverMember(t.actor, member.shownNumber, g_drainNumberColor);
+            } else if (!memberActs && battle::Able(enemy)) {
+                DrawNumberOverEnemy(t.actorEnemy, enemy.shownNumber, g_drainNumberColor);
+            }
+        }
+        return true;
+    }
+    if (partySide) {
+        for (int j = 0; j < partyCount; ++j) {
+            const PartyBattler& m = b->party[j];
+            if (!battle::Able(m) || (m.reflect != 0 && spellType != 22)) continue;
+            show(j, m.hitTaken, m.ailments, m.shownNumber);
+        }
+    } else {
+        for (int e = 0; e < enemySlots; ++e) {
+            const EnemyBattler& foe = b->enemies[e];
+            if (!battle::Able(foe) || (foe.reflect != 0 && spellType != 22)) continue;
+            show(e, foe.hitTaken, foe.ailments, foe.shownNumber);
+        }
+    }
+    if (spellType == 20) {
+        if (partySide) {
+            for (int e = 0; e < enemySlots; ++e) {
+                if (battle::Able(b->enemies[e])) DrawWordOverEnemy(e, u" release!", g_battleNumberColor);
+            }
+        } else {
+            for (int j = 0; j < partyCount; ++j) {
+                if (battle::Able(b->party[j])) DrawWordOverMember(j, u" release!", g_battleNumberColor);
+            }
+        }
+    }
+    if (memberActs && !atOwnSide && t.counterDamage == 1 && battle::Able(member)) {
+        DrawNumberOverMember(t.actor, b->party[0].shownNumber, g_battleNumberColor);
+    }
+    if (!memberActs && !atOwnSide && t.enemyCounterDamage == 1 && battle::Able(enemy)) {
+        DrawNumberOverEnemy(t.actorEnemy, b->enemies[0].shownNumber, g_battleNumberColor);
+    }
+    return true;
 }
 
 int CObjectIcDXBtl40::UpdateStatus() {

@@ -22,6 +22,7 @@ public:
 
 private:
     void DrawActionResults();
+    bool DrawSpellResults();
     void UpdateRoundEnd();
     void UpdateBattleEnd();
     void GiveResults();

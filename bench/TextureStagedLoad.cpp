@@ -14,6 +14,7 @@
 #include "app/Game.h"
 #include "app/System.h"
 #include "media/CDx_Gr.h"
+#include "media/CLoadTex.h"
 #include "media/CReSur.h"
 #include "media/GlyphIndex.h"
 #include "platform/Window.h"
@@ -73,9 +74,11 @@ StagedLoad& Stage() {
     return stage;
 }
 
-// One title frame's share of the load: step 0 has ten pictures, both ASCII sheets and a page of
-// symbols; step 1 ten pictures and a page of kana; step 30 ten object sheets and a page of kanji;
-// step 50 a page of kanji alone.
+// One title frame's share of the load, the leader's walking sheet included, with the pictures
+// remembered as the step before leaves them (a picture loaded again with the same bytes is not
+// decoded again): step 0 has ten pictures, both ASCII sheets and a page of symbols; step 1 ten
+// pictures and a page of kana; step 16 ten different tilesets and a page of kanji; step 30 ten enemy
+// sheets and a page of kanji; step 50 a page of kanji alone.
 void BM_StagedStep(benchmark::State& state) {
     StagedLoad& load = Stage();
     if (!load.Open()) {
@@ -85,13 +88,44 @@ void BM_StagedStep(benchmark::State& state) {
     g_pGame = load.game.get();
     const int step = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        if (!load.Step(step)) {
+        state.PauseTiming();
+        CLoadTex::ForgetDecodedPictures();
+        const bool before = step == 0 || load.Step(step - 1);
+        state.ResumeTiming();
+        if (!before || !load.Step(step)) {
             state.SkipWithError("a texture step failed");
             break;
         }
     }
 }
-BENCHMARK(BM_StagedStep)->Arg(0)->Arg(1)->Arg(12)->Arg(30)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StagedStep)->Arg(0)->Arg(1)->Arg(12)->Arg(16)->Arg(30)->Arg(50)->Unit(benchmark::kMillisecond);
+
+// One palette picture of 512 x 512 loaded into a slot: decoded from its file each time, and taken
+// again from the pictures remembered.
+void BM_PngLoad(benchmark::State& state) {
+    StagedLoad& load = Stage();
+    if (!load.Open()) {
+        state.SkipWithError("no device or no sample data");
+        return;
+    }
+    g_pGame = load.game.get();
+    const bool decodeEachTime = state.range(0) != 0;
+    std::u16string path = load.game->pSystem->runtime.dataRoot;
+    path += u"til\\field_00.png";
+    for (auto _ : state) {
+        if (decodeEachTime) {
+            state.PauseTiming();
+            CLoadTex::ForgetDecodedPictures();
+            state.ResumeTiming();
+        }
+        load.game->pRenderer->ReleaseTexture(160);
+        if (!CLoadTex().LoadPng(160, path.c_str())) {
+            state.SkipWithError("the picture did not load");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_PngLoad)->ArgName("decode")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 // The whole staged load, with the slowest of its 97 calls as a counter (it must stay well inside a
 // 16 ms frame).
@@ -105,6 +139,8 @@ void BM_SlowestStagedStep(benchmark::State& state) {
     double slowest = 0;
     int slowestStep = 0;
     for (auto _ : state) {
+        // A first load, as at the start of the game: nothing is remembered yet.
+        CLoadTex::ForgetDecodedPictures();
         g_textureLoadStep = 0;
         load.game->pMapScene->textureLoadPending = 1;
         for (int call = 0; call <= CReSur::kStagedSteps; ++call) {

@@ -56,7 +56,8 @@ void CMenuIcDX::EquipItem() {
         }
         return;
     }
-    if (type != 14 + slot || map->items[itemId].cannotEquip[c] != 0) return;
+    // An entry with none left (shown faded) has nothing to hand over.
+    if (type != 14 + slot || map->items[itemId].cannotEquip[c] != 0 || map->inventoryQuantity[e] <= 0) return;
     if (worn != 0) AddInventoryItem(worn, 1);
     --map->inventoryQuantity[e];
     worn = itemId;

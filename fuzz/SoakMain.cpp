@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
     for (int scene = 0; scene < 32; ++scene) {
         if (result.scenesSeen & (1u << scene)) std::printf(" %d", scene);
     }
-    std::printf("\n");
+    std::printf("; %d frames with the field menu open, %d with the message window open\n", result.menuFrames,
+                result.messageFrames);
     if (!result.failure.empty()) {
         std::printf("soak FAILED: %s\n", result.failure.c_str());
         return 1;

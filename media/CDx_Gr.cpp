@@ -1,5 +1,6 @@
 #include "media/CDx_Gr.h"
 
+#include <bit>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -47,6 +48,7 @@ bool readable(const BitmapImage* bitmap, int bits, int width, int height) {
 }
 
 constexpr int kPaletteTextureSize = 512;
+static_assert(kPaletteTextureSize % 8 == 0);
 constexpr uint16_t kTransparent16 = 0x7C1F;  // magenta with alpha 0
 constexpr uint8_t kTransparent32[4] = {255, 0, 255, 0};
 
@@ -247,7 +249,20 @@ int CDx_Gr::CreateTextureFromDib16(int slot, const BitmapImage* bitmap, int widt
     uint16_t* out = texels;
     for (int y = 0; y < height; ++y) {
         const uint8_t* in = bitmap->Row(y);
-        for (int x = 0; x < width; ++x, in += 2) {
+        int x = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            // Four texels a round, as the lanes of one 64-bit word: adding 0x7FFF to a lane's 15 colour
+            // bits reaches bit 15 exactly when one of them is set, and never carries into the next lane.
+            constexpr uint64_t kColour = 0x7FFF7FFF7FFF7FFFull;
+            constexpr uint64_t kAlpha = 0x8000800080008000ull;
+            for (; x + 4 <= width; x += 4, in += 8, out += 4) {
+                uint64_t four;
+                std::memcpy(&four, in, sizeof four);
+                four |= ((four & kColour) + kColour) & kAlpha;
+                std::memcpy(out, &four, sizeof four);
+            }
+        }
+        for (; x < width; ++x, in += 2) {
             const uint16_t value = static_cast<uint16_t>(in[0] | (in[1] << 8));
             // Any colour makes the texel opaque; black stays transparent.
             *out++ = (value & 0x7FFF) != 0 ? static_cast<uint16_t>(value | 0x8000) : value;
@@ -293,7 +308,17 @@ int CDx_Gr::CreateTextureFromDib8To16(int slot, const BitmapImage* bitmap) {
     uint16_t* out = texels;
     for (int y = 0; y < kPaletteTextureSize; ++y) {
         const uint8_t* in = bitmap->Row(y);
-        for (int x = 0; x < kPaletteTextureSize; ++x) *out++ = colours[in[x]];
+        // Eight texels a round: the row is a multiple of eight wide.
+        for (int x = 0; x < kPaletteTextureSize; x += 8, in += 8, out += 8) {
+            out[0] = colours[in[0]];
+            out[1] = colours[in[1]];
+            out[2] = colours[in[2]];
+            out[3] = colours[in[3]];
+            out[4] = colours[in[4]];
+            out[5] = colours[in[5]];
+            out[6] = colours[in[6]];
+            out[7] = colours[in[7]];
+        }
     }
     return CreateTextureFromTexels16(slot, kPaletteTextureSize, kPaletteTextureSize, texels) ? 1 : 0;
 }

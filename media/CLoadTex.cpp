@@ -27,16 +27,75 @@ constexpr char16_t kTooManyColours[] = u"色数が多すぎます";
 constexpr char16_t kUnsupportedType[] = u"このパレットタイプには対応していません";
 constexpr char16_t kDamaged[] = u"PNGデータが壊れています";
 
-// Kept from picture to picture, so that a load allocates and clears nothing it does not need: the
-// 512 x 512 bitmap the image is decoded into and its row pointers.
-struct DecodeBuffers {
+// Pictures decoded lately, remembered by their file's bytes: a file read again with the same bytes
+// gives the same bitmap, so it is not decoded a second time. The leader's walking sheet is read on
+// every map frame, and many slots name one blank sheet. Each entry is also where a new picture is
+// decoded, so a load allocates and clears nothing it does not need.
+constexpr int kRememberedPictures = 16;  // more than one step of the staged load brings (ten and the leader)
+
+struct RememberedPicture {
+    bool valid = false;
+    uint64_t lastUse = 0;
+    std::vector<uint8_t> file;  // the whole file the bitmap came from
     BitmapImage bitmap;
+    png_uint_32 width = 0;  // the image's own size, for the note on a larger image
+    png_uint_32 height = 0;
+};
+
+struct DecodeBuffers {
+    RememberedPicture pictures[kRememberedPictures];
+    uint64_t uses = 0;
+    std::vector<uint8_t> file;  // the file being loaded
     std::vector<png_bytep> rowPointers;
 };
 
 DecodeBuffers& Buffers() {
     thread_local DecodeBuffers buffers;
     return buffers;
+}
+
+// The whole file into `bytes`, the file then back at its start for the decoder; false when it cannot
+// be read through or is larger than any picture worth remembering (such a file is only decoded).
+constexpr size_t kLargestRememberedFile = 4u << 20;
+
+bool readWholeFile(std::FILE* file, std::vector<uint8_t>& bytes) {
+    bytes.clear();
+    uint8_t chunk[16384];
+    size_t got = 0;
+    bool fits = true;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+        if (bytes.size() + got > kLargestRememberedFile) {
+            fits = false;
+            break;
+        }
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+    const bool whole = fits && std::ferror(file) == 0;
+    std::rewind(file);
+    return whole;
+}
+
+RememberedPicture* findPicture(DecodeBuffers& buffers, const std::vector<uint8_t>& file) {
+    for (RememberedPicture& picture : buffers.pictures) {
+        if (picture.valid && picture.file == file) return &picture;
+    }
+    return nullptr;
+}
+
+// The entry a new picture is decoded into: an empty one, else the one unused longest.
+RememberedPicture* freePicture(DecodeBuffers& buffers) {
+    RememberedPicture* chosen = &buffers.pictures[0];
+    for (RememberedPicture& picture : buffers.pictures) {
+        if (!picture.valid) return &picture;
+        if (picture.lastUse < chosen->lastUse) chosen = &picture;
+    }
+    return chosen;
+}
+
+void noteLargerImage(const char16_t* path, png_uint_32 width, png_uint_32 height) {
+    if (width <= kImageSize && height <= kImageSize) return;
+    std::fprintf(stderr, "%s: %u x %u is larger than 512 x 512; only the top-left 512 x 512 is used\n",
+                 platform::ToUtf8(path).c_str(), static_cast<unsigned>(width), static_cast<unsigned>(height));
 }
 
 // Everything the decoder opens or allocates, kept outside its frame so that a jump back from
@@ -161,6 +220,10 @@ CLoadTex::CLoadTex() {
 
 CLoadTex::~CLoadTex() = default;
 
+void CLoadTex::ForgetDecodedPictures() {
+    for (RememberedPicture& picture : Buffers().pictures) picture.valid = false;
+}
+
 bool CLoadTex::LoadPng(int slot, const char16_t* path) {
     auto fail = [&](const char16_t* text) {
         const std::u16string message = std::u16string(path) + u" " + text;
@@ -168,46 +231,56 @@ bool CLoadTex::LoadPng(int slot, const char16_t* path) {
         return false;
     };
     DecodeBuffers& buffers = Buffers();
-    BitmapImage& bitmap = buffers.bitmap;
+    RememberedPicture* picture = nullptr;
     bool trueColour = false;
     {
         PngDecode d;
         d.file = std::fopen(platform::NativePath(path).c_str(), "rb");
         if (d.file == nullptr) return fail(kFileNotFound);
-        d.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-        if (d.png == nullptr) return fail(kNoReadStruct);
-        d.info = png_create_info_struct(d.png);
-        if (d.info == nullptr) return fail(kNoInfoStruct);
-        // The palette bitmap is made ready before decoding, since a fitting image goes straight into it.
-        prepareBitmap(&bitmap, 8);
-        if (!decodeImage(&d, &bitmap, &buffers.rowPointers))
-            return fail(d.failure != nullptr ? d.failure : kDamaged);
-
-        // The image goes into a 512 x 512 bitmap, top row first; a larger image keeps its top-left part.
-        if (d.width > kImageSize || d.height > kImageSize) {
-            std::fprintf(stderr,
-                         "%s: %u x %u is larger than 512 x 512; only the top-left 512 x 512 is used\n",
-                         platform::ToUtf8(path).c_str(), static_cast<unsigned>(d.width),
-                         static_cast<unsigned>(d.height));
-        }
-        if (d.bytesPerPixel != 1) {
-            trueColour = true;
-        } else {
-            for (int i = 0; i < 256; ++i) {
-                const bool listed = i < d.paletteCount;
-                bitmap.palette[i][0] = listed ? d.palette[i].red : 0;
-                bitmap.palette[i][1] = listed ? d.palette[i].green : 0;
-                bitmap.palette[i][2] = listed ? d.palette[i].blue : 0;
+        const bool readThrough = readWholeFile(d.file, buffers.file);
+        picture = readThrough ? findPicture(buffers, buffers.file) : nullptr;
+        if (picture == nullptr) {
+            d.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+            if (d.png == nullptr) return fail(kNoReadStruct);
+            d.info = png_create_info_struct(d.png);
+            if (d.info == nullptr) return fail(kNoInfoStruct);
+            // The palette bitmap is made ready before decoding, since a fitting image goes straight into it.
+            picture = freePicture(buffers);
+            picture->valid = false;
+            BitmapImage& bitmap = picture->bitmap;
+            prepareBitmap(&bitmap, 8);
+            if (!decodeImage(&d, &bitmap, &buffers.rowPointers))
+                return fail(d.failure != nullptr ? d.failure : kDamaged);
+            picture->width = d.width;
+            picture->height = d.height;
+            if (d.bytesPerPixel != 1) {
+                trueColour = true;
+            } else {
+                for (int i = 0; i < 256; ++i) {
+                    const bool listed = i < d.paletteCount;
+                    bitmap.palette[i][0] = listed ? d.palette[i].red : 0;
+                    bitmap.palette[i][1] = listed ? d.palette[i].green : 0;
+                    bitmap.palette[i][2] = listed ? d.palette[i].blue : 0;
+                }
+                if (d.ownsRows) {
+                    // Too large for the bitmap: its top-left part is copied in, the rest of the bitmap
+                    // cleared.
+                    std::fill(bitmap.pixels.begin(), bitmap.pixels.end(), 0);
+                    const png_uint_32 rows = d.height < kImageSize ? d.height : kImageSize;
+                    const png_uint_32 columns = d.width < kImageSize ? d.width : kImageSize;
+                    for (png_uint_32 y = 0; y < rows; ++y)
+                        std::memcpy(bitmap.Row(static_cast<int>(y)), d.rows[y], columns);
+                }
+                // Remembered by the bytes read before decoding, when the file could be read through.
+                if (readThrough) {
+                    picture->file.swap(buffers.file);
+                    picture->valid = true;
+                }
             }
-            if (d.ownsRows) {
-                // Too large for the bitmap: its top-left part is copied in, the rest of the bitmap cleared.
-                std::fill(bitmap.pixels.begin(), bitmap.pixels.end(), 0);
-                const png_uint_32 rows = d.height < kImageSize ? d.height : kImageSize;
-                const png_uint_32 columns = d.width < kImageSize ? d.width : kImageSize;
-                for (png_uint_32 y = 0; y < rows; ++y)
-                    std::memcpy(bitmap.Row(static_cast<int>(y)), d.rows[y], columns);
-            }
         }
+        picture->lastUse = ++buffers.uses;
+        // The image lies in a 512 x 512 bitmap, top row first; a larger image keeps its top-left part.
+        noteLargerImage(path, picture->width, picture->height);
     }
     if (trueColour) {
         // A true-colour image has no palette indices to convert: it is read, and the slot stays empty.
@@ -216,9 +289,9 @@ bool CLoadTex::LoadPng(int slot, const char16_t* path) {
         return true;
     }
     if (texelBits == 32) {
-        pRenderer->CreateTextureFromDib8(slot, &bitmap);
+        pRenderer->CreateTextureFromDib8(slot, &picture->bitmap);
     } else {
-        pRenderer->CreateTextureFromDib8To16(slot, &bitmap);
+        pRenderer->CreateTextureFromDib8To16(slot, &picture->bitmap);
     }
     return true;
 }

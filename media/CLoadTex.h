@@ -14,6 +14,10 @@ public:
     // slot empty.
     bool LoadPng(int slot, const char16_t* path);
 
+    // A file loaded again with the same bytes is not decoded again; this forgets every picture
+    // remembered on this thread, so that the next load of each decodes it (benchmarks of the decoder).
+    static void ForgetDecodedPictures();
+
     CDx_Gr* pRenderer = nullptr;
     int32_t texelBits = 16;  // 16: 5-5-5-1 textures; 32: 8 bits a channel
 };

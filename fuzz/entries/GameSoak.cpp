@@ -175,6 +175,9 @@ SoakResult RunGameSoak(const std::string& gameFolder, uint32_t seed, int frames)
         ++result.framesRun;
         const int32_t scene = g_pGame->pMapScene->SceneId;
         if (scene >= 0 && scene < 32) result.scenesSeen |= 1u << scene;
+        const WindowState& windows = g_pGame->pMapScene->windowState;
+        if (scene == 4 && windows.menuState != 0) ++result.menuFrames;
+        if (scene == 4 && windows.messageState != 0) ++result.messageFrames;
         const std::string broken = BrokenRule(*g_pGame);
         if (!broken.empty()) {
             result.failure = "frame " + std::to_string(frame) + ": " + broken;

@@ -12,6 +12,8 @@ struct SoakResult {
     int framesRun = 0;
     int keyChanges = 0;
     uint32_t scenesSeen = 0;  // bit n set when SceneId n ran
+    int menuFrames = 0;       // frames with the field menu open on the map
+    int messageFrames = 0;    // frames with the message window open
     std::string failure;      // empty when every frame kept the rules
 };
 

@@ -119,6 +119,48 @@ TEST_F(BattleRound, AnAttackIsTimedAndResolvedFrameByFrame) {
     EXPECT_EQ(t.actor, 3) << "88 frames later the next member acts";
 }
 
+TEST_F(BattleRound, AHealingSpellChosenFromTheListHealsTheChosenMember) {
+    map->magic[40].type = 1;
+    map->magic[40].targetKind = 2;  // one member
+    map->magic[40].power = 2;
+    map->magic[40].mpCost = 3;
+    map->SpellList[0][0].spellId = 40;
+    map->spellCount[0] = 1;
+    map->characters[0].mgcPow = 5;
+    map->characters[0].magicRate = 100;
+    map->characters[2].hp = 10;
+    map->monsterStats[0].maxHp = map->monsterStats[0].hp = 500;  // the enemies outlast the round
+    WaitForCommand();
+    Hold(0, kDown);
+    Frames(1);
+    Hold(0);
+    Frames(1);
+    ASSERT_EQ(map->windowState.memberCursor, 1);
+    Press(kConfirm);
+    EXPECT_EQ(map->windowState.menuState, 10) << "the list is up";
+    Frames(12);
+    EXPECT_EQ(map->windowState.pageState, 4) << "and active";
+    EXPECT_EQ(b->party[0].spellId[0], 40) << "the entry under the cursor";
+    Press(kConfirm);
+    Frames(1);
+    EXPECT_EQ(map->windowState.menuState, 4) << "choosing a member";
+    EXPECT_EQ(map->windowState.choiceMode, 2);
+    for (int press = 0; press < 2; ++press) {
+        Hold(0, kDown);
+        Frames(1);
+        Hold(0);
+        Frames(1);
+    }
+    EXPECT_EQ(b->party[0].allyTarget[0], 2) << "two steps down from member 0";
+    Press(kConfirm);
+    for (int i = 0; i < 30 && b->GetTurn()->menuMember == 0; ++i) Frames(1);
+    AllAttack();
+    ASSERT_EQ(map->roundActive, 1);
+    for (int i = 0; i < 600 && b->GetTurn()->actor != 5; ++i) Frames(1);
+    EXPECT_EQ(b->party[2].hp, 20) << "power 2 x mgcPow 5";
+    EXPECT_EQ(b->party[0].mp, 7);
+}
+
 TEST_F(BattleRound, VictoryGivesRewardsAndReturnsToTheMap) {
     map->monsterStats[0].hp = 1;
     map->gold = 100;
@@ -131,6 +173,62 @@ TEST_F(BattleRound, VictoryGivesRewardsAndReturnsToTheMap) {
     EXPECT_EQ(map->battleReturned, 1);
     EXPECT_EQ(map->mapHeader.fadeInOn, 1);
     EXPECT_EQ(map->roundActive, 0);
+}
+
+TEST_F(BattleRound, DropsAndLevelUpsGetPagesOfTheirOwn) {
+    map->monsterStats[0].hp = 1;
+    map->monsterStats[0].dropItem = 7;
+    map->monsterStats[0].dropPercent = 100;
+    map->monsterStats[0].expReward = 600;  // 1200 reaches level 2
+    map->characters[2].growth[kStatVitality] = 10;
+    map->inventoryCount = 1;
+    map->InventoryList[0] = {0, 9};
+    map->inventoryQuantity[0] = 1;
+    int lastPage = 0;
+    for (int frames = 0; map->SceneId == 3 && frames < 4000; ++frames) {
+        const int page = map->windowState.targetState;
+        if (page > 0 && page < 8) {
+            lastPage = page > lastPage ? page : lastPage;
+            Press(kConfirm);
+        } else if (map->roundActive == 0 && map->windowState.menuState == 5) {
+            Press(kConfirm);
+            Press(kConfirm);
+        } else {
+            Frames(1);
+        }
+    }
+    ASSERT_EQ(map->SceneId, 4);
+    EXPECT_EQ(lastPage, 7) << "outcome, drops, then one report page for each of the five members";
+    ASSERT_EQ(map->inventoryCount, 2);
+    EXPECT_EQ(map->InventoryList[0].itemId, 7) << "sorted by item id";
+    EXPECT_EQ(map->inventoryQuantity[0], 2) << "one drop from each monster";
+    EXPECT_EQ(map->characters[2].level, 2);
+    EXPECT_EQ(map->characters[2].maxHp, 4 * 10 * 2) << "4 x vitality at level 2";
+    EXPECT_EQ(map->levelUpFlag[2], 0) << "cleared on the way out";
+}
+
+TEST_F(BattleRound, PoisonBitesAtTheRoundEndForTwelveSteps) {
+    map->characters[1].maxHp = 100;
+    map->characters[1].hp = 100;
+    map->characters[1].ailments[kAilmentPoison] = 1;
+    map->monsterStats[0].maxHp = map->monsterStats[0].hp = 500;
+    map->monsterActions[0].entries[0] = {kActGuard, 0, 0, 100};  // nothing else touches member 1
+    AllAttack();
+    BattleTurnBlock& t = *b->GetTurn();
+    int frames = 0;
+    while (t.roundOver == 0 && frames < 2000) {
+        Frames(1);
+        ++frames;
+    }
+    ASSERT_EQ(t.roundOver, 1);
+    int roundEndFrames = 1;  // the frame the last turn ended was the first of the round end
+    while (map->roundActive == 1 && roundEndFrames < 200) {
+        Frames(1);
+        ++roundEndFrames;
+    }
+    EXPECT_EQ(b->party[1].hp, 94) << "a sixteenth of 100, once";
+    EXPECT_EQ(b->party[1].poisonShown, 6);
+    EXPECT_EQ(roundEndFrames, 96) << "12 steps of 8 frames, then the next round";
 }
 
 TEST_F(BattleRound, DefeatsLeadToTheTitleExceptInScriptedBattles) {

@@ -18,6 +18,7 @@ namespace {
 constexpr int kKeyConfirm = 'Z';
 constexpr int kKeyCancel = 'X';
 constexpr int kKeyMenu = 'A';
+constexpr int kKeyDown = 0x28;
 
 // The whole game from a new game on map 901, driven frame by frame with held keys.
 class FieldMenuGame : public testing::Test {
@@ -90,6 +91,63 @@ TEST_F(FieldMenuGame, TheMenuKeyOpensTheItemsPageAndCancelClosesItAgain) {
     Press(kKeyCancel, 12);
     EXPECT_EQ(Windows().menuState, 0);
     EXPECT_EQ(Windows().messageState, 0);
+}
+
+TEST_F(FieldMenuGame, TheShopsBuyListWithTheParty) {
+    StartOnTheMap();
+    World().shopItems[0] = 1;
+    World().shopItems[1] = 2;
+    World().shopItems[2] = 3;
+    World().shopItemCount = 3;
+    World().shopActive = 1;  // as the shopkeeper's event starts it
+    ASSERT_TRUE(harness.Step(10));
+    ASSERT_EQ(Windows().shopState, 4);
+    Press(kKeyConfirm, 12);  // buy: the amount
+    Press(kKeyConfirm, 12);  // one: the list
+    ASSERT_EQ(World().shopMode, 3);
+    ASSERT_TRUE(harness.Step(60));
+
+    std::vector<uint8_t> rgba;
+    ASSERT_TRUE(harness.ReadPixels(rgba));
+    const std::string written = (testFolder / "shop_buy_list.png").string();
+    ASSERT_TRUE(screenshot::WritePng(written, rgba));
+    std::vector<uint8_t> expected;
+    ASSERT_TRUE(screenshot::ReadPng(
+        std::string(SELVO_SOURCE_DIR) + "/tests/fieldmenu/expected/shop_buy_list.png", expected))
+        << "no kept picture; this frame is " << written;
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    EXPECT_LE(screenshot::DifferingPixels(rgba, expected, 8), 200) << "compare " << written;
+}
+
+TEST_F(FieldMenuGame, SavingFromTheMenuWritesTheFirstSlot) {
+    StartOnTheMap();
+    ASSERT_FALSE(harness.FileExists("save0001.dat"));
+    World().gold = 4321;
+    Press(kKeyMenu, 12);
+    for (int k = 0; k < 8; ++k) Press(kKeyDown);
+    ASSERT_EQ(Windows().menuCursor, 8);
+    Press(kKeyConfirm, 12);
+    ASSERT_EQ(Windows().pageState, 4);
+    Press(kKeyConfirm);
+    const std::vector<uint8_t> file = harness.ReadFile("save0001.dat");
+    EXPECT_EQ(file.size(), 65536u);
+    EXPECT_EQ(World().saveSlots[0].gold, 4321);
+    EXPECT_EQ(Windows().pageState, 4);  // the page stays open
+}
+
+TEST_F(FieldMenuGame, QuitYesFadesOutAndReturnsToTheTitleWithoutSaving) {
+    StartOnTheMap();
+    Press(kKeyMenu, 12);
+    for (int k = 0; k < 7; ++k) Press(kKeyDown);
+    ASSERT_EQ(Windows().menuCursor, 7);
+    Press(kKeyConfirm, 12);
+    ASSERT_EQ(Windows().memberState, 4);
+    Press(kKeyDown);
+    Press(kKeyConfirm);
+    for (int i = 0; i < 40 && World().SceneId == 4; ++i) ASSERT_TRUE(harness.Step());
+    EXPECT_EQ(World().SceneId, 1);
+    EXPECT_EQ(World().mapId, 0);
+    EXPECT_FALSE(harness.FileExists("save0001.dat"));
 }
 
 }  // namespace

@@ -202,6 +202,18 @@ TEST_F(FieldMenuPages, EquippingAndTakingOff) {
     EXPECT_EQ(world->InventoryList[0].itemId, kSword);  // sorted back into place
 }
 
+TEST_F(FieldMenuPages, NothingIsEquippedFromAnEntryWithNoneLeft) {
+    Inventory({{kSword, 0}});
+    world->characters[0].weaponItem = 0;
+    OpenCommand(2);
+    Open(kConfirm);
+    Open(kConfirm);
+    Open(kConfirm);
+    Tap(kConfirm);
+    EXPECT_EQ(world->characters[0].weaponItem, 0);
+    EXPECT_EQ(world->inventoryQuantity[0], 0);
+}
+
 TEST_F(FieldMenuPages, CharacterSixKeepsItsWeapon) {
     world->roster[0] = 6;
     MakeMember(6);

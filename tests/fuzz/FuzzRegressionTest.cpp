@@ -4,10 +4,18 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "fuzz/entries/FuzzEntries.h"
+
+namespace fuzzentry {
+// Test names and messages show an entry by its name.
+inline void PrintTo(const NamedEntry& entry, std::ostream* out) {
+    *out << entry.name;
+}
+}  // namespace fuzzentry
 
 // Every input that once broke a reader is kept under tests/fuzz/cases/<entry>/ and runs here through the
 // same entry the fuzz target uses: a fault that comes back aborts or trips a sanitizer in this test.
