@@ -1,13 +1,14 @@
 #include "field/MapSceneHooks.h"
 
+#include "field/CEvent001.h"
 #include "field/CMenuIcDX.h"
 
-// The scripted events are not part of the game yet: their step in the map frame does nothing, so the
-// party walks the maps without them.
+// The steps of the map frame that belong to the scripted events, the field menu and the shop.
 namespace mapscene {
 
 int EventUpdate() {
-    return 1;
+    CEvent001 events;
+    return events.Update();
 }
 void UpdateFieldMenuInput() {
     CMenuIcDX().UpdateFieldMenuInput();

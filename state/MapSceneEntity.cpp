@@ -233,6 +233,7 @@ void MapSceneEntity::ResetWorld() {
     ClearMapHeaderToEnd();
     WriteWorldDefaults();
     InitMonsterTables();
+    ++worldResets;
 }
 
 void MapSceneEntity::ResetForNewGame() {

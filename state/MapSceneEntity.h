@@ -213,6 +213,9 @@ public:
     int32_t scriptedBattleLost = 0;
     int32_t encounterDue = 0;
     char16_t StatusLineTexts[256][128]{};
+    // Counts the world resets of the run (not saved): what belongs to one game in progress, such as
+    // an event half done, is dropped when this changes.
+    int32_t worldResets = 0;
 
 private:
     void SetMapObjectDefaults();

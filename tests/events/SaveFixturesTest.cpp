@@ -1,0 +1,93 @@
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/Text.h"
+#include "state/SaveSlotImage.h"
+#include "tests/events/EventTestSupport.h"
+#include "tests/state/StateTestSupport.h"
+#include "tools/mkdata/SaveFixtures.h"
+
+// The data maker's saved games, continued as the title continues a slot: each puts the party right in
+// front of its event, which a press then starts.
+namespace {
+
+using eventtest::EventWorld;
+using eventtest::kKeyUp;
+
+class SaveFixtures : public EventWorld {
+protected:
+    // The title's continue of a slot file, from a world just reset.
+    bool Continue(const std::filesystem::path& file) {
+        MapSceneEntity* map = Map();
+        map->ResetWorld();
+        SaveSlotImage image{};
+        if (!ReadSaveSlotImage(platform::FromUtf8(file.string()).c_str(), image) || image.usable != 1)
+            return false;
+        ApplySaveSlotImage(image, *map, *g_pGame->pSystem);
+        g_pGame->RecalcCharacters();
+        return Reenter(map->mapId, map->mapObjects[0].worldX, map->mapObjects[0].worldY, 10);
+    }
+};
+
+TEST_F(SaveFixtures, EachFixtureStandsThePartyBeforeItsEvent) {
+    const std::filesystem::path dir = statetest::FreshDir("fixtures");
+    const std::string command =
+        std::string(SELVO_TOOLS_DIR) + "/selvo-mkdata --fixtures '" + dir.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    int slot = 0;
+    for (const mkdata::SaveFixture& f : mkdata::kSaveFixtures) {
+        SCOPED_TRACE(f.name);
+        const std::filesystem::path file = dir / ("save000" + std::to_string(++slot) + ".dat");
+        ASSERT_TRUE(Continue(file));
+        EXPECT_EQ(Map()->mapId, f.mapId);
+        EXPECT_EQ(Map()->gold, f.gold);
+        EXPECT_EQ(Map()->EventVariables[19], f.bossOfCaveBeaten);
+        EXPECT_EQ(Map()->EventVariables[22], f.captivesJoined);
+        EXPECT_EQ(Object(f.object).worldX, 48 * f.column);
+        EXPECT_EQ(Object(f.object).worldY, 48 * (f.row - 1));
+
+        // Turn to the object, press, and the event opens with its first talk.
+        ASSERT_TRUE(Hold({kKeyUp}, 1));
+        ASSERT_TRUE(Frames(2));
+        EXPECT_EQ(Object(0).facing, 0);
+        TakeShown();
+        ASSERT_TRUE(Press());
+        ASSERT_TRUE(Until([] { return Map()->messageTextState.pageComplete == 1; }, 200));
+        EXPECT_EQ(TakeShown(), std::set<int>{f.firstMessage});
+    }
+}
+
+TEST_F(SaveFixtures, TheInnFixturesPayOrNotAndTheEndingFixtureEnds) {
+    const std::filesystem::path dir = statetest::FreshDir("fixtures");
+    const std::string command =
+        std::string(SELVO_TOOLS_DIR) + "/selvo-mkdata --fixtures '" + dir.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    struct Case {
+        const char* file;
+        int goldAfter;
+    };
+    for (const Case c : {Case{"save0002.dat", 14}, Case{"save0003.dat", 0}}) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(Continue(dir / c.file));
+        ASSERT_TRUE(Hold({kKeyUp}, 1));
+        ASSERT_TRUE(Press());
+        ASSERT_TRUE(ReadTalk(1));
+        ASSERT_TRUE(Until([] { return Map()->playerControl == 1 && Windows().messageState == 0; }, 600));
+        EXPECT_EQ(Map()->gold, c.goldAfter);
+    }
+    ASSERT_TRUE(Continue(dir / "save0008.dat"));
+    ASSERT_TRUE(Hold({kKeyUp}, 1));
+    ASSERT_TRUE(Press());
+    ASSERT_TRUE(Until(
+        [this] {
+            if (Map()->SceneId == 5) return true;
+            if (Map()->messageTextState.pageComplete == 1 && Windows().messageState == 4) {
+                Hold({eventtest::kKeyConfirm}, 3);
+            }
+            return false;
+        },
+        1500));
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+#include "tools/mkdata/SaveFixtures.h"
+
+#include <cstdio>
+#include <system_error>
+
+#include "platform/Text.h"
+#include "state/SaveSlotImage.h"
+#include "tools/mkdata/SampleWorld.h"
+
+namespace mkdata {
+
+namespace {
+
+// The opening party of a new game, at the levels the characters start with, unhurt.
+void PutParty(SaveSlotImage& image, bool joined) {
+    for (const CharacterDef& def : SampleCharacters()) {
+        if (def.id < 0 || def.id >= kSaveCharacterCount) continue;
+        SaveCharacterImage& c = image.characters[def.id];
+        const int32_t* s = def.stats;
+        c.level = static_cast<uint8_t>(s[0]);
+        c.exp = s[1];
+        for (int g = 0; g < 4; ++g) c.growth[g] = static_cast<uint8_t>(s[2 + g]);
+        c.weaponItem = s[6];
+        for (int a = 0; a < 4; ++a) c.armourItems[a] = s[7 + a];
+        c.evade = static_cast<uint8_t>(s[11]);
+        c.hitRate = static_cast<uint8_t>(s[12]);
+        c.magicEvade = static_cast<uint8_t>(s[13]);
+        c.magicRate = static_cast<uint8_t>(s[14]);
+        c.critRate = static_cast<uint8_t>(s[15]);
+        // Full health as the game derives it from level and vitality and magic.
+        c.hp = 4 * s[0] * s[4];
+        c.en = s[0] * s[4] / 4;
+        c.mp = s[0] * s[5] / 4;
+    }
+    const uint8_t roster[kSaveRosterSlots] = {40, 41, 42, 44, 43};
+    for (int k = 0; k < kSaveRosterSlots; ++k) image.roster[k] = roster[k];
+    image.characterAbsent[43] = joined ? 0 : 1;
+    image.characterAbsent[44] = joined ? 0 : 1;
+    // A few herbs, as after some shopping.
+    image.inventoryItems[0] = 1;
+    image.inventoryQuantity[0] = 5;
+    image.inventoryCount = 1;
+}
+
+}  // namespace
+
+bool WriteSaveFixtures(const std::filesystem::path& dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    int slot = 0;
+    for (const SaveFixture& f : kSaveFixtures) {
+        SaveSlotImage image{};
+        PutParty(image, f.captivesJoined == 1);
+        image.mapId = f.mapId;
+        image.cellColumn = f.column;
+        image.cellRow = f.row;
+        image.gold = f.gold;
+        image.eventVariables[19] = f.bossOfCaveBeaten;
+        image.eventVariables[22] = f.captivesJoined;
+        image.playFramesLow = 60 * 60 * 30;
+        const std::u16string path = SaveSlotPath(platform::FromUtf8(dir.string() + "/").c_str(), slot++);
+        if (!WriteSaveSlotImage(path.c_str(), image)) {
+            std::fprintf(stderr, "selvo-mkdata: cannot write the fixture %s\n", f.name);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace mkdata

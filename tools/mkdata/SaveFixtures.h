@@ -1,0 +1,32 @@
+#pragma once
+
+#include <filesystem>
+
+// Saved games that put the party of the sample world right before one scripted event each, for the
+// tests and for anyone who wants to try an event at once: the file of slot n + 1 holds fixture n. The
+// party stands on the cell below the event's object; pressing up turns it to face the object.
+namespace mkdata {
+
+struct SaveFixture {
+    const char* name;
+    int mapId;
+    int column;
+    int row;
+    int gold;
+    int bossOfCaveBeaten;  // scenario variable 19
+    int captivesJoined;    // scenario variable 22
+    int object;            // the object in front of the party
+    int firstMessage;      // the talk the event opens with
+};
+
+inline constexpr SaveFixture kSaveFixtures[] = {
+    {"chest", 910, 20, 41, 1000, 0, 0, 36, 70},         {"inn with 14 gold", 902, 12, 11, 14, 0, 0, 32, 1},
+    {"inn with 15 gold", 902, 12, 11, 15, 0, 0, 32, 1}, {"cave's lord", 913, 30, 13, 1000, 0, 1, 1, 76},
+    {"demon lord", 916, 19, 13, 1000, 1, 1, 1, 98},     {"captives", 911, 30, 21, 1000, 0, 0, 1, 92},
+    {"item shop", 907, 11, 11, 1000, 0, 0, 32, 5},      {"ending", 901, 46, 8, 1000, 1, 1, 9, 81},
+};
+
+// Writes save0001.dat onward into dir (created when missing); false, after saying why, on failure.
+bool WriteSaveFixtures(const std::filesystem::path& dir);
+
+}  // namespace mkdata
