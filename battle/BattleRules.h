@@ -66,6 +66,24 @@ inline int ActionSlot(const BattleTurnBlock& t, const MapSceneEntity* map) {
     return t.actor < map->partyCount ? t.partySlot : t.enemySlot;
 }
 
+// A member's own fighting values from the character record, as the battle starts and as a knock-out brings
+// them back.
+inline void TakeOwnValues(PartyBattler& m, const CharacterRecord& ch) {
+    m.pow = m.basePow = ch.pow;
+    m.def = m.baseDef = ch.def;
+    m.evade = ch.evade;
+    m.hitRate = ch.hitRate;
+    m.mgcPow = m.baseMgcPow = ch.mgcPow;
+    m.mgcDef = m.baseMgcDef = ch.mgcDef;
+    m.magicEvade = ch.magicEvade;
+    m.magicRate = ch.magicRate;
+    m.critRate = ch.critRate;
+    m.attackAttr = ch.attackAttr;
+    for (int k = 0; k < 4; ++k) {
+        for (int j = 0; j < 3; ++j) m.armourAttr[k][j] = ch.armourAttr[k][j];
+    }
+}
+
 inline int Clamp(int v, int low, int high) {
     return v < low ? low : (v > high ? high : v);
 }

@@ -134,20 +134,8 @@ void CObjectIcDXBtl::SetUpBattle() {
         m.maxMp = ch.maxMp;
         m.mp = ch.mp;
         m.speed = m.baseSpeed = ch.baseStats[kStatSpeed] != 0 ? ch.baseStats[kStatSpeed] : 1;
-        m.pow = m.basePow = ch.pow;
-        m.def = m.baseDef = ch.def;
-        m.evade = ch.evade;
-        m.hitRate = ch.hitRate;
-        m.mgcPow = m.baseMgcPow = ch.mgcPow;
-        m.mgcDef = m.baseMgcDef = ch.mgcDef;
-        m.magicEvade = ch.magicEvade;
-        m.magicRate = ch.magicRate;
-        m.critRate = ch.critRate;
-        m.attackAttr = ch.attackAttr;
-        for (int k = 0; k < 4; ++k) {
-            for (int j = 0; j < 3; ++j) m.armourAttr[k][j] = ch.armourAttr[k][j];
-            m.armourItems[k] = ch.armourItems[k];
-        }
+        battle::TakeOwnValues(m, ch);
+        for (int k = 0; k < 4; ++k) m.armourItems[k] = ch.armourItems[k];
         for (int k = 0; k < kAilmentCount; ++k) m.ailments[k] = ch.ailments[k];
         m.weaponItem = ch.weaponItem;
         m.backRow = ch.backRow;

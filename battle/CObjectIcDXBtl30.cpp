@@ -213,19 +213,7 @@ void CObjectIcDXBtl30::UpdateAndDraw() {
         m.knockedOut = 1;
         ClearLastingAilments(m.ailments);
         const CharacterRecord& ch = map->characters[battle::Clamp(map->roster[i], 0, kCharacterCount - 1)];
-        m.pow = m.basePow = ch.pow;
-        m.def = m.baseDef = ch.def;
-        m.evade = ch.evade;
-        m.hitRate = ch.hitRate;
-        m.mgcPow = m.baseMgcPow = ch.mgcPow;
-        m.mgcDef = m.baseMgcDef = ch.mgcDef;
-        m.magicEvade = ch.magicEvade;
-        m.magicRate = ch.magicRate;
-        m.critRate = ch.critRate;
-        m.attackAttr = ch.attackAttr;
-        for (int k = 0; k < 4; ++k) {
-            for (int j = 0; j < 3; ++j) m.armourAttr[k][j] = ch.armourAttr[k][j];
-        }
+        battle::TakeOwnValues(m, ch);
     }
 
     // 3. A fallen enemy fades from phase 10 on and is dead once clear.
