@@ -84,6 +84,34 @@ inline void TakeOwnValues(PartyBattler& m, const CharacterRecord& ch) {
     }
 }
 
+// The items that mend ailments: types 5, 6, 7, 9 and 10 each end one ailment, type 11 ends all of them. Any
+// other type changes nothing and gives false.
+template <typename T>
+bool CureByItem(int type, T& target) {
+    switch (type) {
+        case 5:
+            target.ailments[kAilmentPoison] = 0;
+            return true;
+        case 6:
+            target.ailments[kAilmentSleep] = 0;
+            return true;
+        case 7:
+            target.ailments[kAilmentParalysis] = 0;
+            return true;
+        case 9:
+            target.ailments[kAilmentConfusion] = 0;
+            return true;
+        case 10:
+            target.ailments[kAilmentSilence] = 0;
+            return true;
+        case 11:
+            for (int a = kAilmentPoison; a <= kAilmentSilence; ++a) target.ailments[a] = 0;
+            return true;
+        default:
+            return false;
+    }
+}
+
 inline int Clamp(int v, int low, int high) {
     return v < low ? low : (v > high ? high : v);
 }

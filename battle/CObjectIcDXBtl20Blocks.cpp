@@ -403,31 +403,8 @@ void AllTargetItem(CObjectIcDXBtl20& self, BattleTurnBlock& t, MapSceneEntity* m
                         landed();
                         target.shownNumber = item.amount >= 1 ? -item.amount : 0;
                         break;
-                    case 5:
-                        landed();
-                        target.ailments[kAilmentPoison] = 0;
-                        break;
-                    case 6:
-                        landed();
-                        target.ailments[kAilmentSleep] = 0;
-                        break;
-                    case 7:
-                        landed();
-                        target.ailments[kAilmentParalysis] = 0;
-                        break;
-                    case 9:
-                        landed();
-                        target.ailments[kAilmentConfusion] = 0;
-                        break;
-                    case 10:
-                        landed();
-                        target.ailments[kAilmentSilence] = 0;
-                        break;
-                    case 11:
-                        landed();
-                        for (int a = kAilmentPoison; a <= kAilmentSilence; ++a) target.ailments[a] = 0;
-                        break;
                     default:
+                        if (CureByItem(type, target)) landed();
                         break;
                 }
             }

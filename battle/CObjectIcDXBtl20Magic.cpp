@@ -247,31 +247,8 @@ int ApplyItem(const ItemRecord& item, U& user, T& target, int32_t& slot) {
                 slot = 0;
             }
             break;
-        case 5:
-            landed();
-            target.ailments[kAilmentPoison] = 0;
-            break;
-        case 6:
-            landed();
-            target.ailments[kAilmentSleep] = 0;
-            break;
-        case 7:
-            landed();
-            target.ailments[kAilmentParalysis] = 0;
-            break;
-        case 9:
-            landed();
-            target.ailments[kAilmentConfusion] = 0;
-            break;
-        case 10:
-            landed();
-            target.ailments[kAilmentSilence] = 0;
-            break;
-        case 11:
-            landed();
-            for (int a = kAilmentPoison; a <= kAilmentSilence; ++a) target.ailments[a] = 0;
-            break;
         default:
+            if (CureByItem(item.type, target)) landed();
             break;
     }
     return 1;
