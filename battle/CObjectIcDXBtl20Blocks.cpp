@@ -67,6 +67,38 @@ void CureStone(B& b, int type, bool asItem) {
     }
 }
 
+// A revival aims at a fallen combatant still present, choosing another when the aim is none; the life it
+// brings back is drawn and shown.
+template <typename U, typename T>
+void ReviveOne(Draws& draw, U& user, T* side, int count, int& reg) {
+    if (!(Fallen(side[reg]) && Present(side[reg]))) {
+        Choose(draw, side, count, reg, [](const T& b) { return Fallen(b) && Present(b); });
+    }
+    T& target = side[reg];
+    if (Fallen(target)) {
+        user.actSucceeded = 1;
+        target.hitTaken = 1;
+        ClearAll(target);
+        SetFallen(target, 0);
+        side[0].shownNumber = ReviveNumber(draw);
+    } else {
+        target.hitTaken = 0;
+    }
+}
+
+// A full revival lands on any present combatant, fallen or not, and brings back the whole of its life.
+template <typename U, typename T>
+T& ReviveOneFully(Draws& draw, U& user, T* side, int count, int& reg) {
+    if (!Present(side[reg])) Choose(draw, side, count, reg, [](const T& b) { return Present(b); });
+    T& target = side[reg];
+    user.actSucceeded = 1;
+    target.hitTaken = 1;
+    ClearAll(target);
+    SetFallen(target, 0);
+    side[0].shownNumber = -target.maxHp;
+    return target;
+}
+
 void SetEffectKind(BattleTurnBlock& t, int id) {
     switch (id) {
         case 67:
@@ -158,29 +190,11 @@ void OneTargetSpell(CObjectIcDXBtl20& self, Draws& draw, BattleTurnBlock& t, con
         r = 1;
     }
     if (type == 11) {
-        if (!(Fallen(side[reg]) && Present(side[reg]))) {
-            Choose(draw, side, count, reg, [](const T& b) { return Fallen(b) && Present(b); });
-        }
-        T& target = side[reg];
-        if (Fallen(target)) {
-            c.actSucceeded = 1;
-            target.hitTaken = 1;
-            ClearAll(target);
-            SetFallen(target, 0);
-            side[0].shownNumber = ReviveNumber(draw);
-        } else {
-            target.hitTaken = 0;
-        }
+        ReviveOne(draw, c, side, count, reg);
         r = 1;
     }
     if (type == 12) {
-        if (!Present(side[reg])) Choose(draw, side, count, reg, [](const T& b) { return Present(b); });
-        T& target = side[reg];
-        c.actSucceeded = 1;
-        target.hitTaken = 1;
-        ClearAll(target);
-        SetFallen(target, 0);
-        side[0].shownNumber = -target.maxHp;
+        ReviveOneFully(draw, c, side, count, reg);
         r = 1;
     }
     if constexpr (requires { side[0].knockedOut; }) {
@@ -233,30 +247,12 @@ void OneTargetItem(CObjectIcDXBtl20& self, Draws& draw, BattleTurnBlock& t, MapS
             CureStone(side[reg], type, true);
         }
         if (type == 12) {
-            if (!(Fallen(side[reg]) && Present(side[reg]))) {
-                Choose(draw, side, count, reg, [](const T& b) { return Fallen(b) && Present(b); });
-            }
-            T& target = side[reg];
-            if (Fallen(target)) {
-                user.actSucceeded = 1;
-                target.hitTaken = 1;
-                ClearAll(target);
-                SetFallen(target, 0);
-                side[0].shownNumber = ReviveNumber(draw);
-            } else {
-                target.hitTaken = 0;
-            }
+            ReviveOne(draw, user, side, count, reg);
         }
         if (type == 13) {
-            if (!Present(side[reg])) Choose(draw, side, count, reg, [](const T& b) { return Present(b); });
-            T& target = side[reg];
-            user.actSucceeded = 1;
-            target.hitTaken = 1;
-            ClearAll(target);
-            SetFallen(target, 0);
+            T& target = ReviveOneFully(draw, user, side, count, reg);
             target.mp = target.maxMp;
             target.en = target.maxEn;
-            side[0].shownNumber = -target.maxHp;
         }
     }
     if (latch >= 0) t.actionDone[latch] = 1;
