@@ -5,7 +5,7 @@
 
 #include "app/Game.h"
 #include "app/System.h"
-#include "media/CSetVerTex.h"
+#include "field/SpriteQuad.h"
 #include "state/BattleSceneEntity.h"
 #include "state/MapSceneEntity.h"
 
@@ -18,27 +18,8 @@ constexpr int kCoverCellY = 0;
 constexpr int kAsciiSheetTexture = 6;
 constexpr int kBattleScene = 3;
 
-void queueQuad(int x, int y, int w, int h, int srcX, int srcY, int srcW, int srcH, uint32_t argb,
-               int texture) {
-    SpriteRequest request{};
-    request.x = x;
-    request.y = y;
-    request.w = w;
-    request.h = h;
-    request.srcX = srcX;
-    request.srcY = srcY;
-    request.srcW = srcW;
-    request.srcH = srcH;
-    request.scaleX = 1.0f;
-    request.scaleY = 1.0f;
-    request.argb = argb;
-    request.texture = texture;
-    CSetVerTex vertices;
-    vertices.Set(&request);
-}
-
 void queueCover(int x, int y, int w, int h, uint32_t argb) {
-    queueQuad(x, y, w, h, kCoverCellX, kCoverCellY, 16, 16, argb, kSystemAtlasTexture);
+    QueueSpriteQuad(x, y, w, h, kCoverCellX, kCoverCellY, 16, 16, argb, kSystemAtlasTexture);
 }
 
 }  // namespace
@@ -76,7 +57,7 @@ void CObjectIcDX::DrawDebugValues() {
                   pBattleScene->GetTurn()->messageWaitFrames);
     for (int i = 0; i < 36 && line[i] != '\0'; ++i) {
         const int c = static_cast<unsigned char>(line[i]);
-        queueQuad(10 * i, -100, 16, 32, (c & 0x0F) * 16, (c >> 4) * 32, 16, 32, 0xFFFFFFFF,
-                  kAsciiSheetTexture);
+        QueueSpriteQuad(10 * i, -100, 16, 32, (c & 0x0F) * 16, (c >> 4) * 32, 16, 32, 0xFFFFFFFF,
+                        kAsciiSheetTexture);
     }
 }

@@ -1,7 +1,7 @@
 #include "field/Menu.h"
 
 #include "app/Game.h"
-#include "media/CSetVerTex.h"
+#include "field/SpriteQuad.h"
 #include "state/MapSceneEntity.h"
 
 uint32_t g_cursorColour = 0xBFFFFFFF;
@@ -20,21 +20,7 @@ Menu::~Menu() = default;
 
 void Menu::QueueQuad(int x, int y, int w, int h, int srcX, int srcY, int srcW, int srcH, uint32_t argb,
                      int texture) {
-    SpriteRequest request{};
-    request.x = x;
-    request.y = y;
-    request.w = w;
-    request.h = h;
-    request.srcX = srcX;
-    request.srcY = srcY;
-    request.srcW = srcW;
-    request.srcH = srcH;
-    request.scaleX = 1.0f;
-    request.scaleY = 1.0f;
-    request.argb = argb;
-    request.texture = texture;
-    CSetVerTex vertices;
-    vertices.Set(&request);
+    QueueSpriteQuad(x, y, w, h, srcX, srcY, srcW, srcH, argb, texture);
 }
 
 void Menu::DrawNinePieces(int x, int y, int w, int h, int k, uint32_t fillColour, uint32_t borderColour) {
