@@ -1,5 +1,7 @@
 #include "field/CEvent001.h"
 
+#include <span>
+
 #include "app/Game.h"
 #include "app/System.h"
 #include "field/CEvent001Tables.h"
@@ -70,6 +72,19 @@ enum QuestionStage { kQuestionAsking = 0, kQuestionFighting = 1, kQuestionAfterB
 
 void ResetLatch(EventLatch& latch) {
     latch = EventLatch{};
+}
+
+// An event starts on the first row its test accepts and stays on that row until its latch resets; false while
+// no row holds the latch.
+template <class Row, class Accepts>
+bool LatchFirstRow(EventLatch& latch, std::span<const Row> rows, int firstStage, Accepts accepts) {
+    if (latch.started != 0) return true;
+    for (int k = 0; k < static_cast<int>(rows.size()); ++k) {
+        if (!accepts(rows[k])) continue;
+        latch = {1, 0, k, firstStage};
+        return true;
+    }
+    return false;
 }
 
 void WindowTalk(int message, int pages, int withChoice, int handOver) {
@@ -292,18 +307,11 @@ void CEvent001::UpdateTalks() {
     MapSceneEntity* map = pMapScene;
     EventLatch& talk = g_events.talk;
     const auto rows = Talks();
-    if (talk.started == 0) {
-        for (int k = 0; k < static_cast<int>(rows.size()); ++k) {
-            const TalkRow& row = rows[k];
-            if (row.map != map->mapId || PageOf(row.object).eventParam != 1 ||
-                !Holds(row.condition.variable, row.condition.value) || !Pressed(row.object)) {
-                continue;
-            }
-            talk = {1, 0, k, 0};
-            break;
-        }
-        if (talk.started == 0) return;
-    }
+    const auto accepts = [&](const TalkRow& row) {
+        return row.map == map->mapId && PageOf(row.object).eventParam == 1 &&
+               Holds(row.condition.variable, row.condition.value) && Pressed(row.object);
+    };
+    if (!LatchFirstRow(talk, rows, 0, accepts)) return;
     if (talk.window == 1 && map->windowState.messageState == 0) {
         ResetLatch(talk);
         return;
@@ -318,18 +326,11 @@ void CEvent001::UpdateChests() {
     MapSceneEntity* map = pMapScene;
     EventLatch& chest = g_events.chest;
     const auto rows = Chests();
-    if (chest.started == 0) {
-        for (int k = 0; k < static_cast<int>(rows.size()); ++k) {
-            const ChestRow& row = rows[k];
-            if (row.map != map->mapId || map->EventVariables[row.flag] != 0 ||
-                PageOf(row.object).eventParam != 1 || !Pressed(row.object)) {
-                continue;
-            }
-            chest = {1, 0, k, 0};
-            break;
-        }
-        if (chest.started == 0) return;
-    }
+    const auto accepts = [&](const ChestRow& row) {
+        return row.map == map->mapId && map->EventVariables[row.flag] == 0 &&
+               PageOf(row.object).eventParam == 1 && Pressed(row.object);
+    };
+    if (!LatchFirstRow(chest, rows, 0, accepts)) return;
     if (chest.window == 1 && map->windowState.messageState == 0) {
         ResetLatch(chest);
         return;
@@ -353,18 +354,11 @@ void CEvent001::UpdateShops() {
     WindowState& ws = map->windowState;
     EventLatch& shop = g_events.shop;
     const auto rows = Shops();
-    if (shop.started == 0) {
-        for (int k = 0; k < static_cast<int>(rows.size()); ++k) {
-            const ShopRow& row = rows[k];
-            if (row.map != map->mapId || PageOf(row.object).eventParam != 1 ||
-                !Holds(row.condition.variable, row.condition.value) || !Pressed(row.object)) {
-                continue;
-            }
-            shop = {1, 0, k, kShopGreeting};
-            break;
-        }
-        if (shop.started == 0) return;
-    }
+    const auto accepts = [&](const ShopRow& row) {
+        return row.map == map->mapId && PageOf(row.object).eventParam == 1 &&
+               Holds(row.condition.variable, row.condition.value) && Pressed(row.object);
+    };
+    if (!LatchFirstRow(shop, rows, kShopGreeting, accepts)) return;
     const ShopRow& row = rows[shop.row];
     switch (shop.stage) {
         case kShopGreeting:
@@ -538,18 +532,11 @@ void CEvent001::UpdateQuestions() {
     WindowState& ws = map->windowState;
     EventLatch& question = g_events.question;
     const auto rows = Questions();
-    if (question.started == 0) {
-        for (int k = 0; k < static_cast<int>(rows.size()); ++k) {
-            const QuestionRow& row = rows[k];
-            if (row.map != map->mapId || !Holds(row.variable, 0) || PageOf(row.object).eventParam != 1 ||
-                !Pressed(row.object)) {
-                continue;
-            }
-            question = {1, 0, k, kQuestionAsking};
-            break;
-        }
-        if (question.started == 0) return;
-    }
+    const auto accepts = [&](const QuestionRow& row) {
+        return row.map == map->mapId && Holds(row.variable, 0) && PageOf(row.object).eventParam == 1 &&
+               Pressed(row.object);
+    };
+    if (!LatchFirstRow(question, rows, kQuestionAsking, accepts)) return;
     const QuestionRow& row = rows[question.row];
     // The end of the event, with or without a battle: every window and flag it used is put back.
     auto finish = [&]() {
