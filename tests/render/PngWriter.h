@@ -41,8 +41,7 @@ inline bool writePng(const std::string& path, const PngImage& image) {
     for (const auto& row : image.rows) png_write_row(png, row.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    return true;
+    return std::fclose(file) == 0;
 }
 
 }  // namespace rendertest

@@ -2,11 +2,13 @@
 
 #include <png.h>
 
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "tests/render/PngWriter.h"
 
 namespace texturetest {
 
@@ -26,24 +28,16 @@ inline Screenshot FromRgba(const std::vector<uint8_t>& rgba, int width, int heig
 }
 
 inline bool WriteScreenshot(const std::string& path, const Screenshot& s) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png)) != 0) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
+    rendertest::PngImage image;
+    image.width = s.width;
+    image.height = s.height;
+    image.colourType = PNG_COLOR_TYPE_RGB;
+    const size_t rowBytes = static_cast<size_t>(s.width) * 3;
+    for (int y = 0; y < s.height; ++y) {
+        const auto row = s.rgb.begin() + static_cast<std::ptrdiff_t>(y * rowBytes);
+        image.rows.emplace_back(row, row + static_cast<std::ptrdiff_t>(rowBytes));
     }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, s.width, s.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < s.height; ++y)
-        png_write_row(png, s.rgb.data() + static_cast<size_t>(y) * s.width * 3);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
+    return rendertest::writePng(path, image);
 }
 
 inline bool ReadScreenshot(const std::string& path, Screenshot& s) {
