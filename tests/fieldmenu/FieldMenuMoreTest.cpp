@@ -1,35 +1,20 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <vector>
 
 #include "tests/fieldmenu/FieldMenuSupport.h"
+#include "tests/title/SpriteBatchSupport.h"
 
 namespace {
 
 using namespace fieldmenutest;
 
-struct Quad {
-    int x, y, w, h, texture;
-    uint32_t argb;
-};
+using titletest::Quad;
 
 class FieldMenuMore : public FieldMenuFixture {
 protected:
     // The quads queued since the batch was last emptied, read back onto the virtual screen.
-    std::vector<Quad> Queued() const {
-        const CDx_Gr& r = *game->pRenderer;
-        std::vector<Quad> quads;
-        for (uint32_t i = 0; i < r.spriteCount; ++i) {
-            const SpriteVertex& tl = r.spriteVertices[4 * i + 1];
-            const SpriteVertex& br = r.spriteVertices[4 * i + 2];
-            auto px = [](float x) { return static_cast<int>(std::lround((x / 0.00078125 + 1280.0) / 2.0)); };
-            auto py = [](float y) { return static_cast<int>(std::lround((720.0 - y / 0.00138888) / 2.0)); };
-            quads.push_back({px(tl.x), py(tl.y), px(br.x) - px(tl.x), py(br.y) - py(tl.y), r.spriteTexture[i],
-                             r.spriteColour[i]});
-        }
-        return quads;
-    }
+    std::vector<Quad> Queued() const { return titletest::QueuedQuads(*game->pRenderer); }
     void Name(int c, const char16_t* name) {
         auto& names = world->CharacterNames;
         int n = 0;
