@@ -76,25 +76,6 @@ bool IsLate(uint32_t elapsed, uint32_t budget) {
     return static_cast<int32_t>(elapsed - budget) > 0;
 }
 
-void RunScene(Game* game, int32_t sceneId) {
-    switch (sceneId) {
-        case 1:
-            game->RunTitleScene();
-            break;
-        case 3:
-            game->RunBattleScene();
-            break;
-        case 4:
-            game->RunMapScene();
-            break;
-        case 5:
-            game->RunEndScene();
-            break;
-        default:
-            break;
-    }
-}
-
 // A lost device comes back inside the same renderer, with every start-up texture loaded again.
 FrameResult RecreateDevice(Game* game, int* exitCode) {
     MapSceneEntity* map = game->pMapScene;
@@ -156,6 +137,25 @@ void AdvancePlayTime(RuntimeState* runtime) {
 }
 
 }  // namespace
+
+void RunScene(Game* game, int32_t sceneId) {
+    switch (sceneId) {
+        case 1:
+            game->RunTitleScene();
+            break;
+        case 3:
+            game->RunBattleScene();
+            break;
+        case 4:
+            game->RunMapScene();
+            break;
+        case 5:
+            game->RunEndScene();
+            break;
+        default:
+            break;
+    }
+}
 
 MainLoopState& GetMainLoopState() {
     return g_loop;

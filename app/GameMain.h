@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+class Game;
+
 // How the game is started. The executable uses the defaults; the test harness and the headless runner
 // name a game folder of their own.
 struct GameStartOptions {
@@ -41,6 +43,10 @@ enum class FrameResult {
 // Start-up up to the main loop. True: the loop may run. False: the process ends now with *exitCode
 // (everything already torn down).
 bool GameStartup(const GameStartOptions& options, int* exitCode);
+
+// The logic of one frame of the scene with that id (title 1, battle 3, map 4, end picture 5); nothing for any
+// other id.
+void RunScene(Game* game, int32_t sceneId);
 
 // One pass of the main loop.
 FrameResult GameFrame(int* exitCode);

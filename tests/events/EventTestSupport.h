@@ -9,6 +9,7 @@
 
 #include "app/Game.h"
 #include "app/GameHarness.h"
+#include "app/GameMain.h"
 #include "app/System.h"
 #include "field/CBGIcDX.h"
 #include "media/CXa2.h"
@@ -105,22 +106,7 @@ protected:
         if (drawFrames) return harness.Step();
         Game* game = g_pGame;
         game->pInput->Update();
-        switch (game->pMapScene->SceneId) {
-            case 1:
-                game->RunTitleScene();
-                break;
-            case 3:
-                game->RunBattleScene();
-                break;
-            case 4:
-                game->RunMapScene();
-                break;
-            case 5:
-                game->RunEndScene();
-                break;
-            default:
-                break;
-        }
+        RunScene(game, game->pMapScene->SceneId);
         game->pSound->RearmSeVoices();
         return true;
     }
