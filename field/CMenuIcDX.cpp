@@ -1,4 +1,5 @@
 #include "field/CMenuIcDX.h"
+#include "field/CMenuIcDXRules.h"
 
 #include "app/Game.h"
 #include "app/System.h"
@@ -13,10 +14,8 @@
 int32_t g_talkPageClock = 0;
 
 namespace {
-constexpr int32_t kConfirm = 0x01;
-constexpr int32_t kCancel = 0x02;
-constexpr int32_t kDirUp = 0x01;
-constexpr int32_t kDirDown = 0x02;
+
+using namespace menurules;
 
 constexpr int kFirstMessageGlyphSlot = 528;
 constexpr int kLastMessageGlyphSlot = 1327;
@@ -28,8 +27,6 @@ constexpr int kPageLines = 5;
 
 constexpr uint32_t kWhite = 0xFFFFFFFF;
 constexpr uint32_t kCyan = 0xFF00FFFF;  // the first line of a talk names the speaker
-
-constexpr int kSeCursor = 0;
 
 constexpr int kSystemTextPageMarker = 12;
 constexpr int kSystemTextAnswer0 = 15;
@@ -56,9 +53,6 @@ GlyphFont MessageFont(int fontFace) {
     }
 }
 
-bool InRange(int32_t value, int32_t low, int32_t high) {
-    return value >= low && value <= high;
-}
 }  // namespace
 
 CMenuIcDX::CMenuIcDX()

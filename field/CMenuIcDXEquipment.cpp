@@ -3,21 +3,19 @@
 #include "app/Game.h"
 #include "app/System.h"
 #include "field/CMenuIcDX.h"
+#include "field/CMenuIcDXRules.h"
 #include "field/WindowStateMachine.h"
 #include "state/MapSceneEntity.h"
 
 namespace {
 
-constexpr int kCommandEquipment = 2;
+using namespace menurules;
+
 constexpr int kIconTexture = 120;
 constexpr int kFixedWeaponCharacter = 6;  // this character's weapon never changes
 constexpr uint32_t kWhite = 0xFFFFFFFF;
 constexpr uint32_t kGrey = 0xFF9F9F9F;
 constexpr uint32_t kTransparent = 0x00FFFFFF;
-
-bool InRange(int32_t value, int32_t low, int32_t high) {
-    return value >= low && value <= high;
-}
 
 // Slot 0 the weapon, 1..4 the armour pieces; the item type each accepts is 14 + slot.
 int32_t& SlotItem(CharacterRecord& c, int slot) {

@@ -3,6 +3,7 @@
 #include "app/Game.h"
 #include "app/System.h"
 #include "field/CMenuIcDX.h"
+#include "field/CMenuIcDXRules.h"
 #include "field/WindowStateMachine.h"
 #include "media/CReSur.h"
 #include "media/CXa2.h"
@@ -14,32 +15,18 @@ int32_t g_quitToTitle = 0;
 
 namespace {
 
-constexpr int32_t kConfirm = 0x01;
-constexpr int kSeCursor = 0;
+using namespace menurules;
+
 constexpr int kAsciiSheetTexture = 6;
 constexpr int kIconTexture = 120;
 constexpr int kPortraitTexture = 131;
 constexpr uint8_t kFadedOut = 255;
 constexpr int kTitleScene = 1;
 
-constexpr int kCommandItems = 0;
-constexpr int kCommandMagic = 1;
-constexpr int kCommandEquipment = 2;
-constexpr int kCommandStatus = 3;
-constexpr int kCommandOrder = 4;
-constexpr int kCommandRow = 5;
-constexpr int kCommandOptions = 6;
-constexpr int kCommandQuit = 7;
-constexpr int kCommandSave = 8;
-
 constexpr int kSystemTextGold = 11;
 constexpr int kSystemTextNo = 15;
 constexpr int kSystemTextYes = 16;
 constexpr int kSystemTextUse = 21;
-
-bool InRange(int32_t value, int32_t low, int32_t high) {
-    return value >= low && value <= high;
-}
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "app/Game.h"
 #include "app/System.h"
 #include "field/CMenuIcDX.h"
+#include "field/CMenuIcDXRules.h"
 #include "field/WindowStateMachine.h"
 #include "media/CXa2.h"
 #include "state/MapSceneEntity.h"
@@ -10,26 +11,7 @@ int32_t g_targetCursorSet = 0;
 
 namespace {
 
-constexpr int32_t kConfirm = 0x01;
-constexpr int32_t kCancel = 0x02;
-constexpr int32_t kMenuButton = 0x04;
-constexpr int32_t kSButton = 0x08;
-constexpr int32_t kDirUp = 0x01;
-constexpr int32_t kDirDown = 0x02;
-constexpr int32_t kDirLeft = 0x04;
-constexpr int32_t kDirRight = 0x08;
-
-constexpr int kSeCursor = 0;
-
-constexpr int kCommandItems = 0;
-constexpr int kCommandMagic = 1;
-constexpr int kCommandEquipment = 2;
-constexpr int kCommandStatus = 3;
-constexpr int kCommandOrder = 4;
-constexpr int kCommandRow = 5;
-constexpr int kCommandOptions = 6;
-constexpr int kCommandQuit = 7;
-constexpr int kCommandSave = 8;
+using namespace menurules;
 
 constexpr int kAilmentStone = 4;
 constexpr int kAilmentSilence = 5;
@@ -38,10 +20,6 @@ constexpr int kAilmentSilence = 5;
 // inside a page.
 window::RepeatPhase g_phaseA;
 window::RepeatPhase g_phaseB;
-
-bool InRange(int32_t value, int32_t low, int32_t high) {
-    return value >= low && value <= high;
-}
 
 int Wrap(int value, int count) {
     return ((value % count) + count) % count;

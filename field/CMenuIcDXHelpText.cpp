@@ -1,12 +1,11 @@
 #include "app/Game.h"
 #include "field/CMenuIcDX.h"
+#include "field/CMenuIcDXRules.h"
 #include "state/MapSceneEntity.h"
 
 namespace {
 
-bool InRange(int32_t value, int32_t low, int32_t high) {
-    return value >= low && value <= high;
-}
+using namespace menurules;
 
 // Marker places of the page cursor: 1 the items and magic pages, 2 the shop, 3 the equipment page.
 constexpr int kMarkerListPage = 1;

@@ -4,6 +4,7 @@
 #include "app/Random.h"
 #include "app/System.h"
 #include "field/CMenuIcDX.h"
+#include "field/CMenuIcDXRules.h"
 #include "field/WindowStateMachine.h"
 #include "media/CXa2.h"
 #include "state/MapSceneEntity.h"
@@ -12,30 +13,15 @@ int32_t g_itemTargetsAll = 0;
 
 namespace {
 
-constexpr int kSeCursor = 0;
+using namespace menurules;
+
 constexpr int kSeItem = 15;
-constexpr int kCommandItems = 0;
 constexpr int kUndiscardable = 2;
 constexpr int kUsedUp = 1;
 constexpr uint32_t kWhite = 0xFFFFFFFF;
 constexpr uint32_t kTransparent = 0x00FFFFFF;
 
 enum Ailment { kPoison = 0, kParalysis, kSleep, kConfusion, kStone, kSilence, kDown, kAilmentCount };
-
-bool InRange(int32_t value, int32_t low, int32_t high) {
-    return value >= low && value <= high;
-}
-
-bool Able(const CharacterRecord& c) {
-    return c.hp >= 1 && c.ailments[kStone] == 0;
-}
-
-bool AnyAilment(const CharacterRecord& c) {
-    for (int32_t a : c.ailments) {
-        if (a != 0) return true;
-    }
-    return false;
-}
 
 void ClearAilments(CharacterRecord& c) {
     for (int32_t& a : c.ailments) a = 0;

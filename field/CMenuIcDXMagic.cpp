@@ -4,6 +4,7 @@
 #include "app/Random.h"
 #include "app/System.h"
 #include "field/CMenuIcDX.h"
+#include "field/CMenuIcDXRules.h"
 #include "field/WindowStateMachine.h"
 #include "media/CXa2.h"
 #include "state/CLoadFile.h"
@@ -13,15 +14,14 @@ int32_t g_returnSpellPending = 0;
 
 namespace {
 
-constexpr int kCommandMagic = 1;
+using namespace menurules;
+
 constexpr int kIconTexture = 120;
 constexpr int kSeHeal = 14;
 constexpr int kSeCure = 16;
 constexpr uint32_t kWhite = 0xFFFFFFFF;
 constexpr uint32_t kGrey = 0xFF9F9F9F;
 constexpr uint8_t kFadedOut = 255;
-constexpr int32_t kDirLeft = 0x04;
-constexpr int32_t kDirRight = 0x08;
 
 // The return spell takes the party to the start of the starting map.
 constexpr int kReturnSpellType = 27;
@@ -31,21 +31,6 @@ constexpr int kReturnY = 2736;
 constexpr int kFacingDown = 10;
 
 enum Ailment { kPoison = 0, kParalysis, kSleep, kConfusion, kStone, kSilence, kDown };
-
-bool InRange(int32_t value, int32_t low, int32_t high) {
-    return value >= low && value <= high;
-}
-
-bool Able(const CharacterRecord& c) {
-    return c.hp >= 1 && c.ailments[kStone] == 0;
-}
-
-bool AnyAilment(const CharacterRecord& c) {
-    for (int32_t a : c.ailments) {
-        if (a != 0) return true;
-    }
-    return false;
-}
 
 void Revive(CharacterRecord& c) {
     for (int32_t& a : c.ailments) a = 0;

@@ -1,14 +1,15 @@
 #include "app/Game.h"
 #include "app/System.h"
 #include "field/CMenuIcDX.h"
+#include "field/CMenuIcDXRules.h"
 #include "media/CXa2.h"
 #include "media/CXi.h"
 #include "state/MapSceneEntity.h"
 
 namespace {
 
-constexpr int32_t kDirLeft = 0x04;
-constexpr int32_t kDirRight = 0x08;
+using namespace menurules;
+
 constexpr int32_t kVolumeStep = 500;
 constexpr int32_t kMostVolume = 10000;
 constexpr int32_t kTimerNoWait = 3;

@@ -3,6 +3,7 @@
 #include "app/Game.h"
 #include "app/System.h"
 #include "field/CMenuIcDX.h"
+#include "field/CMenuIcDXRules.h"
 #include "media/CXa2.h"
 #include "platform/Message.h"
 #include "state/CLoadFile.h"
@@ -10,7 +11,9 @@
 #include "state/SaveSlotImage.h"
 
 namespace {
-constexpr int kSeCursor = 0;
+
+using namespace menurules;
+
 constexpr int kSlotsPerRow = 2;
 }  // namespace
 

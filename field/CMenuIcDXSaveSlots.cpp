@@ -5,6 +5,7 @@
 #include "app/Game.h"
 #include "app/System.h"
 #include "field/CMenuIcDX.h"
+#include "field/CMenuIcDXRules.h"
 #include "media/CXa2.h"
 #include "platform/Message.h"
 #include "state/CLoadFile.h"
@@ -12,6 +13,8 @@
 #include "state/SaveSlotImage.h"
 
 namespace {
+
+using namespace menurules;
 
 constexpr int kPortraitTexture = 131;
 constexpr int kAsciiSheetTexture = 6;
@@ -23,7 +26,6 @@ constexpr uint32_t kFramesPerSecond = 60;
 constexpr uint32_t kMostHours = 9999;
 constexpr int32_t kSavePageActive = 4;
 constexpr int32_t kConfirmButton = 0x01;
-constexpr int kSeCursor = 0;
 
 // A slot whose file could not be read has said so once; it stays quiet until the file reads again
 // or is gone.

@@ -3,20 +3,14 @@
 #include "app/Game.h"
 #include "app/System.h"
 #include "field/CMenuIcDX.h"
+#include "field/CMenuIcDXRules.h"
 #include "field/WindowStateMachine.h"
 #include "media/CXa2.h"
 #include "state/MapSceneEntity.h"
 
 namespace {
 
-constexpr int32_t kConfirm = 0x01;
-constexpr int32_t kCancel = 0x02;
-constexpr int32_t kSButton = 0x08;
-constexpr int32_t kDirUp = 0x01;
-constexpr int32_t kDirDown = 0x02;
-constexpr int32_t kDirLeft = 0x04;
-constexpr int32_t kDirRight = 0x08;
-constexpr int kSeCursor = 0;
+using namespace menurules;
 
 // Which window has the focus.
 constexpr int kModeMain = 0;
@@ -41,10 +35,6 @@ constexpr int kSellPageSnapAt = 170;
 constexpr uint32_t kWhite = 0xFFFFFFFF;
 constexpr uint32_t kGrey = 0xFF9F9F9F;
 constexpr uint32_t kTransparent = 0x00FFFFFF;
-
-bool InRange(int32_t value, int32_t low, int32_t high) {
-    return value >= low && value <= high;
-}
 
 void ResetShopHelpText(MessageTextState& m) {
     m.helpText = 1;

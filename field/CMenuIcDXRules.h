@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+
+#include "state/CharacterRecord.h"
+
+// What the field menu's pages share: the bits of the button and direction states, the command numbers of the
+// field menu, and the tests on values and members.
+namespace menurules {
+
+inline constexpr int32_t kConfirm = 0x01;
+inline constexpr int32_t kCancel = 0x02;
+inline constexpr int32_t kMenuButton = 0x04;
+inline constexpr int32_t kSButton = 0x08;
+inline constexpr int32_t kDirUp = 0x01;
+inline constexpr int32_t kDirDown = 0x02;
+inline constexpr int32_t kDirLeft = 0x04;
+inline constexpr int32_t kDirRight = 0x08;
+
+inline constexpr int kSeCursor = 0;
+
+inline constexpr int kCommandItems = 0;
+inline constexpr int kCommandMagic = 1;
+inline constexpr int kCommandEquipment = 2;
+inline constexpr int kCommandStatus = 3;
+inline constexpr int kCommandOrder = 4;
+inline constexpr int kCommandRow = 5;
+inline constexpr int kCommandOptions = 6;
+inline constexpr int kCommandQuit = 7;
+inline constexpr int kCommandSave = 8;
+
+inline bool InRange(int32_t value, int32_t low, int32_t high) {
+    return value >= low && value <= high;
+}
+
+// A member can act while alive and not turned to stone (ailment entry 4).
+inline bool Able(const CharacterRecord& c) {
+    return c.hp >= 1 && c.ailments[4] == 0;
+}
+
+inline bool AnyAilment(const CharacterRecord& c) {
+    for (int32_t a : c.ailments) {
+        if (a != 0) return true;
+    }
+    return false;
+}
+
+}  // namespace menurules
