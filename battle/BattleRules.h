@@ -84,6 +84,24 @@ inline void TakeOwnValues(PartyBattler& m, const CharacterRecord& ch) {
     }
 }
 
+// An enemy's own fighting values from its monster record, as the battle starts and as its defeat brings them
+// back.
+inline void TakeOwnValues(EnemyBattler& e, const MonsterRecord& mr) {
+    e.magicEvade = mr.magicEvade;
+    e.magicRate = mr.magicRate;
+    e.hitRate = mr.hitRate;
+    e.evade = mr.evade;
+    e.critRate = mr.critRate;
+    e.pow = e.basePow = mr.attackPower;
+    e.def = e.baseDef = mr.defence;
+    e.mgcPow = e.baseMgcPow = mr.magicPower;
+    e.mgcDef = e.baseMgcDef = mr.magicDefence;
+    e.attackAttr = e.baseAttackAttr = mr.attackAttr;
+    e.weakAttr = mr.weakAttr;
+    e.resistAttr = mr.resistAttr;
+    e.immuneAttr = mr.immuneAttr;
+}
+
 // The items that mend ailments: types 5, 6, 7, 9 and 10 each end one ailment, type 11 ends all of them. Any
 // other type changes nothing and gives false.
 template <typename T>

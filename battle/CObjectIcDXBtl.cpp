@@ -167,20 +167,8 @@ void CObjectIcDXBtl::SetUpBattle() {
             e.mp = mr.mp;
             e.speed = e.baseSpeed = mr.stats[kStatSpeed];
             e.extraActions = i == 0 && (formation == 80 || formation == 81) ? 1 : 0;
-            e.magicEvade = mr.magicEvade;
-            e.magicRate = mr.magicRate;
-            e.hitRate = mr.hitRate;
-            e.evade = mr.evade;
-            e.critRate = mr.critRate;
-            e.pow = e.basePow = mr.attackPower;
-            e.def = e.baseDef = mr.defence;
-            e.mgcPow = e.baseMgcPow = mr.magicPower;
-            e.mgcDef = e.baseMgcDef = mr.magicDefence;
+            battle::TakeOwnValues(e, mr);
             e.colour = -1;
-            e.attackAttr = e.baseAttackAttr = mr.attackAttr;
-            e.weakAttr = mr.weakAttr;
-            e.resistAttr = mr.resistAttr;
-            e.immuneAttr = mr.immuneAttr;
             e.absent = 0;
             if (map->formationFlag[formation] == 1) {
                 e.weaponItem = 21;

@@ -229,19 +229,7 @@ void CObjectIcDXBtl30::UpdateAndDraw() {
             const int n = map->formationMonsters[formation][i];
             if (n >= 1 && n <= kMonsterCount) {
                 const MonsterRecord& mr = map->monsterStats[n - 1];
-                e.magicRate = mr.magicRate;
-                e.magicEvade = mr.magicEvade;
-                e.hitRate = mr.hitRate;
-                e.evade = mr.evade;
-                e.critRate = mr.critRate;
-                e.pow = e.basePow = mr.attackPower;
-                e.def = e.baseDef = mr.defence;
-                e.mgcPow = e.baseMgcPow = mr.magicPower;
-                e.mgcDef = e.baseMgcDef = mr.magicDefence;
-                e.attackAttr = e.baseAttackAttr = mr.attackAttr;
-                e.weakAttr = mr.weakAttr;
-                e.resistAttr = mr.resistAttr;
-                e.immuneAttr = mr.immuneAttr;
+                battle::TakeOwnValues(e, mr);
             }
         }
     }
