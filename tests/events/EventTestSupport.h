@@ -125,6 +125,20 @@ protected:
         return done();
     }
 
+    // Turns the pages of the open talk as each completes, until the end picture takes over; false when it
+    // never does.
+    bool TurnPagesUntilEndPicture() {
+        return Until(
+            [this] {
+                if (Map()->SceneId == 5) return true;
+                if (Map()->messageTextState.pageComplete == 1 && Windows().messageState == 4) {
+                    Hold({kKeyConfirm}, 3);
+                }
+                return false;
+            },
+            1500);
+    }
+
     // The talk messages shown and the sound effects started, frame by frame.
     void Observe() {
         const MapSceneEntity* map = Map();

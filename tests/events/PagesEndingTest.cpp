@@ -94,15 +94,7 @@ TEST_F(Ending, TheKingsThanksLeadToTheEndPictureAndANewGameStartsAfresh) {
     TakeShown();
     ASSERT_TRUE(Press());
     // Pages are turned as they complete; the last press takes the window down and the fade begins.
-    ASSERT_TRUE(Until(
-        [this] {
-            if (Map()->SceneId == 5) return true;
-            if (Map()->messageTextState.pageComplete == 1 && Windows().messageState == 4) {
-                Hold({eventtest::kKeyConfirm}, 3);
-            }
-            return false;
-        },
-        1500));
+    ASSERT_TRUE(TurnPagesUntilEndPicture());
     EXPECT_EQ(TakeShown(), std::set<int>{eventtables::kEndingMessage});
     // The end picture, then the title after two times 182 frames.
     int endFrames = 0;

@@ -79,15 +79,7 @@ TEST_F(SaveFixtures, TheInnFixturesPayOrNotAndTheEndingFixtureEnds) {
     ASSERT_TRUE(Continue(dir / "save0008.dat"));
     ASSERT_TRUE(Hold({kKeyUp}, 1));
     ASSERT_TRUE(Press());
-    ASSERT_TRUE(Until(
-        [this] {
-            if (Map()->SceneId == 5) return true;
-            if (Map()->messageTextState.pageComplete == 1 && Windows().messageState == 4) {
-                Hold({eventtest::kKeyConfirm}, 3);
-            }
-            return false;
-        },
-        1500));
+    ASSERT_TRUE(TurnPagesUntilEndPicture());
 }
 
 }  // namespace
