@@ -12,6 +12,7 @@
 #include "media/CReSur.h"
 #include "state/MapSceneEntity.h"
 #include "tests/input/Screenshot.h"
+#include "tests/title/FreshPictures.h"
 
 namespace {
 
@@ -23,14 +24,7 @@ constexpr int kKeyDown = 0x28;
 // The whole game from a new game on map 901, driven frame by frame with held keys.
 class FieldMenuGame : public testing::Test {
 protected:
-    void SetUp() override {
-        CTitleIcDX::RestartAnimation();
-        g_cursorColour = 0xBFFFFFFF;
-        g_memberCursorColour = 0xBFFFFFFF;
-        window::g_verticalRepeat = {};
-        window::g_horizontalRepeat = {};
-        g_textureLoadStep = 0;
-    }
+    void SetUp() override { titletest::RestartProcessPictures(); }
     MapSceneEntity& World() const { return *g_pGame->pMapScene; }
     WindowState& Windows() const { return World().windowState; }
     void Press(int key, int frames = 1) {

@@ -16,6 +16,7 @@
 #include "tests/saves/SaveFixtures.h"
 #include "tests/shell/FakeClock.h"
 #include "tests/shell/GameIniRecord.h"
+#include "tests/title/FreshPictures.h"
 
 namespace {
 
@@ -43,15 +44,7 @@ void ExpectScreen(const GameHarness& harness, const std::filesystem::path& folde
 
 class TitleScreenshot : public testing::Test {
 protected:
-    // Pictures that run on from earlier games of this process start over.
-    void SetUp() override {
-        CTitleIcDX::RestartAnimation();
-        g_cursorColour = 0xBFFFFFFF;
-        g_memberCursorColour = 0xBFFFFFFF;
-        window::g_verticalRepeat = {};
-        window::g_horizontalRepeat = {};
-        g_textureLoadStep = 0;  // a new device needs every start-up texture again
-    }
+    void SetUp() override { titletest::RestartProcessPictures(); }
     void Press(int key, int frames = 1) {
         harness.HoldKeys({key});
         ASSERT_TRUE(harness.Step(frames));

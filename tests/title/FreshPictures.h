@@ -1,0 +1,21 @@
+#pragma once
+
+#include "field/CTitleIcDX.h"
+#include "field/Menu.h"
+#include "field/WindowStateMachine.h"
+#include "media/CReSur.h"
+
+namespace titletest {
+
+// Pictures and repeats that run on from earlier games of this process start over, and a new device needs
+// every start-up texture again.
+inline void RestartProcessPictures() {
+    CTitleIcDX::RestartAnimation();
+    g_cursorColour = 0xBFFFFFFF;
+    g_memberCursorColour = 0xBFFFFFFF;
+    window::g_verticalRepeat = {};
+    window::g_horizontalRepeat = {};
+    g_textureLoadStep = 0;
+}
+
+}  // namespace titletest
