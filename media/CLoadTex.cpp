@@ -56,7 +56,7 @@ DecodeBuffers& Buffers() {
 
 // The whole file into `bytes`, the file then back at its start for the decoder; false when it cannot
 // be read through or is larger than any picture worth remembering (such a file is only decoded).
-constexpr size_t kLargestRememberedFile = 4u << 20;
+constexpr size_t kLargestRememberedFile = 1u << 20;
 
 bool readWholeFile(std::FILE* file, std::vector<uint8_t>& bytes) {
     bytes.clear();
