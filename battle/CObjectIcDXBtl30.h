@@ -29,4 +29,5 @@ private:
     void DrawMemberMarker(int slot);
     void DrawActingMemberWithWeapon();
     void DrawHitEffect();
+    void UpdateAndDrawTrails();  // the spell and item effect trails, the last step of a frame
 };
