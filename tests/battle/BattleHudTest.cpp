@@ -131,7 +131,9 @@ TEST_F(BattleHud, EachListEntryShowsItsNumberIconAndNameInItsColours) {
         const QueuedQuad* name = At(quads, 486, 584, -1);
         ASSERT_NE(name, nullptr);
         EXPECT_EQ(name->argb, c.nameColour);
-        if (c.storedQuantity >= 0) EXPECT_EQ(map->inventoryQuantity[0], c.storedQuantity);
+        if (c.storedQuantity >= 0) {
+            EXPECT_EQ(map->inventoryQuantity[0], c.storedQuantity);
+        }
         if (c.spell) {
             EXPECT_EQ(b->party[0].spellId[0], c.id) << "the entry under the cursor is the member's choice";
         } else {
