@@ -124,6 +124,47 @@ void SetEffectKind(BattleTurnBlock& t, int id) {
 // Which of the four one-target spell blocks runs: the reflection and the latch differ.
 enum class Block { kPartyAtEnemy, kPartyAtParty, kEnemyAtParty, kEnemyAtEnemy };
 
+// The effect operations each block calls on one battler of the side it aims at.
+int CastOnOne(CObjectIcDXBtl20& self, Block block, int index) {
+    switch (block) {
+        case Block::kPartyAtEnemy:
+            return self.ApplyMagicPartyToEnemy(index);
+        case Block::kPartyAtParty:
+            return self.ApplyMagicPartyToParty(index);
+        case Block::kEnemyAtParty:
+            return self.ApplyMagicEnemyToParty(index);
+        case Block::kEnemyAtEnemy:
+            return self.ApplyMagicEnemyToEnemy(index);
+    }
+    return 0;
+}
+int CastOnEach(CObjectIcDXBtl20& self, Block block, int index) {
+    switch (block) {
+        case Block::kPartyAtEnemy:
+            return self.ApplyMagicPartyToAllEnemies(index);
+        case Block::kPartyAtParty:
+            return self.ApplyMagicPartyToAllParty(index);
+        case Block::kEnemyAtParty:
+            return self.ApplyMagicEnemyToAllParty(index);
+        case Block::kEnemyAtEnemy:
+            return self.ApplyMagicEnemyToAllEnemies(index);
+    }
+    return 0;
+}
+int UseOnOne(CObjectIcDXBtl20& self, Block block, int index) {
+    switch (block) {
+        case Block::kPartyAtEnemy:
+            return self.ApplyItemPartyToEnemy(index);
+        case Block::kPartyAtParty:
+            return self.ApplyItemPartyToParty(index);
+        case Block::kEnemyAtParty:
+            return self.ApplyItemEnemyToParty(index);
+        case Block::kEnemyAtEnemy:
+            return self.ApplyItemEnemyToEnemy(index);
+    }
+    return 1;
+}
+
 struct Registers {
     int& enemyTarget;
     int& allyTarget;
@@ -151,10 +192,10 @@ void OneTargetSpell(CObjectIcDXBtl20& self, Draws& draw, BattleTurnBlock& t, con
     bool unreflectable = spellId >= kFirstUnreflectable;
     if (!wasAvailable && !special) Choose(draw, side, count, reg, available);
     if (unreflectable) {
-        r = ApplyMagic(self, t, spell, c, side[reg], side[0].shownNumber, false);
+        r = CastOnOne(self, block, reg);
     } else {
         if (!(side[reg].barrier == 1 && type != 20) && !special) {
-            r = ApplyMagic(self, t, spell, c, side[reg], side[0].shownNumber, false);
+            r = CastOnOne(self, block, reg);
         }
         if (side[reg].reflect == 1 && type != 22) {
             t.reflectTarget[0] = reg;
@@ -226,7 +267,7 @@ bool UseInventoryItem(MapSceneEntity* map, BattleTurnBlock& t, int p) {
 
 template <typename U, typename T>
 void OneTargetItem(CObjectIcDXBtl20& self, Draws& draw, BattleTurnBlock& t, MapSceneEntity* map,
-                   const ItemRecord& item, U& user, T* side, int count, int& reg, int latch) {
+                   const ItemRecord& item, U& user, T* side, int count, int& reg, Block block, int latch) {
     bool usable = true;
     if constexpr (requires { user.itemInventoryPos; })
         usable = UseInventoryItem(map, t, user.itemInventoryPos);
@@ -236,7 +277,7 @@ void OneTargetItem(CObjectIcDXBtl20& self, Draws& draw, BattleTurnBlock& t, MapS
         if (type != 8 && type != 12 && type != 13) {
             if (!Available(side[reg]))
                 Choose(draw, side, count, reg, [](const T& b) { return Available(b); });
-            ApplyItem(item, user, side[reg], side[0].shownNumber);
+            UseOnOne(self, block, reg);
         }
         if (type == 8 || type == 11) {
             if (!StonedStanding(side[reg])) {
@@ -274,10 +315,9 @@ void AllTargetSpell(CObjectIcDXBtl20& self, Draws& draw, BattleTurnBlock& t, Bat
         T& target = side[i];
         if (Available(target)) {
             if (spellId >= kFirstUnreflectable) {
-                r |= ApplyMagic(self, t, spell, c, target, target.shownNumber, true);
+                r |= CastOnEach(self, block, i);
             } else {
-                if (target.barrier == 0 || type == 20)
-                    r |= ApplyMagic(self, t, spell, c, target, target.shownNumber, true);
+                if (target.barrier == 0 || type == 20) r |= CastOnEach(self, block, i);
                 if (target.reflect == 1 && type != 22) {
                     switch (block) {
                         case Block::kPartyAtEnemy:
@@ -464,7 +504,8 @@ void RunSpellAndItemBlocks(CObjectIcDXBtl20& self, int& enemyTarget, int& allyTa
                                    enemyTarget, Block::kPartyAtEnemy, regs);
                 }
                 if (item)
-                    OneTargetItem(self, draw, t, map, *thing, c, b->enemies, enemySlots, enemyTarget, -1);
+                    OneTargetItem(self, draw, t, map, *thing, c, b->enemies, enemySlots, enemyTarget,
+                                  Block::kPartyAtEnemy, -1);
             } else {
                 if (spell) {
                     AllTargetSpell(self, draw, t, b, *magic, c.spellId[s], c, m, s, b->enemies, enemySlots,
@@ -480,7 +521,9 @@ void RunSpellAndItemBlocks(CObjectIcDXBtl20& self, int& enemyTarget, int& allyTa
                     OneTargetSpell(self, draw, t, *magic, c.spellId[s], c, m, s, b->party, partyCount,
                                    allyTarget, Block::kPartyAtParty, regs);
                 }
-                if (item) OneTargetItem(self, draw, t, map, *thing, c, b->party, partyCount, allyTarget, 2);
+                if (item)
+                    OneTargetItem(self, draw, t, map, *thing, c, b->party, partyCount, allyTarget,
+                                  Block::kPartyAtParty, 2);
             } else {
                 if (spell) {
                     AllTargetSpell(self, draw, t, b, *magic, c.spellId[s], c, m, s, b->party, partyCount,
@@ -509,7 +552,9 @@ void RunSpellAndItemBlocks(CObjectIcDXBtl20& self, int& enemyTarget, int& allyTa
                 OneTargetSpell(self, draw, t, *magic, c.spellId[s], c, e, s, b->party, partyCount,
                                partyTarget, Block::kEnemyAtParty, regs);
             }
-            if (item) OneTargetItem(self, draw, t, map, *thing, c, b->party, partyCount, partyTarget, 4);
+            if (item)
+                OneTargetItem(self, draw, t, map, *thing, c, b->party, partyCount, partyTarget,
+                              Block::kEnemyAtParty, 4);
         } else {
             if (spell) {
                 AllTargetSpell(self, draw, t, b, *magic, c.spellId[s], c, e, s, b->party, partyCount,
@@ -525,7 +570,9 @@ void RunSpellAndItemBlocks(CObjectIcDXBtl20& self, int& enemyTarget, int& allyTa
                 OneTargetSpell(self, draw, t, *magic, c.spellId[s], c, e, s, b->enemies, enemySlots,
                                enemyTarget, Block::kEnemyAtEnemy, regs);
             }
-            if (item) OneTargetItem(self, draw, t, map, *thing, c, b->enemies, enemySlots, enemyTarget, -1);
+            if (item)
+                OneTargetItem(self, draw, t, map, *thing, c, b->enemies, enemySlots, enemyTarget,
+                              Block::kEnemyAtEnemy, -1);
         } else {
             if (spell) {
                 AllTargetSpell(self, draw, t, b, *magic, c.spellId[s], c, e, s, b->enemies, enemySlots,

@@ -27,6 +27,10 @@ private:
     void Queue(const SpriteRequest& request);
     void DrawMember(int slot);
     void DrawMemberMarker(int slot);
+    void AdvanceHitEffect();
     void DrawActingMemberWithWeapon();
+    void DrawActingEnemyWithWeapon();
+    void DrawSpecialFoe(int slot);
+    void DrawSpecialFoeMarker(int slot);
     void DrawHitEffect();
 };

@@ -39,6 +39,8 @@ public:
     void ResetMessageText();
     // The talk window of the map: its frame growing with the open progress, the text and the marker.
     void DrawMessageWindow();
+    // The map frame's windows: the talk window, then the field menu.
+    void DrawFieldWindows();
     // Empties the message glyph slots.
     void ReleaseGlyphTextures();
 
