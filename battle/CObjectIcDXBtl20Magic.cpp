@@ -100,6 +100,8 @@ void PlayDamageSound(CObjectIcDXBtl20& self, int attr) {
 
 }  // namespace
 
+// What one spell does to one target: changes the records at once and leaves its raw number in the
+// number slot (negative heals). 1 for a type handled here, 0 for one that is not.
 template <typename C, typename T>
 int ApplyMagic(CObjectIcDXBtl20& self, BattleTurnBlock& turn, const MagicRecord& spell, C& caster, T& target,
                int32_t& slot, bool allTargets) {
@@ -227,6 +229,7 @@ int ApplyMagic(CObjectIcDXBtl20& self, BattleTurnBlock& turn, const MagicRecord&
     }
 }
 
+// What one item does to one target; always 1.
 template <typename U, typename T>
 int ApplyItem(const ItemRecord& item, U& user, T& target, int32_t& slot) {
     auto landed = [&]() {
@@ -253,19 +256,6 @@ int ApplyItem(const ItemRecord& item, U& user, T& target, int32_t& slot) {
     }
     return 1;
 }
-
-template int ApplyMagic(CObjectIcDXBtl20&, BattleTurnBlock&, const MagicRecord&, PartyBattler&, PartyBattler&,
-                        int32_t&, bool);
-template int ApplyMagic(CObjectIcDXBtl20&, BattleTurnBlock&, const MagicRecord&, PartyBattler&, EnemyBattler&,
-                        int32_t&, bool);
-template int ApplyMagic(CObjectIcDXBtl20&, BattleTurnBlock&, const MagicRecord&, EnemyBattler&, PartyBattler&,
-                        int32_t&, bool);
-template int ApplyMagic(CObjectIcDXBtl20&, BattleTurnBlock&, const MagicRecord&, EnemyBattler&, EnemyBattler&,
-                        int32_t&, bool);
-template int ApplyItem(const ItemRecord&, PartyBattler&, PartyBattler&, int32_t&);
-template int ApplyItem(const ItemRecord&, PartyBattler&, EnemyBattler&, int32_t&);
-template int ApplyItem(const ItemRecord&, EnemyBattler&, PartyBattler&, int32_t&);
-template int ApplyItem(const ItemRecord&, EnemyBattler&, EnemyBattler&, int32_t&);
 
 }  // namespace battle
 

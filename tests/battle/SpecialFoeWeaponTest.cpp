@@ -194,4 +194,40 @@ TEST_F(SpecialFoeWeapon, SwingingAdvancesTheHitEffectEveryFourFrames) {
     EXPECT_EQ(t.hitEffectFrame, 0) << "phase 6 starts the hit effect over";
 }
 
+// Special foes are drawn from their own sheet up to the actor, all of them while one of them acts, and by
+// the ordinary enemies' loop from the formation's sheet while the party chooses or acts.
+TEST_F(SpecialFoeWeapon, WhichLoopsDrawTheSpecialFoes) {
+    struct Case {
+        const char* what;
+        int roundActive, roundOver, actor;
+        int attack;
+        int ownSheet, formationSheet;
+    };
+    const Case cases[] = {
+        {"choosing, a member acted last", 0, 0, 0, 1, 0, 6},
+        {"choosing, enemy 1 acted last", 0, 0, 6, 1, 2, 6},
+        {"a member acts", 1, 0, 1, 1, 0, 6},
+        {"enemy 1 acts without a weapon", 1, 0, 6, 0, 3, 0},
+        {"enemy 1 swings its weapon", 1, 0, 6, 1, 3, 0},
+        {"the round is over", 1, 1, 6, 1, 2, 0},
+    };
+    map->items[25].weaponCell = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        map->roundActive = c.roundActive;
+        BattleTurnBlock& t = *b->GetTurn();
+        t.roundOver = c.roundOver;
+        t.actor = c.actor;
+        b->enemies[1].actAttack[0] = c.attack;
+        int own = 0;
+        int formation = 0;
+        for (const Sprite& s : Draw(3, 0)) {
+            own += s.texture == kSpecialFoeSheet ? 1 : 0;
+            formation += s.texture == map->formationTexture[0][0] ? 1 : 0;
+        }
+        EXPECT_EQ(own, c.ownSheet);
+        EXPECT_EQ(formation, c.formationSheet) << "every slot, the empty ones clear";
+    }
+}
+
 }  // namespace
