@@ -15,7 +15,6 @@ constexpr uint32_t kWhite = 0xFFFFFFFF;
 constexpr int kWhiteAsciiSheet = 6;
 constexpr int kSystemAtlas = 120;
 
-constexpr int kTextPageMarker = 12;
 constexpr int kTextFirstCommand = 29;
 constexpr int kTextVictory = 35;
 constexpr int kTextExp = 36;

@@ -521,6 +521,7 @@ void CObjectIcDXBtl30::UpdateAndDraw() {
 
     // 15. The hit effect of a member's attack.
     DrawHitEffect();
+    UpdateAndDrawTrails();  // 16. The spell and item effect trails.
 }
 
 // The hit effect over the target of a member's plain attack, from the weapon's hit-effect cell.

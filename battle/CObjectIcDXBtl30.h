@@ -33,4 +33,5 @@ private:
     void DrawSpecialFoe(int slot);
     void DrawSpecialFoeMarker(int slot);
     void DrawHitEffect();
+    void UpdateAndDrawTrails();  // the spell and item effect trails, the last step of a frame
 };

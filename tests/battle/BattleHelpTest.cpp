@@ -192,10 +192,10 @@ TEST_F(BattleHelp, APageAskedToBeShownAnewStartsOverAndTypesAgain) {
 TEST_F(BattleHelp, ConfirmDoesNothingWhileTheHelpIsOpen) {
     struct Case {
         const char* name;
-        bool atTarget;  // at the target choice of the chosen item, else in the list
-        int stateAfterConfirm;
+        bool atTarget;  // opened while the chosen item waited for confirm to go up, else in the list
+        int state;      // the command-input state a confirm press leaves alone
     };
-    const Case cases[] = {{"in the list", false, 15}, {"at the target choice", true, 8}};
+    const Case cases[] = {{"in the list", false, 10}, {"at the target choice", true, 4}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (&c != &cases[0]) {  // every case from a fresh battle
@@ -204,29 +204,32 @@ TEST_F(BattleHelp, ConfirmDoesNothingWhileTheHelpIsOpen) {
         }
         OpenItemList();
         if (c.atTarget) {
-            Press(kConfirm);
+            Hold(kConfirm);
+            Frames(1);
+            ASSERT_EQ(Windows().menuState, 15);
+            Hold(kConfirm | kMenuButton);
+            Frames(9);
+            ASSERT_EQ(Windows().confirmState, 2) << "still over the list while confirm is held";
+            Hold(0);
             Frames(2);
-            ASSERT_EQ(Windows().menuState, 4);
-            // The help cannot be opened here; one left open from the list would hold confirm the same.
-            Windows().confirmState = 4;
-            Windows().confirmProgress = 8;
         } else {
             OpenHelp();
         }
-        const int state = Windows().menuState;
+        ASSERT_EQ(Windows().menuState, c.state);
+        ASSERT_EQ(Windows().confirmState, 4);
         Press(kConfirm);
         Frames(2);
-        EXPECT_EQ(Windows().menuState, state);
+        EXPECT_EQ(Windows().menuState, c.state);
         EXPECT_EQ(b->GetTurn()->menuMember, 0);
         if (c.atTarget) {
-            Windows().confirmState = 0;
-            Windows().confirmProgress = 0;
-        } else {
-            CloseHelp();
+            Press(kCancel);  // back to the list, the help still open over it
+            Frames(2);
+            ASSERT_EQ(Windows().menuState, 10);
         }
+        CloseHelp();
         Hold(kConfirm);
         Frames(1);
-        EXPECT_EQ(Windows().menuState, c.stateAfterConfirm) << "with the help closed the same press acts";
+        EXPECT_EQ(Windows().menuState, 15) << "with the help closed a press takes the entry";
     }
 }
 
