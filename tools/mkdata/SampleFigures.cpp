@@ -168,13 +168,14 @@ void PaintWeapons(PalettePicture& p) {
 }
 
 void PaintSpecialFoes(PalettePicture& p) {
-    // 64 x 80 cells: hooded figures in dark robes facing right.
+    // 64 x 80 cells: hooded figures in dark robes, in side view facing left like the party's sheets;
+    // the battle mirrors special foes, so they face the party from the left side.
     for (int row = 0; row < 6; ++row) {
         for (int col = 0; col < 8; ++col) {
             Look look = LookOf(40 + row);
             look.clothes = {60, 30, 80};
             look.hair = {30, 20, 40};
-            Person(p, col * 64 + 16, row * 80, look, 5, ((col % 5) - 2) / 2.0);
+            Person(p, col * 64 + 16, row * 80, look, 2, ((col % 5) - 2) / 2.0);
         }
     }
 }
