@@ -120,4 +120,59 @@ TEST_F(SampleWorldLayout, TheShopsRowOfMembersNeverRunsTogether) {
     EXPECT_GT(marks, 0);
 }
 
+// The battle reads each pose of a member or a special foe from one cell of its sheet; every such
+// cell holds one whole figure (nothing touches its left or right edge), and the knocked-out cell
+// shows it lying down.
+TEST_F(SampleWorldLayout, EveryBattlePoseCellHoldsOneWholeFigure) {
+    struct PoseCell {
+        int width;
+        int x;
+        int y;
+    };
+    const PoseCell poses[] = {
+        {64, 0, 0},     {64, 0, 80},    {64, 64, 80},   {64, 128, 80},  {64, 192, 80},  {64, 0, 160},
+        {64, 64, 160},  {64, 128, 160}, {64, 256, 0},   {64, 320, 0},   {64, 384, 0},   {64, 448, 0},
+        {64, 256, 80},  {64, 320, 80},  {64, 384, 80},  {64, 448, 80},  {64, 256, 160}, {64, 320, 160},
+        {64, 384, 160}, {64, 448, 160}, {32, 256, 256}, {32, 288, 256}, {32, 320, 256}, {32, 352, 256},
+        {32, 384, 256}, {32, 416, 256}, {32, 448, 256}, {32, 480, 256}, {32, 256, 336}, {32, 288, 336},
+        {32, 320, 336}, {32, 352, 336}, {64, 384, 336}, {64, 448, 336}, {64, 384, 416}, {64, 448, 416},
+    };
+    for (const int slot : {112, 113, 114, 115, 116, 301}) {
+        SCOPED_TRACE("texture " + std::to_string(slot));
+        std::vector<uint16_t> texels;
+        int w = 0;
+        int h = 0;
+        ASSERT_TRUE(g_pGame->pRenderer->ReadTextureTexels16(slot, texels, &w, &h));
+        ASSERT_EQ(w, 512);
+        auto opaque = [&](int x, int y) { return (texels[static_cast<size_t>(y) * w + x] & 0x8000) != 0; };
+        for (const PoseCell& cell : poses) {
+            SCOPED_TRACE("cell " + std::to_string(cell.x) + ", " + std::to_string(cell.y));
+            int count = 0;
+            int edge = 0;
+            for (int y = cell.y; y < cell.y + 80; ++y) {
+                for (int x = cell.x; x < cell.x + cell.width; ++x) {
+                    if (!opaque(x, y)) continue;
+                    ++count;
+                    if (x == cell.x || x == cell.x + cell.width - 1) ++edge;
+                }
+            }
+            EXPECT_GT(count, 200) << "no figure";
+            EXPECT_EQ(edge, 0) << "the figure is cut by its cell";
+        }
+        // Knocked out: the 80 x 80 cell at (128, 0); the figure lies wider than it stands tall.
+        int left = 80, right = -1, top = 80, bottom = -1;
+        for (int y = 0; y < 80; ++y) {
+            for (int x = 0; x < 80; ++x) {
+                if (!opaque(128 + x, y)) continue;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+        ASSERT_GE(right, 0) << "no knocked-out figure";
+        EXPECT_GT(right - left, 2 * (bottom - top));
+    }
+}
+
 }  // namespace
