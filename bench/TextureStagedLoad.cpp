@@ -14,6 +14,7 @@
 #include "app/Game.h"
 #include "app/System.h"
 #include "media/CDx_Gr.h"
+#include "media/CFontDX.h"
 #include "media/CLoadTex.h"
 #include "media/CReSur.h"
 #include "media/GlyphIndex.h"
@@ -99,6 +100,43 @@ void BM_StagedStep(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StagedStep)->Arg(0)->Arg(1)->Arg(12)->Arg(16)->Arg(30)->Arg(50)->Unit(benchmark::kMillisecond);
+
+// One glyph page drawn and made a texture alone, at the shipped face's atlas size: page 0 symbols and
+// kana, page 1 the first kanji, page 50 kanji, page 60 an empty page.
+void BM_GlyphPage(benchmark::State& state) {
+    StagedLoad& load = Stage();
+    if (!load.Open()) {
+        state.SkipWithError("no device or no sample data");
+        return;
+    }
+    g_pGame = load.game.get();
+    const int slot = kGlyphAtlasFirstSlot + static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        if (!CFontDX().MakeGlyphPage(26, 9, 1, slot)) {
+            state.SkipWithError("the page was not made");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_GlyphPage)->Arg(0)->Arg(1)->Arg(50)->Arg(60)->Unit(benchmark::kMillisecond);
+
+// The two ASCII sheets of step 0.
+void BM_AsciiSheets(benchmark::State& state) {
+    StagedLoad& load = Stage();
+    if (!load.Open()) {
+        state.SkipWithError("no device or no sample data");
+        return;
+    }
+    g_pGame = load.game.get();
+    for (auto _ : state) {
+        CFontDX fonts;
+        if (!fonts.MakeAsciiSheet(1) || !fonts.MakeAsciiSheet(2)) {
+            state.SkipWithError("a sheet was not made");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_AsciiSheets)->Unit(benchmark::kMillisecond);
 
 // One palette picture of 512 x 512 loaded into a slot: decoded from its file each time, and taken
 // again from the pictures remembered.

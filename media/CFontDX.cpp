@@ -72,14 +72,16 @@ uint16_t Over(uint16_t word, TextColour colour, int a) {
     return static_cast<uint16_t>(out);
 }
 
-// The ink of one character drawn alone at the top-left of a 25 x 25 rectangle.
+// The ink of one character drawn alone at the top-left of a 25 x 25 rectangle, and the part of the
+// rectangle its bitmap covers (no ink lies outside that part).
 struct Coverage {
     uint8_t ink[kCell * kCell] = {};
+    platform::InkBox box{0, 0, 0, 0};
 };
 
 Coverage CoverageOf(char16_t code, platform::FontSize size) {
     Coverage cover;
-    platform::DrawGlyphCoverage(code, size, {cover.ink, kCell, kCell, kCell}, 0, 0, kCell, kCell);
+    cover.box = platform::DrawGlyphCoverage(code, size, {cover.ink, kCell, kCell, kCell}, 0, 0, kCell, kCell);
     return cover;
 }
 
@@ -87,18 +89,37 @@ Coverage CoverageOf(char16_t code, platform::FontSize size) {
 // what is there by the ink's coverage, and clipped to the picture.
 void LayCoverage(BitmapImage& picture, const Coverage& cover, int x, int y, TextColour colour,
                  const uint16_t (&overBlack)[256]) {
-    for (int j = 0; j < kCell; ++j) {
-        const int py = y + j;
-        if (py < 0 || py >= picture.height) continue;
-        uint8_t* row = picture.Row(py);
+    const int fromX = std::max(cover.box.left, -x);
+    const int toX = std::min(cover.box.right, picture.width - x);
+    const int fromY = std::max(cover.box.top, -y);
+    const int toY = std::min(cover.box.bottom, picture.height - y);
+    for (int j = fromY; j < toY; ++j) {
+        uint8_t* texel = picture.Row(y + j) + 2 * (x + fromX);
         const uint8_t* ink = cover.ink + j * kCell;
-        for (int i = 0; i < kCell; ++i) {
+        for (int i = fromX; i < toX; ++i, texel += 2) {
             const int a = ink[i];
-            const int px = x + i;
-            if (a == 0 || px < 0 || px >= picture.width) continue;
-            uint8_t* texel = row + 2 * px;
+            if (a == 0) continue;
             const auto word = static_cast<uint16_t>(texel[0] | (texel[1] << 8));
             const uint16_t out = word == 0 ? overBlack[a] : Over(word, colour, a);
+            texel[0] = static_cast<uint8_t>(out & 0xFF);
+            texel[1] = static_cast<uint8_t>(out >> 8);
+        }
+    }
+}
+
+// The same onto a part of the picture that is still black and that no other character reaches, as
+// the cells of a glyph page are: every inked texel is the colour's blend over black.
+void LayCoverageOnBlack(BitmapImage& picture, const Coverage& cover, int x, int y,
+                        const uint16_t (&overBlack)[256]) {
+    const int fromX = std::max(cover.box.left, -x);
+    const int toX = std::min(cover.box.right, picture.width - x);
+    const int fromY = std::max(cover.box.top, -y);
+    const int toY = std::min(cover.box.bottom, picture.height - y);
+    for (int j = fromY; j < toY; ++j) {
+        uint8_t* texel = picture.Row(y + j) + 2 * (x + fromX);
+        const uint8_t* ink = cover.ink + j * kCell;
+        for (int i = fromX; i < toX; ++i, texel += 2) {
+            const uint16_t out = overBlack[ink[i]];
             texel[0] = static_cast<uint8_t>(out & 0xFF);
             texel[1] = static_cast<uint8_t>(out >> 8);
         }
@@ -113,6 +134,10 @@ public:
     }
     void Draw(BitmapImage& picture, char16_t code, platform::FontSize size, int x, int y) const {
         Lay(picture, CoverageOf(code, size), x, y);
+    }
+    // Onto black that no other character reaches.
+    void DrawOnBlack(BitmapImage& picture, char16_t code, platform::FontSize size, int x, int y) const {
+        LayCoverageOnBlack(picture, CoverageOf(code, size), x, y, overBlack);
     }
     void Lay(BitmapImage& picture, const Coverage& cover, int x, int y) const {
         LayCoverage(picture, cover, x, y, colour, overBlack);
@@ -152,7 +177,8 @@ bool CFontDX::DrawGlyphPage(BitmapImage& picture, int page, int fontHeight, int 
     int x = 0;
     int y = 0;
     for (int cell = 0; cell < kGlyphCellsPerPage; ++cell) {
-        white.Draw(picture, pMapScene->GlyphList[kGlyphCellsPerPage * page + cell], size, x, y);
+        // The cells do not overlap and the picture starts black.
+        white.DrawOnBlack(picture, pMapScene->GlyphList[kGlyphCellsPerPage * page + cell], size, x, y);
         x += kCell;
         if (x >= kGlyphCellsPerRow * kCell) {
             x = 0;
@@ -192,7 +218,7 @@ bool CFontDX::DrawGlyphTexture(BitmapImage& picture, char16_t character, int fon
                                int face) {
     picture.Allocate(kMessageGlyphSize, kMessageGlyphSize, 16);
     OpenGameFont(pSystem);
-    ColourPen(kWhite).Draw(picture, character, FontFor(fontHeight, fontWidth, face), 0, 0);
+    ColourPen(kWhite).DrawOnBlack(picture, character, FontFor(fontHeight, fontWidth, face), 0, 0);
     return true;
 }
 

@@ -166,6 +166,10 @@ bool decodeImage(PngDecode* d, BitmapImage* bitmap, std::vector<png_bytep>* poin
         return false;
     }
     png_init_io(d->png, d->file);
+    // Every chunk's CRC is still checked, and the CRC of the image data chunks covers each compressed
+    // byte, so a damaged file is found all the same; the second checksum zlib keeps over the inflated
+    // pixels only repeats that check and costs a sixth of the decoding.
+    png_set_option(d->png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
     // Only the top-left 512 x 512 is used, but the whole image is decoded into memory: a header
     // that claims a vast image fails here instead of taking all the memory there is.
     png_set_user_limits(d->png, kLargestSide, kLargestSide);

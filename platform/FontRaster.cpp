@@ -113,17 +113,18 @@ bool HasFont() {
     return g_font.face != nullptr;
 }
 
-void DrawGlyphCoverage(char16_t code, FontSize size, const CoverageTarget& target, int x, int y, int clipW,
-                       int clipH) {
-    if (g_font.face == nullptr || DrawsNothing(code) || target.pixels == nullptr) return;
+InkBox DrawGlyphCoverage(char16_t code, FontSize size, const CoverageTarget& target, int x, int y, int clipW,
+                         int clipH) {
+    InkBox ink{0, 0, 0, 0};
+    if (g_font.face == nullptr || DrawsNothing(code) || target.pixels == nullptr) return ink;
     const FT_UInt index = FT_Get_Char_Index(g_font.face, code);
-    if (index == 0) return;
-    if (!ApplySize(g_font, size)) return;
-    if (FT_Load_Glyph(g_font.face, index, FT_LOAD_NO_HINTING) != 0) return;
-    if (FT_Render_Glyph(g_font.face->glyph, FT_RENDER_MODE_NORMAL) != 0) return;
+    if (index == 0) return ink;
+    if (!ApplySize(g_font, size)) return ink;
+    if (FT_Load_Glyph(g_font.face, index, FT_LOAD_NO_HINTING) != 0) return ink;
+    if (FT_Render_Glyph(g_font.face->glyph, FT_RENDER_MODE_NORMAL) != 0) return ink;
     const FT_GlyphSlot slot = g_font.face->glyph;
     const FT_Bitmap& bm = slot->bitmap;
-    if (bm.pixel_mode != FT_PIXEL_MODE_GRAY || bm.buffer == nullptr) return;
+    if (bm.pixel_mode != FT_PIXEL_MODE_GRAY || bm.buffer == nullptr) return ink;
 
     const int left = std::max({x, 0});
     const int top = std::max({y, 0});
@@ -131,17 +132,18 @@ void DrawGlyphCoverage(char16_t code, FontSize size, const CoverageTarget& targe
     const int bottom = std::min(y + clipH, target.height);
     const int originX = x + slot->bitmap_left;
     const int originY = y + g_font.baseline - slot->bitmap_top;
-    for (unsigned row = 0; row < bm.rows; ++row) {
-        const int py = originY + static_cast<int>(row);
-        if (py < top || py >= bottom) continue;
-        const unsigned char* src = bm.buffer + static_cast<long>(row) * bm.pitch;
-        uint8_t* dst = target.pixels + static_cast<long>(py) * target.pitch;
-        for (unsigned col = 0; col < bm.width; ++col) {
-            const int px = originX + static_cast<int>(col);
-            if (px < left || px >= right) continue;
-            dst[px] = std::max(dst[px], src[col]);
-        }
+    // The bitmap's rows and columns that fall inside the rectangle.
+    const int fromX = std::max(left, originX);
+    const int toX = std::min(right, originX + static_cast<int>(bm.width));
+    const int fromY = std::max(top, originY);
+    const int toY = std::min(bottom, originY + static_cast<int>(bm.rows));
+    if (fromX >= toX || fromY >= toY) return ink;
+    for (int py = fromY; py < toY; ++py) {
+        const unsigned char* src = bm.buffer + static_cast<long>(py - originY) * bm.pitch + (fromX - originX);
+        uint8_t* dst = target.pixels + static_cast<long>(py) * target.pitch + fromX;
+        for (int i = 0; i < toX - fromX; ++i) dst[i] = std::max(dst[i], src[i]);
     }
+    return {fromX, fromY, toX, toY};
 }
 
 }  // namespace platform

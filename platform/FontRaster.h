@@ -20,6 +20,14 @@ struct CoverageTarget {
     int pitch;  // bytes from one row to the next
 };
 
+// A rectangle of target pixels: columns left..right - 1, rows top..bottom - 1.
+struct InkBox {
+    int left;
+    int top;
+    int right;
+    int bottom;
+};
+
 // Opens the TrueType file at this game path (backslashes allowed) for every later drawing; the
 // file stays open until CloseFont or the next OpenFont of another path. False when the file cannot
 // be read as a font.
@@ -31,8 +39,10 @@ bool HasFont();
 // a clip rectangle clipW x clipH, baseline one ascent below the top, ink added to the target's
 // coverage (the larger value wins) and clipped both to the rectangle and to the target.
 // Control codes, spaces and codes the font has no glyph for draw nothing; so does a missing font.
-void DrawGlyphCoverage(char16_t code, FontSize size, const CoverageTarget& target, int x, int y, int clipW,
-                       int clipH);
+// Returns the rectangle of target pixels the glyph's bitmap covers (empty, right <= left, when it
+// covers none); nothing outside it was touched.
+InkBox DrawGlyphCoverage(char16_t code, FontSize size, const CoverageTarget& target, int x, int y, int clipW,
+                         int clipH);
 
 // How far the pen moves after this code, in whole pixels (0 without a font).
 int GlyphAdvance(char16_t code, FontSize size);

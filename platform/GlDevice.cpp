@@ -32,6 +32,7 @@ namespace {
     X(PFNGLDELETETEXTURESPROC, DeleteTextures)                   \
     X(PFNGLBINDTEXTUREPROC, BindTexture)                         \
     X(PFNGLTEXIMAGE2DPROC, TexImage2D)                           \
+    X(PFNGLTEXSUBIMAGE2DPROC, TexSubImage2D)                     \
     X(PFNGLTEXPARAMETERIPROC, TexParameteri)                     \
     X(PFNGLGETTEXIMAGEPROC, GetTexImage)                         \
     X(PFNGLGETTEXLEVELPARAMETERIVPROC, GetTexLevelParameteriv)   \
@@ -176,6 +177,9 @@ BlendSetting makeBlendSetting(const BlendStateDesc& desc) {
 
 struct SlotTexture {
     GLuint name = 0;
+    int width = 0;
+    int height = 0;
+    GLenum internalFormat = 0;
     // The unit this image holds in the batch being built (valid while `batchStamp` matches).
     uint64_t batchStamp = 0;
     int batchUnit = 0;
@@ -209,6 +213,10 @@ struct GraphicsDevice {
     GLuint quadIndexBuffer = 0;
     GLuint sampler = 0;
     SlotTexture emptyTexture;
+    // Images of released slots, kept to take the texels of a new image of the same size and format:
+    // filling an image that exists is cheaper than making one, and a slot is mostly emptied just
+    // before it is filled again.
+    std::vector<SlotTexture> spareTextures;
     BlendSetting blendSettings[256];
     int blendStateCount = 0;
     DrawPath path = DrawPath::Batched;
@@ -234,6 +242,10 @@ void deleteObjects(GraphicsDevice* d) {
     if (gl.DeleteSamplers != nullptr && d->sampler != 0) gl.DeleteSamplers(1, &d->sampler);
     if (gl.DeleteTextures != nullptr && d->emptyTexture.name != 0)
         gl.DeleteTextures(1, &d->emptyTexture.name);
+    if (gl.DeleteTextures != nullptr) {
+        for (const SlotTexture& spare : d->spareTextures) gl.DeleteTextures(1, &spare.name);
+    }
+    d->spareTextures.clear();
     if (gl.DeleteRenderbuffers != nullptr && d->colourBuffer != 0)
         gl.DeleteRenderbuffers(1, &d->colourBuffer);
     if (gl.DeleteFramebuffers != nullptr && d->framebuffer != 0) gl.DeleteFramebuffers(1, &d->framebuffer);
@@ -502,26 +514,47 @@ void ReleaseGraphicsDevice(GraphicsDevice* device) {
 }
 
 namespace {
+constexpr size_t kSpareTextureLimit = 24;  // more than one staged step releases (ten and a glyph page)
+
+// A spare image of this size and format, taken out of the spares; name 0 when there is none.
+SlotTexture takeSpare(GraphicsDevice* d, int width, int height, GLenum internalFormat) {
+    for (size_t i = d->spareTextures.size(); i-- > 0;) {
+        const SlotTexture& spare = d->spareTextures[i];
+        if (spare.width != width || spare.height != height || spare.internalFormat != internalFormat)
+            continue;
+        SlotTexture taken = spare;
+        d->spareTextures.erase(d->spareTextures.begin() + static_cast<std::ptrdiff_t>(i));
+        return taken;
+    }
+    return SlotTexture{};
+}
+
 SlotTexture* createTexture(GraphicsDevice* d, int width, int height, GLenum internalFormat, GLenum format,
                            GLenum type, int alignment, const void* texels) {
     if (d == nullptr || texels == nullptr || width <= 0 || height <= 0) return nullptr;
     GlFunctions& gl = d->gl;
     gl.GetError();
-    GLuint name = 0;
-    gl.GenTextures(1, &name);
+    const SlotTexture spare = takeSpare(d, width, height, internalFormat);
+    GLuint name = spare.name;
+    if (name == 0) gl.GenTextures(1, &name);
     if (name == 0) return nullptr;
     gl.ActiveTexture(GL_TEXTURE0);
     gl.BindTexture(GL_TEXTURE_2D, name);
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, alignment);
     gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    gl.TexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), width, height, 0, format, type,
-                  texels);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    if (spare.name != 0) {
+        // The image keeps its storage and its parameters; only the texels are new.
+        gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, format, type, texels);
+    } else {
+        gl.TexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), width, height, 0, format, type,
+                      texels);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    }
     if (gl.GetError() != GL_NO_ERROR) {
         gl.DeleteTextures(1, &name);
         return nullptr;
@@ -532,6 +565,9 @@ SlotTexture* createTexture(GraphicsDevice* d, int width, int height, GLenum inte
         return nullptr;
     }
     texture->name = name;
+    texture->width = width;
+    texture->height = height;
+    texture->internalFormat = internalFormat;
     return texture;
 }
 }  // namespace
@@ -548,7 +584,13 @@ SlotTexture* CreateSlotTexture32(GraphicsDevice* device, int width, int height, 
 
 void ReleaseSlotTexture(GraphicsDevice* device, SlotTexture* texture) {
     if (texture == nullptr) return;
-    if (device != nullptr && texture->name != 0) device->gl.DeleteTextures(1, &texture->name);
+    if (device != nullptr && texture->name != 0) {
+        if (device->spareTextures.size() < kSpareTextureLimit) {
+            device->spareTextures.push_back(*texture);
+        } else {
+            device->gl.DeleteTextures(1, &texture->name);
+        }
+    }
     delete texture;
 }
 

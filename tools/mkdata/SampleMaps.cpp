@@ -742,14 +742,14 @@ bool WriteMap(const std::filesystem::path& dataDir, MapBuild& m) {
 // 2, 18, 34, 50 and 65, where only two of the 240-pixel-high sprites fit above the command window.
 bool WriteFormations(const std::filesystem::path& dataDir) {
     std::vector<uint8_t> file(200 * 256, 0);
-    auto put = [&file](int k, const std::vector<int>& monsters, int texture, int flag) {
+    auto put = [&file](int k, const std::vector<int>& monsters, int texture, int flag, int size) {
         const bool tall = k == 1 || k == 2 || k == 18 || k == 34 || k == 50 || k == 65;
         const size_t count = std::min(monsters.size(), tall ? size_t{2} : size_t{5});
         for (size_t s = 0; s < count; ++s) {
             const size_t at = static_cast<size_t>(k) * 256;
             mkdata::PutI16(file, at + 2 * s, static_cast<int16_t>(monsters[s]));
             mkdata::PutI16(file, at + 16 + 2 * s, static_cast<int16_t>(texture));
-            mkdata::PutI16(file, at + 32 + 2 * s, 0);
+            mkdata::PutI16(file, at + 32 + 2 * s, static_cast<int16_t>(size));
             mkdata::PutI16(file, at + 48 + 2 * s, static_cast<int16_t>((monsters[s] - 1) % 4));
             mkdata::PutI16(file, at + 64 + 2 * s, 0);
         }
@@ -758,12 +758,13 @@ bool WriteFormations(const std::filesystem::path& dataDir) {
     for (int region = 0; region < 5; ++region) {
         const int first = 1 + 16 * region;
         const int base = 16 * region;
-        put(base, {first, first + 1}, region, 0);
-        put(base + 1, {first + 1, first + 2, first}, region, 0);
-        put(base + 2, {first + 3, first, first + 2, first + 1}, region, 0);
+        put(base, {first, first + 1}, region, 0, 0);
+        put(base + 1, {first + 1, first + 2, first}, region, 0, 0);
+        put(base + 2, {first + 3, first, first + 2, first + 1}, region, 0, 0);
     }
-    put(80, {81}, 5, 1);
-    put(81, {82}, 5, 1);
+    // The bosses stand in one 64 x 80 cell like a party member, so every loop that draws them agrees.
+    put(80, {81}, 5, 1, 0);
+    put(81, {82}, 5, 1, 0);
     return mkdata::WriteDataFile(dataDir, kFormationFile, file);
 }
 
