@@ -433,3 +433,84 @@ TEST_F(Trails, AReflectedSpellShowsTheBarrierOnEveryReflectingBattler) {
 }
 
 }  // namespace
+
+TEST_F(Trails, AOneTargetSpellTurnedBackShowsTheBarrierWhereItWasTurned) {
+    struct Case {
+        const char* what;
+        bool enemyCasts;
+        int reflectKind;
+        bool barrierAtEnemy;
+    } cases[] = {
+        {"a member's spell at a member, turned on enemy 1", false, 1, true},
+        {"a member's spell at a member, turned on member 3", false, 2, false},
+        {"an enemy's spell at an enemy, turned on member 3", true, 1, false},
+        {"an enemy's spell at an enemy, turned on enemy 1", true, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fresh();
+        if (c.enemyCasts) {
+            EnemyCasts(0, 47);
+            b->enemies[0].targetSide[0] = 1;
+            b->enemies[0].enemyTarget[0] = 1;
+        } else {
+            MemberCasts(0, 47);
+            b->party[0].targetOwnSide[0] = 1;
+            b->party[0].allyTarget[0] = 3;
+        }
+        BattleTurnBlock& t = *b->GetTurn();
+        t.reflectKind[0] = c.reflectKind;
+        t.reflectTarget[0] = c.barrierAtEnemy ? 1 : 3;
+        const std::vector<EffectSprite> sprites = RunTo(3, 0);
+        ASSERT_EQ(sprites.size(), 4u + 4u * 96u) << "the barrier first, then the trail at the caster";
+        const auto [ax, ay] = c.barrierAtEnemy ? EnemyAnchor(1) : MemberAnchor(3);
+        for (int p = 0; p < 4; ++p) {
+            EXPECT_NEAR(sprites[p].x, ax + 48, 1.0);
+            EXPECT_NEAR(sprites[p].y, ay + 48, 1.0);
+        }
+    }
+}
+
+TEST_F(Trails, AnEffectShownOnTheWholeScreenStandsAtItsCentreOrItsFoot) {
+    struct Case {
+        const char* what;
+        int effectKind;
+        int x, y;  // the anchor
+    } cases[] = {
+        {"the centre", 1, 1280 / 2 - 64, 720 / 2 - 48},
+        {"the foot", 2, 1280 / 2 - 64, 720 - 48},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fresh();
+        MemberCasts(0, 31);  // one spark, standing at the emitter
+        b->party[0].allTargets[0] = 1;
+        b->GetTurn()->effectKind = c.effectKind;
+        const std::vector<EffectSprite> sprites = RunTo(2, 0);
+        ASSERT_EQ(sprites.size(), 1u);
+        EXPECT_NEAR(sprites[0].x, c.x + trail().pointX[0][0] + 48, 1.0);
+        EXPECT_NEAR(sprites[0].y, c.y + trail().pointY[0][0] + 48, 1.0);
+        EXPECT_EQ(trail().pointX[0][0], 0) << "the spark stays at the emitter";
+    }
+}
+
+TEST_F(Trails, Spell75TurnsFromASpiralIntoAFallingStreamAtPhaseFive) {
+    MemberCasts(0, 75);
+    std::vector<EffectSprite> sprites = RunTo(4, 7);
+    ASSERT_EQ(sprites.size(), 4u * 10u);
+    EXPECT_EQ(sprites[0].column, 7);
+    EXPECT_EQ(sprites[0].row, 5);
+    const int emitterX = trail().emitterX;
+    const int emitterY = trail().emitterY;
+    sprites = Frame(5, 0);
+    ASSERT_EQ(sprites.size(), 4u * 96u);
+    EXPECT_EQ(sprites[0].column, 1);
+    EXPECT_EQ(sprites[0].row, 3);
+    EXPECT_EQ(sprites[0].scaleX, 8);
+    EXPECT_EQ(sprites[0].scaleY, 4);
+    EXPECT_EQ(trail().pointX[2][0], -2048) << "the stream starts afresh, far outside the screen";
+    EXPECT_EQ(trail().spin, 65);
+    EXPECT_EQ(trail().pointX[0][95], emitterX) << "from where the spiral's emitter stood";
+    EXPECT_EQ(trail().emitterX, emitterX);
+    EXPECT_EQ(trail().emitterY, emitterY + 16) << "falling 16 pixels a frame";
+}
