@@ -13,6 +13,7 @@ namespace {
 
 constexpr int32_t kConfirm = 0x01;
 constexpr int32_t kCancel = 0x02;
+constexpr int32_t kMenuButton = 0x04;
 constexpr int kSeCursor = 0;
 
 constexpr int kCommandAttack = 0;
@@ -339,6 +340,9 @@ void CMenuIcDXBtl::UpdateCommandInput() {
     if (pMapScene->roundActive != 0) return;
     const int m = battle::PartyIndex(t.menuMember);
     PartyBattler& member = pBattleScene->party[m];
+    UpdateHelpWindow();
+    // While the help window is open a confirm picks neither a target nor a list entry.
+    const bool helpOpen = HelpWindowOpen();
 
     switch (w.menuState) {
         case kStateOpen:
@@ -382,22 +386,28 @@ void CMenuIcDXBtl::UpdateCommandInput() {
             UpdateTargetChoice();
             if (!confirm) w.menuState = kStateTarget;
             break;
-        case kStateTarget:
+        case kStateTarget: {
             UpdateTargetChoice();
-            if (confirm) {
+            const int command = pMapScene->battleCommand[m];
+            const bool listUp = (command == kCommandMagic && pMapScene->commandMenuFlags[0] != 0) ||
+                                (command == kCommandItem && pMapScene->commandMenuFlags[1] != 0);
+            if (confirm && !helpOpen) {
                 MemberDone();
-            } else if (cancel && pMapScene->battleCommand[m] != kCommandAttack) {
-                pMapScene->battleMenuDisplayFlag = 0;
-                for (PartyBattler& p : pBattleScene->party) p.targetHighlight = p.secondTargetMark = 0;
-                for (EnemyBattler& e : pBattleScene->enemies) e.targetHighlight = 0;
-                w.menuState = kStateListOpened;
             } else if (cancel) {
                 pMapScene->battleMenuDisplayFlag = 0;
                 for (PartyBattler& p : pBattleScene->party) p.targetHighlight = p.secondTargetMark = 0;
                 for (EnemyBattler& e : pBattleScene->enemies) e.targetHighlight = 0;
-                w.menuState = kStateOpen;
+                // Back to the list the entry came from, to the command window after an attack.
+                if (listUp) {
+                    w.menuState = kStateListOpened;
+                } else if (command == kCommandAttack) {
+                    w.menuState = kStateOpen;
+                } else {
+                    w.menuState = kStateCommand;
+                }
             }
             break;
+        }
         case kStateBack:
             PreviousMember();
             break;
@@ -408,9 +418,9 @@ void CMenuIcDXBtl::UpdateCommandInput() {
             }
             break;
         case kStateList:
-            if (confirm && w.pageState == window::kActive) {
+            if (confirm && !helpOpen && w.pageState == window::kActive) {
                 ChooseListEntry();
-            } else if (cancel && w.pageState == window::kActive) {
+            } else if (cancel && !helpOpen && w.pageState == window::kActive) {
                 pMapScene->commandMenuFlags[0] = pMapScene->commandMenuFlags[1] = 0;
                 w.menuState = kStateListClosing;
             }
@@ -451,7 +461,8 @@ void CMenuIcDXBtl::UpdateListWindow() {
     const bool confirm = (input.buttonBits & kConfirm) != 0;
     const bool cancel = (input.buttonBits & kCancel) != 0;
     const bool flagsDown = pMapScene->commandMenuFlags[0] == 0 && pMapScene->commandMenuFlags[1] == 0;
-    const window::WindowInputs inputs{w.menuState == kStateListOpened, confirm, cancel && flagsDown, cancel};
+    const window::WindowInputs inputs{w.menuState == kStateListOpened, confirm,
+                                      cancel && flagsDown && !HelpWindowOpen(), cancel};
     const int32_t before = w.pageState;
     const int result = window::UpdateWindow(w.pageState, w.pageProgress, inputs);
     if ((result & (window::kOpenAccepted | window::kCloseAccepted)) != 0) PlayCursorSound();
@@ -495,6 +506,29 @@ void CMenuIcDXBtl::UpdateListWindow() {
             w.listColumn = (w.listColumn + column + 3) % 3;
         }
     }
+}
+
+bool CMenuIcDXBtl::HelpWindowOpen() const {
+    return pMapScene->windowState.confirmState != window::kClosed;
+}
+
+// The help window over the list: opened with the menu button, closed with menu or cancel.
+void CMenuIcDXBtl::UpdateHelpWindow() {
+    WindowState& w = pMapScene->windowState;
+    const int32_t buttons = pSystem->GetInput()->buttonBits;
+    const bool menu = (buttons & kMenuButton) != 0;
+    const bool cancel = (buttons & kCancel) != 0;
+    // It opens and closes only while a list is up and no target is being chosen. A list that is
+    // closing is never up, so the help cannot be left open behind it with nothing to close it.
+    const bool listUp = pMapScene->commandMenuFlags[0] != 0 || pMapScene->commandMenuFlags[1] != 0;
+    const bool choosingTarget = w.menuState == kStateTarget || w.menuState == kStateBeforeTarget;
+    const bool listShown = w.pageState == window::kActive || w.pageState == window::kClosing;
+    const window::WindowInputs inputs{menu && listUp && listShown && !choosingTarget, menu,
+                                      (menu || cancel) && listUp && !choosingTarget, menu || cancel};
+    const int result = window::UpdateWindow(w.confirmState, w.confirmProgress, inputs);
+    if ((result & (window::kOpenAccepted | window::kCloseAccepted)) != 0) PlayCursorSound();
+    // Opened again, the description starts over from its first character.
+    if ((result & window::kCloseAccepted) != 0) ResetMessageText();
 }
 
 namespace {

@@ -9,9 +9,9 @@ class System;
 class MapSceneEntity;
 class BattleSceneEntity;
 
-// The battle command menu and HUD: command input member by member with its target choice, the status
-// panel, and the result pages at the end of a battle. Keeps no state of its own beyond a few
-// menu-wide latches and target cursors.
+// The battle command menu and HUD: command input member by member with its target choice, the spell
+// and item lists with the help window over them, the status panel, and the result pages at the end of
+// a battle. Keeps no state of its own beyond a few menu-wide latches and target cursors.
 class CMenuIcDXBtl : public Menu {
 public:
     CMenuIcDXBtl();
@@ -21,8 +21,19 @@ public:
     int Update();
     // The whole HUD and the result window, once per battle frame.
     int Draw();
+    // The help window's text: the description of the list entry under the cursor, typed one character
+    // a frame. The first argument is not used.
+    void DrawHelpText(int unused, int isMagic);
+    // One typing step and the drawing of the help page at (x, y): source 0 item texts, 1 spell texts.
+    void DrawMessageText(int x, int y, int source);
+    // The blinking page marker: place 0 under the talk window, 1 in the help window, 2 and 3 further
+    // places of the marker.
+    void DrawPageCursor(int place);
+    // The same marker under the result pages.
     void DrawCommandPageCursor();
     int GetGlyphCell(GlyphCell* cell);
+    // Restarts the help page: nothing typed, not complete.
+    void ResetMessageText();
 
     CDx_Gr* pRenderer = nullptr;
     CXa2* pSound = nullptr;
@@ -34,6 +45,8 @@ private:
     void UpdateTargetChoice();
     void UpdateResultPages();
     void UpdateListWindow();
+    void UpdateHelpWindow();
+    bool HelpWindowOpen() const;
     void ChooseListEntry();
     void OpenCommandWindow();
     void MemberDone();
@@ -41,6 +54,7 @@ private:
     void PreviousMember();
     void EndCommandInput();
     void DrawResultPages();
+    void DrawListEntries(bool magic);
     void DrawGlyphs(const char16_t* text, int length, int x, int y, uint32_t colour);
     void DrawSystemText(int entry, int x, int y);
     void DrawAscii(const char* text, int length, int x, int y);

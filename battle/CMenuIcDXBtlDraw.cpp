@@ -4,6 +4,7 @@
 #include "battle/BattleRules.h"
 #include "battle/CMenuIcDXBtl.h"
 #include "battle/CObjectIcDXBtl40.h"
+#include "field/CMenuIcDX.h"
 #include "field/WindowStateMachine.h"
 #include "state/BattleSceneEntity.h"
 #include "state/MapSceneEntity.h"
@@ -14,7 +15,6 @@ constexpr uint32_t kWhite = 0xFFFFFFFF;
 constexpr int kWhiteAsciiSheet = 6;
 constexpr int kSystemAtlas = 120;
 
-constexpr int kTextPageMarker = 12;
 constexpr int kTextFirstCommand = 29;
 constexpr int kTextVictory = 35;
 constexpr int kTextExp = 36;
@@ -152,21 +152,81 @@ void CMenuIcDXBtl::DrawAscii(const char* text, int length, int x, int y) {
     }
 }
 
-void CMenuIcDXBtl::DrawCommandPageCursor() {
-    MessageTextState& m = pMapScene->messageTextState;
-    const int c = m.markerClock;
-    m.markerClock = (c + 1) % 48;
-    if (m.markerClock >= 30) return;
-    const int b = c < 30 ? c / 6 : 8 - c / 6;
-    const auto& texts = pMapScene->SystemTexts;
-    const int x = pSystem->display.areaWidth / 2 + 240;
-    const int y = pSystem->display.areaHeight - 14 + b;
-    for (int i = 0; i < TextLength(texts, kTextPageMarker); ++i) {
-        GlyphCell cell{};
-        cell.code = texts.text[kTextPageMarker][i];
-        GetGlyphCell(&cell);
-        QueueQuad(x + 20 * i, y, 25, 12, cell.srcX, cell.srcY, 25, 25, kWhite, cell.slot);
+void CMenuIcDXBtl::ResetMessageText() {
+    CMenuIcDX messages;
+    messages.ResetMessageText();
+}
+
+// The help page types as the field menu's descriptions do: one glyph texture a frame from character 6
+// of the record, white, five lines a page.
+void CMenuIcDXBtl::DrawMessageText(int x, int y, int source) {
+    CMenuIcDX messages;
+    messages.DrawMessageText(1, x, y, source);
+}
+
+// The marker keeps the message window's clock, blink and bob; only its places are the battle's own.
+void CMenuIcDXBtl::DrawPageCursor(int place) {
+    CMenuIcDX messages;
+    switch (place) {
+        case 1:
+            messages.DrawPageMarkerAt(862, 546);
+            break;
+        case 2:
+            messages.DrawPageMarkerAt(751, 586);
+            break;
+        case 3:
+            messages.DrawPageMarkerAt(862, 290);
+            break;
+        default:
+            messages.DrawPageCursor(place);
+            break;
     }
+}
+
+void CMenuIcDXBtl::DrawCommandPageCursor() {
+    CMenuIcDX messages;
+    messages.DrawPageMarkerAt(pSystem->display.areaWidth / 2 + 240, pSystem->display.areaHeight - 14);
+}
+
+void CMenuIcDXBtl::DrawHelpText(int /*unused*/, int isMagic) {
+    MapSceneEntity* map = pMapScene;
+    const WindowState& w = map->windowState;
+    MessageTextState& m = map->messageTextState;
+
+    // 1. A new subject restarts the page; it was set on the frame before, so the restart comes one
+    // frame after the cursor reached the entry.
+    if (m.helpText != m.helpTextShown) {
+        ResetMessageText();
+        m.helpTextShown = m.helpText;
+    }
+
+    // 2. The subject under the list cursor: its own index + 1.
+    const int member = battle::PartyIndex(pBattleScene->GetTurn()->menuMember);
+    const int c = battle::Clamp(map->roster[member], 0, kCharacterCount - 1);
+    if (isMagic == 1) {
+        const int e = w.listRow * 3 + map->battleMagicListScroll[c] + w.listColumn;
+        if (e >= 0 && e < kSpellListCapacity) {
+            const int spellId = map->SpellList[c][e].spellId;
+            if (spellId >= 0 && spellId < kMagicCount) m.helpText = map->magic[spellId].index + 1;
+        }
+    } else {
+        const int e = w.listRow * 3 + map->battleItemListScroll + w.listColumn;
+        if (e >= 0 && e < kInventoryCapacity) {
+            const int itemId = map->InventoryList[e].itemId;
+            if (itemId >= 0 && itemId < kItemCount) m.helpText = map->items[itemId].index + 1;
+        }
+    }
+
+    // 3. A page asked to be shown anew (new glyph textures after a device reset) starts over once and
+    // then types again.
+    if (m.instantPage == 1) {
+        ResetMessageText();
+        m.instantPage = 0;
+    }
+
+    // 4. One more character, and the marker once the page is complete.
+    DrawMessageText(420, 480, isMagic);
+    if (m.pageComplete == 1) DrawPageCursor(1);
 }
 
 int CMenuIcDXBtl::Draw() {
@@ -242,67 +302,91 @@ int CMenuIcDXBtl::Draw() {
         }
     }
 
-    // 9., 10., 12. The spell or item list of the member choosing, and the entry under its cursor.
+    // 9. The list window of the member choosing, the help window over it, and the list cursor.
     const int menuMember = battle::PartyIndex(t.menuMember);
-    const PartyBattler& chooser = b->party[menuMember];
-    if (w.pageProgress > 0 && t.resultFrames == 0 && chooser.ailments[kAilmentConfusion] == 0) {
+    const bool listShown =
+        w.pageProgress > 0 && t.resultFrames == 0 && b->party[menuMember].ailments[kAilmentConfusion] == 0;
+    if (listShown) {
         DrawWindowGrow(448, H - 144, 832, 144, w.pageProgress);
+        if (w.confirmState >= 1 && w.confirmState <= 16) {
+            DrawWindowGrow(448, H - 240, 832, 96, w.confirmProgress);
+        }
         DrawCursor(456 + 272 * w.listColumn, H - 134 + 20 * w.listRow, 272, 20, w.pageProgress);
+    }
+
+    // 10., 11. The entries of the page, items under the help text and spells over it.
+    const bool magicList = w.memberCursor == 1;
+    const bool itemList = w.memberCursor == 3;
+    const bool entriesShown = listShown && w.pageProgress > 7;
+    if (entriesShown && itemList) DrawListEntries(false);
+    if (w.confirmProgress > 7 && (itemList || magicList) && (w.confirmState == 4 || w.confirmState == 8)) {
+        MessageTextState& m = map->messageTextState;
+        if (m.pageComplete == 1) m.instantPage = 0;
+        DrawHelpText(0, magicList ? 1 : 0);
+    }
+    if (entriesShown && magicList) DrawListEntries(true);
+
+    // 12. The entry under the list cursor is the member's choice.
+    if (entriesShown && (itemList || magicList)) {
+        PartyBattler& member = b->party[menuMember];
         const int c = battle::Clamp(map->roster[menuMember], 0, kCharacterCount - 1);
-        const bool magic = w.memberCursor == 1;
-        const int scroll = magic ? map->battleMagicListScroll[c] : map->battleItemListScroll;
-        if (w.pageProgress > 7) {
-            const bool nobodyToRevive =
-                map->aliveParty == map->partyCount && map->aliveEnemies == map->enemySlots;
-            const int total = magic ? map->spellCount[c] : map->inventoryCount;
-            const int shown = total - scroll < 18 ? total - scroll : 18;
-            for (int k = 0; k < shown; ++k) {
-                const int x = 466 + 272 * (k % 3);
-                const int y = H - 136 + 20 * (k / 3);
-                const int e = scroll + k;
-                char number[8] = "  ";
-                if (magic) {
-                    const int id = battle::Clamp(map->SpellList[c][e].spellId, 0, kMagicCount - 1);
-                    const MagicRecord& spell = map->magic[id];
-                    const CharacterRecord& ch = map->characters[c];
-                    const bool grey = ch.mp < spell.mpCost || ch.en < spell.enCost ||
-                                      (spell.type == 11 && nobodyToRevive) || spell.type == 26 ||
-                                      spell.type == 27;
-                    const uint32_t colour = grey ? kGrey : kWhite;
-                    if (spell.mpCost != 0) std::snprintf(number, sizeof number, "%2d", spell.mpCost);
-                    for (int i = 0; i < 2; ++i) {
-                        const int ch8 = static_cast<unsigned char>(number[i]);
-                        QueueQuad(x + 236 + 10 * i, y, 16, 32, (ch8 & 15) * 16, (ch8 >> 4) * 32, 16, 32,
-                                  colour, kWhiteAsciiSheet);
-                    }
-                    const int column = SpellIconColumn(spell);
-                    QueueQuad(x, y + 4, 16, 16, 16 + 16 * column, 64, 16, 16, colour, kSystemAtlas);
-                    DrawGlyphs(map->MagicNames.text[id], TextLength(map->MagicNames, id), x + 20, y, colour);
-                } else {
-                    const int id = battle::Clamp(map->InventoryList[e].itemId, 0, kItemCount - 1);
-                    const ItemRecord& item = map->items[id];
-                    if (id <= 299) std::snprintf(number, sizeof number, "%2d", map->inventoryQuantity[e]);
-                    DrawAscii(number, 2, x + 236, y);
-                    QueueQuad(x, y + 3, 16, 16, ItemIconColumn(item), 16, 16, 16,
-                              map->inventoryQuantity[e] == 0 ? 0x00FFFFFF : kWhite, kSystemAtlas);
-                    const uint32_t colour = item.type == 12 && nobodyToRevive ? kGrey : kWhite;
-                    DrawGlyphs(map->ItemNames.text[id], TextLength(map->ItemNames, id), x + 20, y, colour);
-                }
-            }
-            PartyBattler& member = b->party[menuMember];
-            const int e = battle::Clamp(w.listRow * 3 + w.listColumn + scroll, 0, kInventoryCapacity - 1);
-            if (magic) {
-                member.spellId[0] = map->SpellList[c][e].spellId;
-            } else {
-                member.itemId[0] = map->InventoryList[e].itemId;
-                member.itemInventoryPos = e;
-            }
+        const int scroll = magicList ? map->battleMagicListScroll[c] : map->battleItemListScroll;
+        const int e = battle::Clamp(w.listRow * 3 + w.listColumn + scroll, 0, kInventoryCapacity - 1);
+        if (magicList) {
+            member.spellId[0] = map->SpellList[c][e].spellId;
+        } else {
+            member.itemId[0] = map->InventoryList[e].itemId;
+            member.itemInventoryPos = e;
         }
     }
 
     // 13. The result window.
     if (w.targetState > 0) DrawResultPages();
     return 1;
+}
+
+// The entries of the shown page of the spell or item list: number, icon and name of each.
+void CMenuIcDXBtl::DrawListEntries(bool magic) {
+    MapSceneEntity* map = pMapScene;
+    const int H = pSystem->display.areaHeight;
+    const int member = battle::PartyIndex(pBattleScene->GetTurn()->menuMember);
+    const int c = battle::Clamp(map->roster[member], 0, kCharacterCount - 1);
+    const int scroll = magic ? map->battleMagicListScroll[c] : map->battleItemListScroll;
+    const bool nobodyToRevive = map->aliveParty == map->partyCount && map->aliveEnemies == map->enemySlots;
+    const int total = magic ? map->spellCount[c] : map->inventoryCount;
+    const int shown = total - scroll < 18 ? total - scroll : 18;
+    for (int k = 0; k < shown; ++k) {
+        const int x = 466 + 272 * (k % 3);
+        const int y = H - 136 + 20 * (k / 3);
+        const int e = scroll + k;
+        if (e < 0 || e >= kInventoryCapacity) continue;
+        char number[8] = "  ";
+        if (magic) {
+            const int id = battle::Clamp(map->SpellList[c][e].spellId, 0, kMagicCount - 1);
+            const MagicRecord& spell = map->magic[id];
+            const CharacterRecord& ch = map->characters[c];
+            const bool grey = ch.mp < spell.mpCost || ch.en < spell.enCost ||
+                              (spell.type == 11 && nobodyToRevive) || spell.type == 26 || spell.type == 27;
+            const uint32_t colour = grey ? kGrey : kWhite;
+            if (spell.mpCost != 0) std::snprintf(number, sizeof number, "%2d", spell.mpCost);
+            for (int i = 0; i < 2; ++i) {
+                const int ch8 = static_cast<unsigned char>(number[i]);
+                QueueQuad(x + 236 + 10 * i, y, 16, 32, (ch8 & 15) * 16, (ch8 >> 4) * 32, 16, 32, colour,
+                          kWhiteAsciiSheet);
+            }
+            QueueQuad(x, y + 4, 16, 16, 16 + 16 * SpellIconColumn(spell), 64, 16, 16, colour, kSystemAtlas);
+            DrawGlyphs(map->MagicNames.text[id], TextLength(map->MagicNames, id), x + 20, y, colour);
+        } else {
+            const int id = battle::Clamp(map->InventoryList[e].itemId, 0, kItemCount - 1);
+            const ItemRecord& item = map->items[id];
+            if (id <= 299) std::snprintf(number, sizeof number, "%2d", map->inventoryQuantity[e]);
+            DrawAscii(number, 2, x + 236, y);
+            QueueQuad(x, y + 3, 16, 16, ItemIconColumn(item), 16, 16, 16,
+                      map->inventoryQuantity[e] == 0 ? 0x00FFFFFF : kWhite, kSystemAtlas);
+            const uint32_t colour = item.type == 12 && nobodyToRevive ? kGrey : kWhite;
+            DrawGlyphs(map->ItemNames.text[id], TextLength(map->ItemNames, id), x + 20, y, colour);
+        }
+    }
 }
 
 void CMenuIcDXBtl::DrawResultPages() {

@@ -124,6 +124,9 @@ void SetEffectKind(BattleTurnBlock& t, int id) {
 // Which of the four one-target spell blocks runs: the reflection and the latch differ.
 enum class Block { kPartyAtEnemy, kPartyAtParty, kEnemyAtParty, kEnemyAtEnemy };
 
+// An effect operation of the action class: what the spell or item does to one battler of a side.
+using Effect = int (CObjectIcDXBtl20::*)(int);
+
 struct Registers {
     int& enemyTarget;
     int& allyTarget;
@@ -135,7 +138,7 @@ struct Registers {
 template <typename C, typename T>
 void OneTargetSpell(CObjectIcDXBtl20& self, Draws& draw, BattleTurnBlock& t, const MagicRecord& spell,
                     int spellId, C& c, int casterSlot, int s, T* side, int count, int& reg, Block block,
-                    Registers regs) {
+                    Effect effect, Registers regs) {
     auto available = [](const T& b) { return Available(b); };
     if (c.mp < spell.mpCost || c.en < spell.enCost) {
         t.costNotPaid = 1;
@@ -151,10 +154,10 @@ void OneTargetSpell(CObjectIcDXBtl20& self, Draws& draw, BattleTurnBlock& t, con
     bool unreflectable = spellId >= kFirstUnreflectable;
     if (!wasAvailable && !special) Choose(draw, side, count, reg, available);
     if (unreflectable) {
-        r = ApplyMagic(self, t, spell, c, side[reg], side[0].shownNumber, false);
+        r = (self.*effect)(reg);
     } else {
         if (!(side[reg].barrier == 1 && type != 20) && !special) {
-            r = ApplyMagic(self, t, spell, c, side[reg], side[0].shownNumber, false);
+            r = (self.*effect)(reg);
         }
         if (side[reg].reflect == 1 && type != 22) {
             t.reflectTarget[0] = reg;
@@ -226,7 +229,7 @@ bool UseInventoryItem(MapSceneEntity* map, BattleTurnBlock& t, int p) {
 
 template <typename U, typename T>
 void OneTargetItem(CObjectIcDXBtl20& self, Draws& draw, BattleTurnBlock& t, MapSceneEntity* map,
-                   const ItemRecord& item, U& user, T* side, int count, int& reg, int latch) {
+                   const ItemRecord& item, U& user, T* side, int count, int& reg, Effect effect, int latch) {
     bool usable = true;
     if constexpr (requires { user.itemInventoryPos; })
         usable = UseInventoryItem(map, t, user.itemInventoryPos);
@@ -236,7 +239,7 @@ void OneTargetItem(CObjectIcDXBtl20& self, Draws& draw, BattleTurnBlock& t, MapS
         if (type != 8 && type != 12 && type != 13) {
             if (!Available(side[reg]))
                 Choose(draw, side, count, reg, [](const T& b) { return Available(b); });
-            ApplyItem(item, user, side[reg], side[0].shownNumber);
+            (self.*effect)(reg);
         }
         if (type == 8 || type == 11) {
             if (!StonedStanding(side[reg])) {
@@ -262,7 +265,7 @@ void OneTargetItem(CObjectIcDXBtl20& self, Draws& draw, BattleTurnBlock& t, MapS
 template <typename C, typename T>
 void AllTargetSpell(CObjectIcDXBtl20& self, Draws& draw, BattleTurnBlock& t, BattleSceneEntity* b,
                     const MagicRecord& spell, int spellId, C& c, int casterSlot, int s, T* side, int count,
-                    int& reg, Block block, int partyCount, int enemySlots) {
+                    int& reg, Block block, Effect effect, int partyCount, int enemySlots) {
     if (c.mp < spell.mpCost || c.en < spell.enCost) {
         t.costNotPaid = 1;
         return;
@@ -274,10 +277,9 @@ void AllTargetSpell(CObjectIcDXBtl20& self, Draws& draw, BattleTurnBlock& t, Bat
         T& target = side[i];
         if (Available(target)) {
             if (spellId >= kFirstUnreflectable) {
-                r |= ApplyMagic(self, t, spell, c, target, target.shownNumber, true);
+                r |= (self.*effect)(i);
             } else {
-                if (target.barrier == 0 || type == 20)
-                    r |= ApplyMagic(self, t, spell, c, target, target.shownNumber, true);
+                if (target.barrier == 0 || type == 20) r |= (self.*effect)(i);
                 if (target.reflect == 1 && type != 22) {
                     switch (block) {
                         case Block::kPartyAtEnemy:
@@ -461,14 +463,17 @@ void RunSpellAndItemBlocks(CObjectIcDXBtl20& self, int& enemyTarget, int& allyTa
             if (c.allTargets[s] == 0) {
                 if (spell) {
                     OneTargetSpell(self, draw, t, *magic, c.spellId[s], c, m, s, b->enemies, enemySlots,
-                                   enemyTarget, Block::kPartyAtEnemy, regs);
+                                   enemyTarget, Block::kPartyAtEnemy,
+                                   &CObjectIcDXBtl20::ApplyMagicPartyToEnemy, regs);
                 }
                 if (item)
-                    OneTargetItem(self, draw, t, map, *thing, c, b->enemies, enemySlots, enemyTarget, -1);
+                    OneTargetItem(self, draw, t, map, *thing, c, b->enemies, enemySlots, enemyTarget,
+                                  &CObjectIcDXBtl20::ApplyItemPartyToEnemy, -1);
             } else {
                 if (spell) {
                     AllTargetSpell(self, draw, t, b, *magic, c.spellId[s], c, m, s, b->enemies, enemySlots,
-                                   allyTarget, Block::kPartyAtEnemy, partyCount, enemySlots);
+                                   allyTarget, Block::kPartyAtEnemy,
+                                   &CObjectIcDXBtl20::ApplyMagicPartyToAllEnemies, partyCount, enemySlots);
                 }
                 if (item) AllTargetItem(self, t, map, *thing, c, b->enemies, enemySlots, -1, draw);
             }
@@ -478,13 +483,17 @@ void RunSpellAndItemBlocks(CObjectIcDXBtl20& self, int& enemyTarget, int& allyTa
             if (c.allTargets[s] == 0) {
                 if (spell) {
                     OneTargetSpell(self, draw, t, *magic, c.spellId[s], c, m, s, b->party, partyCount,
-                                   allyTarget, Block::kPartyAtParty, regs);
+                                   allyTarget, Block::kPartyAtParty,
+                                   &CObjectIcDXBtl20::ApplyMagicPartyToParty, regs);
                 }
-                if (item) OneTargetItem(self, draw, t, map, *thing, c, b->party, partyCount, allyTarget, 2);
+                if (item)
+                    OneTargetItem(self, draw, t, map, *thing, c, b->party, partyCount, allyTarget,
+                                  &CObjectIcDXBtl20::ApplyItemPartyToParty, 2);
             } else {
                 if (spell) {
                     AllTargetSpell(self, draw, t, b, *magic, c.spellId[s], c, m, s, b->party, partyCount,
-                                   allyTarget, Block::kPartyAtParty, partyCount, enemySlots);
+                                   allyTarget, Block::kPartyAtParty,
+                                   &CObjectIcDXBtl20::ApplyMagicPartyToAllParty, partyCount, enemySlots);
                 }
                 if (item) AllTargetItem(self, t, map, *thing, c, b->party, partyCount, 3, draw);
             }
@@ -507,13 +516,17 @@ void RunSpellAndItemBlocks(CObjectIcDXBtl20& self, int& enemyTarget, int& allyTa
         if (c.allTargets[s] == 0) {
             if (spell) {
                 OneTargetSpell(self, draw, t, *magic, c.spellId[s], c, e, s, b->party, partyCount,
-                               partyTarget, Block::kEnemyAtParty, regs);
+                               partyTarget, Block::kEnemyAtParty, &CObjectIcDXBtl20::ApplyMagicEnemyToParty,
+                               regs);
             }
-            if (item) OneTargetItem(self, draw, t, map, *thing, c, b->party, partyCount, partyTarget, 4);
+            if (item)
+                OneTargetItem(self, draw, t, map, *thing, c, b->party, partyCount, partyTarget,
+                              &CObjectIcDXBtl20::ApplyItemEnemyToParty, 4);
         } else {
             if (spell) {
                 AllTargetSpell(self, draw, t, b, *magic, c.spellId[s], c, e, s, b->party, partyCount,
-                               enemyTarget, Block::kEnemyAtParty, partyCount, enemySlots);
+                               enemyTarget, Block::kEnemyAtParty,
+                               &CObjectIcDXBtl20::ApplyMagicEnemyToAllParty, partyCount, enemySlots);
             }
             if (item) AllTargetItem(self, t, map, *thing, c, b->party, partyCount, 5, draw);
         }
@@ -523,13 +536,17 @@ void RunSpellAndItemBlocks(CObjectIcDXBtl20& self, int& enemyTarget, int& allyTa
         if (c.allTargets[s] == 0) {
             if (spell) {
                 OneTargetSpell(self, draw, t, *magic, c.spellId[s], c, e, s, b->enemies, enemySlots,
-                               enemyTarget, Block::kEnemyAtEnemy, regs);
+                               enemyTarget, Block::kEnemyAtEnemy, &CObjectIcDXBtl20::ApplyMagicEnemyToEnemy,
+                               regs);
             }
-            if (item) OneTargetItem(self, draw, t, map, *thing, c, b->enemies, enemySlots, enemyTarget, -1);
+            if (item)
+                OneTargetItem(self, draw, t, map, *thing, c, b->enemies, enemySlots, enemyTarget,
+                              &CObjectIcDXBtl20::ApplyItemEnemyToEnemy, -1);
         } else {
             if (spell) {
                 AllTargetSpell(self, draw, t, b, *magic, c.spellId[s], c, e, s, b->enemies, enemySlots,
-                               enemyTarget, Block::kEnemyAtEnemy, partyCount, enemySlots);
+                               enemyTarget, Block::kEnemyAtEnemy,
+                               &CObjectIcDXBtl20::ApplyMagicEnemyToAllEnemies, partyCount, enemySlots);
             }
             if (item) AllTargetItem(self, t, map, *thing, c, b->enemies, enemySlots, -1, draw);
         }

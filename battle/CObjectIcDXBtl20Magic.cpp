@@ -100,6 +100,8 @@ void PlayDamageSound(CObjectIcDXBtl20& self, int attr) {
 
 }  // namespace
 
+// What one spell does to one target: changes the records at once and leaves its raw number in the
+// number slot (negative heals). 1 for a type handled here, 0 for one that is not.
 template <typename C, typename T>
 int ApplyMagic(CObjectIcDXBtl20& self, BattleTurnBlock& turn, const MagicRecord& spell, C& caster, T& target,
                int32_t& slot, bool allTargets) {
@@ -227,6 +229,7 @@ int ApplyMagic(CObjectIcDXBtl20& self, BattleTurnBlock& turn, const MagicRecord&
     }
 }
 
+// What one item does to one target; always 1.
 template <typename U, typename T>
 int ApplyItem(const ItemRecord& item, U& user, T& target, int32_t& slot) {
     auto landed = [&]() {
@@ -254,17 +257,78 @@ int ApplyItem(const ItemRecord& item, U& user, T& target, int32_t& slot) {
     return 1;
 }
 
-template int ApplyMagic(CObjectIcDXBtl20&, BattleTurnBlock&, const MagicRecord&, PartyBattler&, PartyBattler&,
-                        int32_t&, bool);
-template int ApplyMagic(CObjectIcDXBtl20&, BattleTurnBlock&, const MagicRecord&, PartyBattler&, EnemyBattler&,
-                        int32_t&, bool);
-template int ApplyMagic(CObjectIcDXBtl20&, BattleTurnBlock&, const MagicRecord&, EnemyBattler&, PartyBattler&,
-                        int32_t&, bool);
-template int ApplyMagic(CObjectIcDXBtl20&, BattleTurnBlock&, const MagicRecord&, EnemyBattler&, EnemyBattler&,
-                        int32_t&, bool);
-template int ApplyItem(const ItemRecord&, PartyBattler&, PartyBattler&, int32_t&);
-template int ApplyItem(const ItemRecord&, PartyBattler&, EnemyBattler&, int32_t&);
-template int ApplyItem(const ItemRecord&, EnemyBattler&, PartyBattler&, int32_t&);
-template int ApplyItem(const ItemRecord&, EnemyBattler&, EnemyBattler&, int32_t&);
-
 }  // namespace battle
+
+namespace {
+
+PartyBattler& ActingMember(BattleSceneEntity* b) {
+    return b->party[battle::PartyIndex(b->GetTurn()->actor)];
+}
+EnemyBattler& ActingEnemy(BattleSceneEntity* b) {
+    return b->enemies[battle::EnemyIndex(b->GetTurn()->actorEnemy)];
+}
+int ActionSlotOf(BattleSceneEntity* b, const PartyBattler&) {
+    return battle::SlotIndex(b->GetTurn()->partySlot);
+}
+int ActionSlotOf(BattleSceneEntity* b, const EnemyBattler&) {
+    return battle::SlotIndex(b->GetTurn()->enemySlot);
+}
+
+// The caster's spell on battler `index` of a side; one-target spells number into the side's first battler.
+template <typename C, typename T>
+int CastOn(CObjectIcDXBtl20& self, C& caster, T* side, int index, bool allTargets) {
+    BattleSceneEntity* b = self.pBattleScene;
+    const MagicRecord* spell = battle::MagicOf(self.pMapScene, caster.spellId[ActionSlotOf(b, caster)]);
+    if (spell == nullptr) return 0;
+    T& target = side[index];
+    int32_t& slot = allTargets ? target.shownNumber : side[0].shownNumber;
+    return battle::ApplyMagic(self, *b->GetTurn(), *spell, caster, target, slot, allTargets);
+}
+
+template <typename U, typename T>
+int UseOn(CObjectIcDXBtl20& self, U& user, T* side, int index) {
+    const ItemRecord* item =
+        battle::ItemOf(self.pMapScene, user.itemId[ActionSlotOf(self.pBattleScene, user)]);
+    if (item == nullptr) return 1;
+    return battle::ApplyItem(*item, user, side[index], side[0].shownNumber);
+}
+
+}  // namespace
+
+int CObjectIcDXBtl20::ApplyMagicPartyToEnemy(int enemy) {
+    return CastOn(*this, ActingMember(pBattleScene), pBattleScene->enemies, battle::EnemyIndex(enemy), false);
+}
+int CObjectIcDXBtl20::ApplyMagicPartyToAllEnemies(int enemy) {
+    return CastOn(*this, ActingMember(pBattleScene), pBattleScene->enemies, battle::EnemyIndex(enemy), true);
+}
+int CObjectIcDXBtl20::ApplyMagicPartyToParty(int member) {
+    return CastOn(*this, ActingMember(pBattleScene), pBattleScene->party, battle::PartyIndex(member), false);
+}
+int CObjectIcDXBtl20::ApplyMagicPartyToAllParty(int member) {
+    return CastOn(*this, ActingMember(pBattleScene), pBattleScene->party, battle::PartyIndex(member), true);
+}
+int CObjectIcDXBtl20::ApplyMagicEnemyToParty(int member) {
+    return CastOn(*this, ActingEnemy(pBattleScene), pBattleScene->party, battle::PartyIndex(member), false);
+}
+int CObjectIcDXBtl20::ApplyMagicEnemyToAllParty(int member) {
+    return CastOn(*this, ActingEnemy(pBattleScene), pBattleScene->party, battle::PartyIndex(member), true);
+}
+int CObjectIcDXBtl20::ApplyMagicEnemyToEnemy(int enemy) {
+    return CastOn(*this, ActingEnemy(pBattleScene), pBattleScene->enemies, battle::EnemyIndex(enemy), false);
+}
+int CObjectIcDXBtl20::ApplyMagicEnemyToAllEnemies(int enemy) {
+    return CastOn(*this, ActingEnemy(pBattleScene), pBattleScene->enemies, battle::EnemyIndex(enemy), true);
+}
+
+int CObjectIcDXBtl20::ApplyItemPartyToEnemy(int enemy) {
+    return UseOn(*this, ActingMember(pBattleScene), pBattleScene->enemies, battle::EnemyIndex(enemy));
+}
+int CObjectIcDXBtl20::ApplyItemPartyToParty(int member) {
+    return UseOn(*this, ActingMember(pBattleScene), pBattleScene->party, battle::PartyIndex(member));
+}
+int CObjectIcDXBtl20::ApplyItemEnemyToEnemy(int enemy) {
+    return UseOn(*this, ActingEnemy(pBattleScene), pBattleScene->enemies, battle::EnemyIndex(enemy));
+}
+int CObjectIcDXBtl20::ApplyItemEnemyToParty(int member) {
+    return UseOn(*this, ActingEnemy(pBattleScene), pBattleScene->party, battle::PartyIndex(member));
+}

@@ -1,5 +1,7 @@
 #include "battle/CObjectIcDXBtl30.h"
 
+#include <algorithm>
+
 #include "app/Game.h"
 #include "app/System.h"
 #include "battle/BattleRules.h"
@@ -44,14 +46,29 @@ int PhaseFrame(int phase) {
     return 0;
 }
 
+// The weapon sprite state kept in the battlers: a member's six ints, a special foe's three.
+constexpr int kWeaponColumn = 0;
+constexpr int kWeaponRow = 1;
+constexpr int kHitEffectColumn = 2;
+constexpr int kHitEffectRow = 3;
+constexpr int kWeaponQuarter = 4;
+constexpr int kHitEffectQuarter = 5;
+constexpr int kFoeWeaponQuarter = 0;
+constexpr int kFoeWeaponColumn = 1;
+constexpr int kFoeWeaponRow = 2;
+
+// A weapon is swung in phases 1 to 7, and in phase 0 from its second frame.
+bool WeaponShown(const BattleTurnBlock& t) {
+    return (t.phase >= 1 && t.phase <= 7) || (t.phase == 0 && t.phaseFrame >= 1);
+}
+
 // A weapon cell n split into column, row and quarter of the 512 x 512 sheet.
 struct SheetCell {
     int column;
     int row;
     int quarter;
 };
-SheetCell CellOf(int n) {
-    SheetCell c{n % 8, n / 8, 0};
+SheetCell SplitRows(SheetCell c) {
     if (c.row >= 6) {
         c.quarter = 2;
         c.row -= 6;
@@ -60,6 +77,9 @@ SheetCell CellOf(int n) {
         c.row -= 3;
     }
     return c;
+}
+SheetCell CellOf(int n) {
+    return SplitRows(SheetCell{n % 8, n / 8, 0});
 }
 int QuarterX(int quarter) {
     return quarter == 1 || quarter == 3 ? 256 : 0;
@@ -138,12 +158,9 @@ void CObjectIcDXBtl30::DrawActingEnemy() {
     Queue(r);
 }
 
-// The acting member, with the weapon it swings in phases 0 (from its first frame) to 7.
-void CObjectIcDXBtl30::DrawActingMemberWithWeapon() {
-    MapSceneEntity* map = pMapScene;
+// The hit-effect cell advances every 4 frames of phases 4 and 5 and starts over in phases 6 and 7.
+void CObjectIcDXBtl30::AdvanceHitEffect() {
     BattleTurnBlock& t = *pBattleScene->GetTurn();
-    const int slot = battle::PartyIndex(t.actor);
-    PartyBattler& m = pBattleScene->party[slot];
     if (t.phase >= 4 && t.phase <= 7) {
         if (++t.hitEffectTick >= 4) {
             ++t.hitEffectFrame;
@@ -151,25 +168,33 @@ void CObjectIcDXBtl30::DrawActingMemberWithWeapon() {
         }
         if (t.phase >= 6) t.hitEffectFrame = t.hitEffectTick = 0;
     }
+}
+
+// The acting member, with the weapon it swings in phases 0 (from its first frame) to 7.
+void CObjectIcDXBtl30::DrawActingMemberWithWeapon() {
+    MapSceneEntity* map = pMapScene;
+    BattleTurnBlock& t = *pBattleScene->GetTurn();
+    const int slot = battle::PartyIndex(t.actor);
+    const PartyBattler& m = pBattleScene->party[slot];
+    AdvanceHitEffect();
     const int p = t.phase;
-    const bool shown = (p >= 1 && p <= 7) || (p == 0 && t.phaseFrame >= 1);
     const battle::WeaponClass kind = battle::WeaponClassOf(map, m.weaponItem);
-    if (!shown || kind == battle::WeaponClass::kBareHands) {
+    if (!WeaponShown(t) || kind == battle::WeaponClass::kBareHands) {
         DrawActingMember();
         return;
     }
     const int c = battle::Clamp(map->roster[slot], 0, kCharacterCount - 1);
-    const ItemRecord* weapon = battle::ItemOf(map, m.weaponItem);
-    const SheetCell cell = CellOf(weapon != nullptr ? weapon->weaponCell : 0);
+    const int quarter = m.weaponSprite[kWeaponQuarter];
     const BattlerSpriteTableSet& tables = map->BattlerSpriteTables;
     const int table = kind == battle::WeaponClass::kThrust     ? 2
                       : kind == battle::WeaponClass::kAnimated ? 4
                                                                : 0;
     const int f = kind == battle::WeaponClass::kAnimated ? PhaseFrame(p) : 0;
-    SpriteRequest r = Quad(3 * (tables.tables1to6[table][c][p] + m.poseBase) + m.screenX,
-                           3 * tables.tables1to6[table + 1][c][p] + m.screenY, 96, 240,
-                           32 * (cell.column + f) + QuarterX(cell.quarter),
-                           80 * cell.row + QuarterY(cell.quarter), 32, 80, 0xFFFFFFFF, kWeaponSheet);
+    SpriteRequest r =
+        Quad(3 * (tables.tables1to6[table][c][p] + m.poseBase) + m.screenX,
+             3 * tables.tables1to6[table + 1][c][p] + m.screenY, 96, 240,
+             32 * (m.weaponSprite[kWeaponColumn] + f) + QuarterX(quarter),
+             80 * m.weaponSprite[kWeaponRow] + QuarterY(quarter), 32, 80, 0xFFFFFFFF, kWeaponSheet);
     r.pivotX = 48;
     r.pivotY = 120;
     if (kind == battle::WeaponClass::kOrdinary) {
@@ -180,6 +205,75 @@ void CObjectIcDXBtl30::DrawActingMemberWithWeapon() {
         r.angleZ = kind == battle::WeaponClass::kThrust ? 192 : 0;
         Queue(r);
         DrawActingMember();
+    }
+}
+
+// The acting special foe, with the weapon it swings in the same phases as a member's; its offsets are the
+// rows of its enemy slot.
+void CObjectIcDXBtl30::DrawActingEnemyWithWeapon() {
+    MapSceneEntity* map = pMapScene;
+    BattleTurnBlock& t = *pBattleScene->GetTurn();
+    const int slot = battle::EnemyIndex(t.actorEnemy);
+    const EnemyBattler& e = pBattleScene->enemies[slot];
+    AdvanceHitEffect();
+    const int p = t.phase;
+    const battle::WeaponClass kind = battle::WeaponClassOf(map, e.weaponItem);
+    if (!WeaponShown(t) || kind == battle::WeaponClass::kBareHands) {
+        DrawActingEnemy();
+        return;
+    }
+    const int quarter = e.weaponSprite[kFoeWeaponQuarter];
+    const BattlerSpriteTableSet& tables = map->BattlerSpriteTables;
+    const int table = kind == battle::WeaponClass::kThrust     ? 2
+                      : kind == battle::WeaponClass::kAnimated ? 4
+                                                               : 0;
+    const int f = kind == battle::WeaponClass::kAnimated ? PhaseFrame(p) : 0;
+    SpriteRequest r =
+        Quad(3 * (tables.tables7to12[table][slot][p] + e.column) + e.screenX,
+             3 * tables.tables7to12[table + 1][slot][p] + e.screenY, 96, 240,
+             32 * (e.weaponSprite[kFoeWeaponColumn] + f) + QuarterX(quarter),
+             80 * e.weaponSprite[kFoeWeaponRow] + QuarterY(quarter), 32, 80, 0xFFFFFFFF, kWeaponSheet);
+    r.flip = e.flip;
+    r.pivotX = 48;
+    r.pivotY = 120;
+    if (kind == battle::WeaponClass::kOrdinary) {
+        r.angleZ = tables.rowB[p] & 0xFF;
+        DrawActingEnemy();
+        Queue(r);
+    } else {
+        r.angleZ = kind == battle::WeaponClass::kThrust ? 64 : 0;
+        Queue(r);
+        DrawActingEnemy();
+    }
+}
+
+void CObjectIcDXBtl30::DrawSpecialFoe(int slot) {
+    const BattleTurnBlock& t = *pBattleScene->GetTurn();
+    const EnemyBattler& e = pBattleScene->enemies[slot];
+    const int c = battle::Clamp(pMapScene->partyCount + slot, 0, kCombatantCount - 1);
+    if (e.absent != 0) return;
+    const int w = t.cellW[c] + 16 * e.dead;
+    SpriteRequest r =
+        Quad(3 * e.column + e.xOffset + e.screenX + (t.cellW[c] == 32 ? 48 : 0), e.screenY, 3 * w, 240,
+             t.cellX[c], t.cellY[c], w, 80, static_cast<uint32_t>(e.colour), kSpecialFoeSheet);
+    r.flip = e.flip;
+    r.pivotX = 96;
+    r.pivotY = 120;
+    Queue(r);
+}
+
+void CObjectIcDXBtl30::DrawSpecialFoeMarker(int slot) {
+    const BattleTurnBlock& t = *pBattleScene->GetTurn();
+    const EnemyBattler& e = pBattleScene->enemies[slot];
+    if (e.absent != 0) return;
+    if (pMapScene->windowState.menuProgress >= 8 && pMapScene->battleMenuDisplayFlag != 0 &&
+        e.targetHighlight == 1) {
+        SpriteRequest mark = Quad(e.screenX + e.shake + 72, e.screenY + 48, 48, 48, 64, 0, 16, 16,
+                                  t.highlightColour, kSystemAtlas);
+        mark.flip = e.flip;
+        mark.pivotX = 48;
+        mark.pivotY = 24;
+        Queue(mark);
     }
 }
 
@@ -276,6 +370,24 @@ void CObjectIcDXBtl30::UpdateAndDraw() {
         }
     }
 
+    // 7. Each member's weapon cell and hit-effect cell, from the weapon's item record.
+    for (int i = 0; i < battle::kPartySlots; ++i) {
+        PartyBattler& m = b->party[i];
+        const ItemRecord* weapon = battle::ItemOf(map, m.weaponItem);
+        const SheetCell cell = CellOf(weapon != nullptr ? weapon->weaponCell : 0);
+        SheetCell effect{0, 0, 2};
+        if (m.weaponItem != 0) {
+            const int k = weapon != nullptr ? weapon->iconKind : 0;
+            effect = SplitRows(SheetCell{k % 2, k / 2, 0});
+        }
+        m.weaponSprite[kWeaponColumn] = cell.column;
+        m.weaponSprite[kWeaponRow] = cell.row;
+        m.weaponSprite[kHitEffectColumn] = effect.column;
+        m.weaponSprite[kHitEffectRow] = effect.row;
+        m.weaponSprite[kWeaponQuarter] = cell.quarter;
+        m.weaponSprite[kHitEffectQuarter] = effect.quarter;
+    }
+
     // 9. Party members: during an action the actor is drawn in turn order with its weapon.
     const bool acting = map->roundActive == 1 && t.roundOver == 0;
     if (acting && memberActs) {
@@ -328,30 +440,41 @@ void CObjectIcDXBtl30::UpdateAndDraw() {
         }
     }
 
-    // 13. Special foes, drawn like party members from their own sheet.
+    // 11. Each enemy's weapon cell, for the special foes that swing one.
+    for (int i = 0; i < battle::kEnemySlots; ++i) {
+        EnemyBattler& e = b->enemies[i];
+        const ItemRecord* weapon = battle::ItemOf(map, e.weaponItem);
+        const SheetCell cell = CellOf(weapon != nullptr ? weapon->weaponCell : 0);
+        e.weaponSprite[kFoeWeaponQuarter] = cell.quarter;
+        e.weaponSprite[kFoeWeaponColumn] = cell.column;
+        e.weaponSprite[kFoeWeaponRow] = cell.row;
+    }
+
+    // 13. Special foes, drawn like party members from their own sheet. While one of them acts it is
+    // drawn in slot order with its weapon; otherwise those up to the actor are drawn here.
     const int flag = map->formationFlag[formation];
     if (flag == 1) {
-        for (int i = 0; i < enemySlots; ++i) {
-            const EnemyBattler& e = b->enemies[i];
-            const int c = partyCount + i;
-            if (e.absent != 0 || c >= kCombatantCount) continue;
-            if (acting && !memberActs && i == battle::EnemyIndex(t.actorEnemy)) {
-                DrawActingEnemy();
-                continue;
+        const int lastSlot = std::min(t.actor - partyCount, enemySlots - 1);
+        if (acting && !memberActs) {
+            const int actor = battle::EnemyIndex(t.actorEnemy);
+            const EnemyBattler& e = b->enemies[actor];
+            for (int i = 0; i <= lastSlot; ++i) DrawSpecialFoe(i);
+            const bool weapon = e.dead == 0 && t.resultFrames == 0 &&
+                                (e.actAttack[s] == 1 ||
+                                 (e.actMagic[s] == 1 && e.spellId[s] >= battle::kFirstWeaponTechnique &&
+                                  e.targetSide[s] == 0));
+            if (weapon) DrawActingEnemyWithWeapon();
+            for (int i = weapon ? actor + 1 : actor; i < enemySlots; ++i) DrawSpecialFoe(i);
+        } else {
+            for (int i = 0; i <= lastSlot; ++i) {
+                DrawSpecialFoe(i);
+                DrawSpecialFoeMarker(i);
             }
-            const int w = t.cellW[c] + 16 * e.dead;
-            SpriteRequest r =
-                Quad(3 * e.column + e.xOffset + e.screenX + (t.cellW[c] == 32 ? 48 : 0), e.screenY, 3 * w,
-                     240, t.cellX[c], t.cellY[c], w, 80, static_cast<uint32_t>(e.colour), kSpecialFoeSheet);
-            r.flip = e.flip;
-            r.pivotX = 96;
-            r.pivotY = 120;
-            Queue(r);
         }
     }
 
     // 14. Ordinary enemies; an empty or fallen slot is invisible through its colour.
-    if (flag == 0 || flag == 2 || memberActs || map->roundActive == 0) {
+    if (flag == 0 || flag == 2 || memberActs || (flag == 1 && map->roundActive == 0)) {
         for (int i = 0; i < enemySlots; ++i) {
             const EnemyBattler& e = b->enemies[i];
             const int size = map->formationSize[formation][i];
@@ -398,6 +521,7 @@ void CObjectIcDXBtl30::UpdateAndDraw() {
 
     // 15. The hit effect of a member's attack.
     DrawHitEffect();
+    UpdateAndDrawTrails();  // 16. The spell and item effect trails.
 }
 
 // The hit effect over the target of a member's plain attack, from the weapon's hit-effect cell.
@@ -410,19 +534,8 @@ void CObjectIcDXBtl30::DrawHitEffect() {
     const int actor = battle::PartyIndex(t.actor);
     const PartyBattler& m = b->party[actor];
     if (m.knockedOut != 0 || map->battleCommand[actor] != kCommandAttack) return;
-    SheetCell effect{0, 0, 2};
-    if (m.weaponItem != 0) {
-        const ItemRecord* weapon = battle::ItemOf(map, m.weaponItem);
-        const int k = weapon != nullptr ? weapon->iconKind : 0;
-        effect = SheetCell{k % 2, k / 2, 0};
-        if (effect.row >= 6) {
-            effect.quarter = 2;
-            effect.row -= 6;
-        } else if (effect.row >= 3) {
-            effect.quarter = 1;
-            effect.row -= 3;
-        }
-    }
+    const SheetCell effect{m.weaponSprite[kHitEffectColumn], m.weaponSprite[kHitEffectRow],
+                           m.weaponSprite[kHitEffectQuarter]};
     const battle::WeaponClass kind = battle::WeaponClassOf(map, m.weaponItem);
     const bool ordinary = kind == battle::WeaponClass::kOrdinary || kind == battle::WeaponClass::kBareHands;
     const int s = battle::SlotIndex(t.partySlot);

@@ -27,6 +27,11 @@ private:
     void Queue(const SpriteRequest& request);
     void DrawMember(int slot);
     void DrawMemberMarker(int slot);
+    void AdvanceHitEffect();
     void DrawActingMemberWithWeapon();
+    void DrawActingEnemyWithWeapon();
+    void DrawSpecialFoe(int slot);
+    void DrawSpecialFoeMarker(int slot);
     void DrawHitEffect();
+    void UpdateAndDrawTrails();  // the spell and item effect trails, the last step of a frame
 };

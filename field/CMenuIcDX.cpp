@@ -191,34 +191,34 @@ void CMenuIcDX::DrawSystemText(int entry, int x, int y, int w, int h) {
 }
 
 void CMenuIcDX::DrawPageCursor(int place) {
+    const DisplaySettings* display = pSystem->GetDisplay();
+    switch (place) {
+        case 0:
+            DrawPageMarkerAt(display->areaWidth / 2 + 16,
+                             PlayerInLowerArea() ? 130 : display->areaHeight - 14);
+            break;
+        case 1:
+            DrawPageMarkerAt(1150, 50);
+            break;
+        case 2:
+            DrawPageMarkerAt(1039, 90);
+            break;
+        case 3:
+            DrawPageMarkerAt(1150, 290);
+            break;
+        default:
+            // An unknown place keeps the clock running but shows nothing.
+            pMapScene->messageTextState.markerClock = (pMapScene->messageTextState.markerClock + 1) % 48;
+            break;
+    }
+}
+
+void CMenuIcDX::DrawPageMarkerAt(int x, int y) {
     MessageTextState& m = pMapScene->messageTextState;
     const int c = m.markerClock;
     m.markerClock = (c + 1) % 48;
     if (m.markerClock >= 30) return;  // a 48-frame blink, shown for 30
     const int b = c < 30 ? c / 6 : 8 - c / 6;
-    const DisplaySettings* display = pSystem->GetDisplay();
-    int x = 0;
-    int y = 0;
-    switch (place) {
-        case 0:
-            x = display->areaWidth / 2 + 16;
-            y = PlayerInLowerArea() ? b + 130 : b + display->areaHeight - 14;
-            break;
-        case 1:
-            x = 1150;
-            y = b + 50;
-            break;
-        case 2:
-            x = 1039;
-            y = b + 90;
-            break;
-        case 3:
-            x = 1150;
-            y = b + 290;
-            break;
-        default:
-            return;
-    }
     // Every character of the marker text at that one place, squeezed to 25 x 12.
     const auto& texts = pMapScene->SystemTexts;
     int length = texts.length[kSystemTextPageMarker];
@@ -227,7 +227,7 @@ void CMenuIcDX::DrawPageCursor(int place) {
         GlyphCell cell{};
         cell.code = texts.text[kSystemTextPageMarker][i];
         GetGlyphCell(&cell);
-        QueueQuad(x, y, 25, 12, cell.srcX, cell.srcY, 25, 25, kWhite, cell.slot);
+        QueueQuad(x, y + b, 25, 12, cell.srcX, cell.srcY, 25, 25, kWhite, cell.slot);
     }
 }
 

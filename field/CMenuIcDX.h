@@ -28,6 +28,8 @@ public:
     void FillMessagePage(int kind, int xOffset, int yOffset, int source);
     // The blinking page marker at place 0 (under the talk window) or 1..3 (field menu places).
     void DrawPageCursor(int place);
+    // The same marker with its clock, blink and bob at any place: (x, y) is its top at rest.
+    void DrawPageMarkerAt(int x, int y);
     // The two-choice prompt of a talk; writes choiceResult.
     void UpdateChoiceWindow();
     // The talk state machine, run every frame while a talk lasts.
@@ -37,6 +39,8 @@ public:
     void ResetMessageText();
     // The talk window of the map: its frame growing with the open progress, the text and the marker.
     void DrawMessageWindow();
+    // The map frame's windows: the talk window, then the field menu.
+    void DrawFieldWindows();
     // Empties the message glyph slots.
     void ReleaseGlyphTextures();
 

@@ -279,14 +279,9 @@ int Game::RunMapScene() {
         menu.ReleaseGlyphTextures();
     }
 
-    // 18. The message window, at the bottom, or at the top while the player stands low on the screen.
-    menu.DrawMessageWindow();
-
-    // 19. The field menu.
-    if (windows.menuState >= 1 && windows.menuState <= 16) {
-        mapscene::UpdateFieldMenu();
-        if (windows.menuState == 16) windows.menuState = 0;
-    }
+    // 18., 19. The message window, at the bottom, or at the top while the player stands low on the screen;
+    // then the field menu.
+    menu.DrawFieldWindows();
 
     // 20. The shop.
     if (map->shopActive != 0) {

@@ -27,6 +27,20 @@ struct ActionTrail {
     int32_t barrierSpriteTurnX[4];
 };
 
+// The trail values that outlast an action. They start with the program and keep their last state from battle
+// to battle (the battle reset leaves them alone); every action sets the colours and the pulse afresh, a shot
+// starts its position over at its launch, and only the blend mode carries over to a spell that names none.
+struct TrailLastingValues {
+    uint32_t trailColour = 0x7EFFFFFF;    // ARGB of every trail sprite
+    uint32_t barrierColour = 0x7EFFFFFF;  // ARGB of every barrier sprite
+    int32_t trailBlendMode = 0;           // 0 normal, 1 effect
+    int32_t barrierBlendMode = 0;
+    int32_t trailPulse = 0;  // beat counter of the pulsing shots
+    double shotX = 0.0;      // position of a shot emitter
+    double shotY = 0.0;
+    int32_t waveStep = 0;  // step counter of a waving shot
+};
+
 // One (combatant, order key) pair of the turn order.
 struct TurnOrderEntry {
     int32_t combatant;
@@ -273,4 +287,5 @@ public:
     EnemyBattler enemies[6]{};
     BattlerAttributes partyAttributes[5]{};
     BattlerAttributes enemyAttributes[6]{};
+    TrailLastingValues trailLasting{};  // not part of the battle state that Reset clears
 };

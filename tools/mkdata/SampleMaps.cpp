@@ -739,12 +739,12 @@ bool WriteMap(const std::filesystem::path& dataDir, MapBuild& m) {
 // Formations: five regions of three each (base 0, 16, 32, 48, 64 plus 0..2), and the two bosses.
 bool WriteFormations(const std::filesystem::path& dataDir) {
     std::vector<uint8_t> file(200 * 256, 0);
-    auto put = [&file](int k, const std::vector<int>& monsters, int texture, int flag) {
+    auto put = [&file](int k, const std::vector<int>& monsters, int texture, int flag, int size) {
         for (size_t s = 0; s < monsters.size(); ++s) {
             const size_t at = static_cast<size_t>(k) * 256;
             mkdata::PutI16(file, at + 2 * s, static_cast<int16_t>(monsters[s]));
             mkdata::PutI16(file, at + 16 + 2 * s, static_cast<int16_t>(texture));
-            mkdata::PutI16(file, at + 32 + 2 * s, 1);
+            mkdata::PutI16(file, at + 32 + 2 * s, static_cast<int16_t>(size));
             mkdata::PutI16(file, at + 48 + 2 * s, static_cast<int16_t>((monsters[s] - 1) % 4));
             mkdata::PutI16(file, at + 64 + 2 * s, 0);
         }
@@ -753,12 +753,13 @@ bool WriteFormations(const std::filesystem::path& dataDir) {
     for (int region = 0; region < 5; ++region) {
         const int first = 1 + 16 * region;
         const int base = 16 * region;
-        put(base, {first, first + 1}, region, 0);
-        put(base + 1, {first + 1, first + 2, first}, region, 0);
-        put(base + 2, {first + 3, first, first + 2, first + 1}, region, 0);
+        put(base, {first, first + 1}, region, 0, 1);
+        put(base + 1, {first + 1, first + 2, first}, region, 0, 1);
+        put(base + 2, {first + 3, first, first + 2, first + 1}, region, 0, 1);
     }
-    put(80, {81}, 5, 1);
-    put(81, {82}, 5, 1);
+    // The bosses stand in one 64 x 80 cell like a party member, so every loop that draws them agrees.
+    put(80, {81}, 5, 1, 0);
+    put(81, {82}, 5, 1, 0);
     return mkdata::WriteDataFile(dataDir, kFormationFile, file);
 }
 

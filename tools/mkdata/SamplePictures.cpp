@@ -609,33 +609,90 @@ void PaintEnemies(PalettePicture& p, int number) {
 }
 
 void PaintEffects(PalettePicture& p, int number) {
-    // 32 x 32 cells: rows of sparkles, rings and slashes growing along the row.
-    const Rgb colours[4] = {{255, 240, 160}, {160, 220, 255}, {255, 140, 80}, {200, 255, 180}};
-    for (int row = 0; row < 16; ++row) {
-        const Rgb c = colours[(row + number) % 4];
+    // 32 x 32 cells, a shape per column and a colour per row, each small in its cell, so that a trail of them
+    // stays a trail: 0 an orb, 1 a four-pointed spark, 2 a ring, 3 a flame, 4 a shard, 5 a bubble, 6 a
+    // streak, 7 a bolt. The cell at column 2, row 5 is the barrier plane: a pane with a frame and a grid.
+    const Rgb colours[10] = {{255, 236, 150}, {150, 255, 190}, {255, 130, 60},  {150, 210, 255},
+                             {255, 250, 110}, {200, 150, 255}, {120, 230, 120}, {255, 170, 220},
+                             {210, 210, 210}, {255, 90, 90}};
+    const uint8_t white = p.Colour({255, 255, 255});
+    for (int row = 0; row < 10; ++row) {
+        const Rgb c = colours[(row + number - 129 + 10) % 10];
         const uint8_t bright = p.Colour(c);
-        const uint8_t white = p.Colour({255, 255, 255});
+        const uint8_t deep = p.Mix(c, {0, 0, 0}, 0.35);
+        const uint8_t pale = p.Mix(c, {255, 255, 255}, 0.55);
         for (int col = 0; col < 16; ++col) {
             const double cx = col * 32 + 16;
             const double cy = row * 32 + 16;
-            const double t = (col % 8 + 1) / 8.0;
-            switch (row % 3) {
-                case 0:  // a ring
-                    p.FillEllipse(cx, cy, 14 * t, 14 * t, bright);
-                    p.FillEllipse(cx, cy, std::max(0.0, 14 * t - 3), std::max(0.0, 14 * t - 3), 0);
+            switch (col % 8) {
+                case 0:  // an orb with a bright core
+                    p.FillEllipse(cx, cy, 6, 6, deep);
+                    p.FillEllipse(cx, cy, 4.5, 4.5, bright);
+                    p.FillEllipse(cx - 1, cy - 1, 2, 2, white);
                     break;
-                case 1:  // a sparkle
-                    p.Line(cx - 13 * t, cy, cx + 13 * t, cy, 2, bright);
-                    p.Line(cx, cy - 13 * t, cx, cy + 13 * t, 2, bright);
-                    p.FillEllipse(cx, cy, 3, 3, white);
+                case 1:  // a four-pointed spark
+                    p.FillPolygon({{cx, cy - 7},
+                                   {cx + 1.5, cy - 1.5},
+                                   {cx + 7, cy},
+                                   {cx + 1.5, cy + 1.5},
+                                   {cx, cy + 7},
+                                   {cx - 1.5, cy + 1.5},
+                                   {cx - 7, cy},
+                                   {cx - 1.5, cy - 1.5}},
+                                  bright);
+                    p.FillEllipse(cx, cy, 1.5, 1.5, white);
                     break;
-                default:  // a slash
-                    p.Line(cx - 13, cy + 13, cx - 13 + 26 * t, cy + 13 - 26 * t, 3, bright);
-                    p.Line(cx - 12, cy + 12, cx - 12 + 24 * t, cy + 12 - 24 * t, 1, white);
+                case 2:  // a ring
+                    p.FillEllipse(cx, cy, 6.5, 6.5, bright);
+                    p.FillEllipse(cx, cy, 5, 5, pale);
+                    p.FillEllipse(cx, cy, 4, 4, 0);
+                    break;
+                case 3:  // a flame, pointing up
+                    p.FillPolygon({{cx, cy - 7},
+                                   {cx + 4.5, cy + 1},
+                                   {cx + 3.5, cy + 5},
+                                   {cx, cy + 6.5},
+                                   {cx - 3.5, cy + 5},
+                                   {cx - 4.5, cy + 1}},
+                                  deep);
+                    p.FillPolygon({{cx, cy - 4}, {cx + 2.5, cy + 1.5}, {cx, cy + 5}, {cx - 2.5, cy + 1.5}},
+                                  bright);
+                    p.FillEllipse(cx, cy + 2.5, 1.25, 1.75, white);
+                    break;
+                case 4:  // a shard
+                    p.FillPolygon({{cx, cy - 7}, {cx + 3.5, cy}, {cx, cy + 7}, {cx - 3.5, cy}}, bright);
+                    p.FillPolygon({{cx, cy - 5}, {cx + 1.5, cy}, {cx, cy - 1}, {cx - 1.5, cy}}, pale);
+                    break;
+                case 5:  // a bubble
+                    p.FillEllipse(cx, cy, 5.5, 5.5, pale);
+                    p.FillEllipse(cx, cy, 4.5, 4.5, deep);
+                    p.FillEllipse(cx - 2, cy - 2, 1.5, 1.5, white);
+                    break;
+                case 6:  // a streak, thin and upright
+                    p.FillEllipse(cx, cy, 3, 15, deep);
+                    p.FillEllipse(cx, cy, 1.5, 13, bright);
+                    p.Line(cx, cy - 9, cx, cy + 9, 1, white);
+                    break;
+                default:  // a bolt
+                    p.Line(cx - 8, cy - 14, cx + 2, cy - 2, 3, bright);
+                    p.Line(cx + 2, cy - 2, cx - 4, cy + 2, 3, bright);
+                    p.Line(cx - 4, cy + 2, cx + 8, cy + 14, 3, bright);
+                    p.Line(cx - 8, cy - 14, cx + 8, cy + 14, 1, white);
                     break;
             }
         }
     }
+    // The barrier plane: a pale pane filling the cell, framed, with a lattice across it.
+    const uint8_t pane = p.Colour({170, 225, 255});
+    const uint8_t frame = p.Colour({235, 250, 255});
+    const uint8_t lattice = p.Colour({120, 190, 240});
+    p.FillRect(64, 160, 32, 32, pane);
+    for (int k = 1; k < 4; ++k) {
+        p.Line(64 + 8 * k, 161, 64 + 8 * k, 191, 1, lattice);
+        p.Line(65, 160 + 8 * k, 95, 160 + 8 * k, 1, lattice);
+    }
+    p.FrameRect(64, 160, 32, 32, frame);
+    p.FrameRect(65, 161, 30, 30, frame);
 }
 
 void PaintPlain(PalettePicture& p, int) {

@@ -1,0 +1,14 @@
+#include "field/CMenuIcDX.h"
+#include "field/CMenuIcDXRules.h"
+#include "field/WindowStateMachine.h"
+#include "state/MapSceneEntity.h"
+
+// The talk window, then the field menu; a menu that has closed is cleared once it has been drawn closed.
+void CMenuIcDX::DrawFieldWindows() {
+    DrawMessageWindow();
+    WindowState& ws = pMapScene->windowState;
+    if (menurules::InRange(ws.menuState, 1, window::kClosedWaiting)) {
+        UpdateFieldMenu();
+        if (ws.menuState == window::kClosedWaiting) ws.menuState = 0;
+    }
+}

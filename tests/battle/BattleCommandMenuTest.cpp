@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "tests/battle/BattleTestSupport.h"
+
+// The battle command menu: who gets to choose, refused commands and entries, the target modes that
+// left and right reach, and the target cursor carried from member to member.
+namespace {
+
+constexpr int32_t kConfirm = 0x01;
+constexpr int32_t kCancel = 0x02;
+constexpr int32_t kLeft = 0x04;
+constexpr int32_t kRight = 0x08;
+
+class BattleCommandMenu : public battletest::BattleFixture {
+protected:
+    WindowState& Windows() { return map->windowState; }
+    int Member() { return b->GetTurn()->menuMember; }
+
+    // Frames until the command window waits for a command, at most a second.
+    void WaitForCommand() {
+        for (int i = 0; i < 60 && Windows().menuState != 5 && map->roundActive == 0; ++i) Frames(1);
+    }
+    void Choose(int command) {
+        WaitForCommand();
+        ASSERT_EQ(Windows().menuState, 5);
+        Windows().memberCursor = command;
+        Press(kConfirm);
+    }
+    // The first spell of the member's list chosen: the list opens, the entry is confirmed.
+    void ChooseFirstSpell() {
+        Choose(1);
+        Frames(12);
+        ASSERT_EQ(Windows().pageState, 4);
+        Press(kConfirm);
+        Frames(1);
+    }
+    void Tap(int32_t directions) {
+        Hold(0, directions);
+        Frames(1);
+        Hold(0);
+        Frames(1);
+    }
+};
+
+TEST_F(BattleCommandMenu, MembersWhoCannotChooseArePassedOver) {
+    Frames(1);  // the set-up
+    b->party[0].hp = 0;
+    b->party[0].knockedOut = 1;
+    b->party[1].ailments[kAilmentSleep] = 1;
+    map->battleCommand[1] = 2;
+    WaitForCommand();
+    EXPECT_EQ(Member(), 2) << "the window opens for the first member able to choose";
+    EXPECT_EQ(map->battleCommand[0], 6) << "a knocked-out member does nothing";
+    EXPECT_EQ(map->battleCommand[1], 2) << "a sleeping one keeps its command";
+    EXPECT_EQ(b->party[2].choosingCommand, 1);
+    Press(kCancel);
+    EXPECT_EQ(Windows().menuState, 0) << "cancel takes the window back to its start";
+    Frames(1);
+    EXPECT_EQ(Windows().messageState, -1) << "and it opens again";
+    WaitForCommand();
+    EXPECT_EQ(Member(), 2) << "for the same member, there being none before it";
+}
+
+TEST_F(BattleCommandMenu, WithNobodyAbleToChooseTheRoundStartsAtOnce) {
+    Frames(1);
+    for (PartyBattler& m : b->party) m.ailments[kAilmentParalysis] = 1;
+    map->windowState = {};
+    Frames(1);
+    EXPECT_EQ(map->roundActive, 1);
+    EXPECT_EQ(Windows().menuProgress, 0);
+    EXPECT_EQ(Windows().menuState, 1) << "left opening, so the next window opens without its sound";
+}
+
+TEST_F(BattleCommandMenu, RefusedCommandsAndEntriesLeaveTheMenuWhereItWas) {
+    struct Case {
+        const char* name;
+        bool silenced;
+        int mp, en;
+        int mpCost;
+        int expectState;
+    };
+    const Case cases[] = {
+        {"magic while silenced", true, 10, 10, 1, 5},
+        {"magic without MP or EN", false, 0, 0, 1, 5},
+        {"a spell dearer than the member's MP", false, 3, 10, 5, 10},
+        {"a spell that can be paid", false, 5, 10, 5, 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != &cases[0]) {
+            TearDown();
+            SetUp();
+        }
+        map->magic[7] = {};
+        map->magic[7].type = 1;
+        map->magic[7].targetKind = 2;
+        map->magic[7].mpCost = c.mpCost;
+        map->SpellList[0][0] = {0, 7};
+        map->spellCount[0] = 1;
+        Frames(1);
+        b->party[0].ailments[kAilmentSilence] = c.silenced ? 1 : 0;
+        b->party[0].mp = c.mp;
+        b->party[0].en = c.en;
+        Choose(1);
+        if (c.expectState == 5) {
+            EXPECT_EQ(Windows().menuState, 5);
+            EXPECT_EQ(Windows().memberCursor, 1) << "the cursor stays on magic";
+            continue;
+        }
+        Frames(12);
+        ASSERT_EQ(Windows().pageState, 4);
+        Hold(kConfirm);
+        Frames(1);
+        EXPECT_EQ(Windows().menuState, c.expectState);
+        Hold(0);
+        Frames(1);
+        EXPECT_EQ(Windows().pageState, 4) << "the list stays open";
+    }
+}
+
+TEST_F(BattleCommandMenu, LeftAndRightReachTheTargetModesOfTheAction) {
+    struct Case {
+        const char* name;
+        int command;  // 0 attack, 1 a spell of the target kind
+        int targetKind;
+        int ableParty, ableEnemies;
+        int startMode;
+        std::vector<int32_t> taps;
+        std::vector<int> modes;  // after each tap
+    };
+    const Case cases[] = {
+        {"an attack turns on a member and back, never on all",
+         0,
+         0,
+         5,
+         2,
+         1,
+         {kRight, kRight, kLeft, kLeft},
+         {2, 2, 1, 1}},
+        {"kind 4 from one member to one enemy and then all enemies",
+         1,
+         4,
+         5,
+         2,
+         2,
+         {kLeft, kLeft, kLeft, kRight, kRight, kRight, kRight},
+         {1, 0, 0, 1, 2, 3, 3}},
+        {"kind 4 with one able enemy stops at one enemy", 1, 4, 5, 1, 2, {kLeft, kLeft}, {1, 1}},
+        {"kind 4 with one able member stops at one member", 1, 4, 1, 2, 2, {kRight}, {2}},
+        {"kind 3 jumps between all enemies and all members",
+         1,
+         3,
+         5,
+         2,
+         3,
+         {kLeft, kLeft, kRight},
+         {0, 0, 3}},
+        {"kind 14 takes everyone", 1, 14, 5, 2, 4, {kLeft, kRight}, {4, 4}},
+        {"kind 1 keeps its mode", 1, 1, 5, 2, 1, {kRight, kLeft}, {1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != &cases[0]) {
+            TearDown();
+            SetUp();
+        }
+        map->magic[7] = {};
+        map->magic[7].type = 1;
+        map->magic[7].targetKind = c.targetKind;
+        map->SpellList[0][0] = {0, 7};
+        map->spellCount[0] = 1;
+        if (c.command == 0) {
+            Choose(0);
+        } else {
+            ChooseFirstSpell();
+        }
+        Frames(1);
+        ASSERT_EQ(Windows().menuState, 4);
+        EXPECT_EQ(Windows().choiceMode, c.startMode);
+        for (size_t k = 0; k < c.taps.size(); ++k) {
+            map->ableParty = c.ableParty;
+            map->ableEnemies = c.ableEnemies;
+            Tap(c.taps[k]);
+            EXPECT_EQ(Windows().choiceMode, c.modes[k]) << "after tap " << k;
+        }
+    }
+}
+
+TEST_F(BattleCommandMenu, TheNextMemberFindsTheTargetCursorWhereThePreviousLeftIt) {
+    constexpr int32_t kDown = 0x02;
+    Choose(0);
+    Frames(1);
+    ASSERT_EQ(Windows().menuState, 4);
+    EXPECT_EQ(b->party[0].enemyTarget[0], 0) << "the list starts at its lowest slot";
+    Tap(kDown);
+    EXPECT_EQ(b->party[0].enemyTarget[0], 1);
+    Press(kConfirm);
+    for (int i = 0; i < 30 && Member() == 0; ++i) Frames(1);
+    ASSERT_EQ(Member(), 1);
+    Choose(0);
+    Frames(1);
+    EXPECT_EQ(b->party[1].enemyTarget[0], 1) << "kept from member 0";
+    Tap(kDown);
+    EXPECT_EQ(b->party[1].enemyTarget[0], 0) << "down from the highest wraps to the lowest";
+}
+
+}  // namespace

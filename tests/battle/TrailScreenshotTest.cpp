@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/Game.h"
+#include "app/GameHarness.h"
+#include "app/System.h"
+#include "field/Menu.h"
+#include "field/WindowStateMachine.h"
+#include "media/CReSur.h"
+#include "state/BattleSceneEntity.h"
+#include "state/MapSceneEntity.h"
+#include "tests/input/Screenshot.h"
+#include "tests/map/MapTestSupport.h"
+
+namespace {
+
+// A grassland battle of the sample world in which the leader casts a mist over every enemy: the spirals of
+// the spell mid-flight, at the end of its fourth phase.
+TEST(TrailScreenshot, AMistSpiralsOverEveryEnemy) {
+    g_cursorColour = 0xBFFFFFFF;
+    g_memberCursorColour = 0xBFFFFFFF;
+    window::g_verticalRepeat = {};
+    window::g_horizontalRepeat = {};
+    g_textureLoadStep = 0;
+    const std::filesystem::path testFolder = std::filesystem::current_path();
+    GameHarness harness;
+    ASSERT_TRUE(harness.MakeGameFolder(SELVO_GAME_DIR));
+    ASSERT_TRUE(harness.Start());
+    ASSERT_TRUE(maptest::EnterMap(900, 10, 10));
+    ASSERT_TRUE(g_pGame->LoadCharacterBaseStats());
+    ASSERT_TRUE(harness.Step(40));
+    MapSceneEntity* map = g_pGame->pMapScene;
+    BattleSceneEntity* b = g_pGame->pBattleScene;
+    ASSERT_EQ(map->SceneId, 4);
+    map->battleKind = 0;  // a fixed formation, so the picture does not depend on the draw
+    map->formationId = 1;
+    map->backdropGroup = 1;
+    map->battleSetUpDone = 0;
+    map->mapHeader.fadeLevel = 0;
+    map->mapHeader.fadeInOn = 0;
+    map->mapHeader.fadeOutOn = 0;
+    map->SceneId = 3;
+    ASSERT_TRUE(harness.Step(30));
+    ASSERT_EQ(map->windowState.menuState, 5) << "the command window waits for the leader's command";
+
+    // The commands as the menu would leave them: the leader casts spell 45 at all enemies and acts first,
+    // the others guard.
+    BattleTurnBlock& t = *b->GetTurn();
+    for (int m = 0; m < 5; ++m) {
+        map->battleCommand[m] = 2;
+        b->party[m].choosingCommand = 0;
+    }
+    PartyBattler& leader = b->party[0];
+    map->battleCommand[0] = 1;
+    leader.spellId[0] = 45;
+    leader.itemId[0] = 0;
+    leader.targetOwnSide[0] = 0;
+    leader.allTargets[0] = 1;
+    leader.mp = leader.maxMp = 99;
+    leader.speed = 999;
+    map->windowState.menuState = 0;
+    map->windowState.menuProgress = 0;
+    t.menuMember = 0;
+    map->roundActive = 1;
+    for (int i = 0; i < 200 && !(t.actor == 0 && t.phase == 3 && t.phaseFrame == 7); ++i) {
+        ASSERT_TRUE(harness.Step(1));
+    }
+    ASSERT_EQ(t.actor, 0);
+    ASSERT_EQ(t.phase, 3);
+    EXPECT_EQ(b->trailLasting.trailColour, 0x7EFFFFFFu);
+
+    std::vector<uint8_t> rgba;
+    ASSERT_TRUE(harness.ReadPixels(rgba));
+    const std::filesystem::path written = testFolder / "battle_trail.png";
+    ASSERT_TRUE(screenshot::WritePng(written.string(), rgba));
+    std::vector<uint8_t> expected;
+    const std::string kept = std::string(SELVO_SOURCE_DIR) + "/tests/battle/expected/battle_trail.png";
+    ASSERT_TRUE(screenshot::ReadPng(kept, expected)) << "no kept picture; this frame is " << written;
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    EXPECT_LE(screenshot::DifferingPixels(rgba, expected, 8), 400) << "compare " << written;
+}
+
+}  // namespace
