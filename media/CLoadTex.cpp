@@ -3,11 +3,13 @@
 #include <png.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -264,8 +266,7 @@ struct DecodeAheadJob {
     std::vector<std::u16string> paths;
     std::vector<RememberedPicture> pictures;
     std::atomic<size_t> next{0};  // the next path a thread takes
-
-    bool Running() const { return !threads.empty(); }
+    bool pending = false;         // started and not finished yet
     void Join() {
         for (std::thread& thread : threads) thread.join();
         threads.clear();
@@ -291,6 +292,7 @@ CLoadTex::~CLoadTex() = default;
 void CLoadTex::ForgetDecodedPictures() {
     DecodeAheadJob& job = AheadJob();
     job.Join();
+    job.pending = false;
     job.paths.clear();
     job.pictures.clear();
     for (RememberedPicture& picture : Buffers().pictures) picture.valid = false;
@@ -309,6 +311,7 @@ void CLoadTex::StartDecodeAhead(std::vector<std::u16string> paths, std::function
     job.paths = std::move(files);
     job.pictures.assign(job.paths.size(), RememberedPicture{});
     job.next = 0;
+    job.pending = true;
     auto decode = [&job] {
         for (size_t i = job.next++; i < job.paths.size(); i = job.next++) {
             decodeToRemember(job.paths[i], &job.pictures[i]);
@@ -316,16 +319,29 @@ void CLoadTex::StartDecodeAhead(std::vector<std::u16string> paths, std::function
     };
     const int count = std::clamp(threads, 1, std::max(1, static_cast<int>(job.paths.size())));
     job.threads.reserve(static_cast<size_t>(count));
-    job.threads.emplace_back([decode, also = std::move(alsoOnThread)] {
+    auto first = [decode, also = std::move(alsoOnThread)] {
         decode();
         if (also) also();
-    });
-    for (int t = 1; t < count; ++t) job.threads.emplace_back(decode);
+    };
+    try {
+        job.threads.emplace_back(first);
+    } catch (const std::system_error&) {
+        // No thread to be had: the work is done here and now, as it would be without one.
+        first();
+        return;
+    }
+    for (int t = 1; t < count; ++t) {
+        try {
+            job.threads.emplace_back(decode);
+        } catch (const std::system_error&) {
+            break;  // the threads running share the rest
+        }
+    }
 }
 
 bool CLoadTex::IsDecodingAhead(const std::vector<std::u16string>& paths) {
     const DecodeAheadJob& job = AheadJob();
-    if (!job.Running()) return false;
+    if (!job.pending) return false;
     for (const std::u16string& path : paths) {
         if (std::find(job.paths.begin(), job.paths.end(), path) == job.paths.end()) return false;
     }
@@ -338,7 +354,7 @@ void CLoadTex::WaitForDecodeAhead() {
 
 void CLoadTex::FinishDecodeAhead() {
     DecodeAheadJob& job = AheadJob();
-    if (!job.Running()) return;
+    if (!job.pending) return;
     job.Join();
     // Remembered as if just loaded: the loads that follow find them by their files' bytes, so a file
     // changed since it was decoded here is decoded again.
@@ -349,6 +365,7 @@ void CLoadTex::FinishDecodeAhead() {
         *entry = std::move(picture);
         entry->lastUse = ++buffers.uses;
     }
+    job.pending = false;
     job.paths.clear();
     job.pictures.clear();
 }
