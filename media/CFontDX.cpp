@@ -203,9 +203,13 @@ void CFontDX::DrawPageOfCodes(BitmapImage& picture, const char16_t* codes, int f
 }
 
 bool CFontDX::DrawAsciiSheet(BitmapImage& picture, int kind) {
+    return DrawAsciiSheetWith(picture, kind, pSystem != nullptr ? pSystem->runtime.dataRoot : u"");
+}
+
+bool CFontDX::DrawAsciiSheetWith(BitmapImage& picture, int kind, std::u16string_view dataRoot) {
     picture.Allocate(kGlyphPageSize, kGlyphPageSize, 16);
     if (kind != 1 && kind != 2) return false;
-    OpenGameFont(pSystem);
+    OpenGameFontUnder(dataRoot);
     // The sheets are always drawn at cell height 26 and average width 9 of the shipped face.
     const platform::FontSize size = FontFor(26, 9, 1);
     const ColourPen white(kWhite);

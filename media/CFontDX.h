@@ -38,6 +38,9 @@ public:
     // folder; touches nothing else, so any thread may draw a page this way.
     static void DrawPageOfCodes(BitmapImage& picture, const char16_t* codes, int fontHeight, int fontWidth,
                                 int face, std::u16string_view dataRoot);
+    // An ASCII sheet drawn as DrawAsciiSheet draws it, with the font under this data folder; any
+    // thread may draw one this way.
+    static bool DrawAsciiSheetWith(BitmapImage& picture, int kind, std::u16string_view dataRoot);
 
     CDx_Gr* pRenderer = nullptr;
     System* pSystem = nullptr;

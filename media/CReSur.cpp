@@ -1,6 +1,7 @@
 #include "media/CReSur.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -116,6 +117,7 @@ struct PreparedStep {
     char16_t codes[kGlyphCellsPerPage]{};
     std::u16string dataRoot;
     BitmapImage page;
+    BitmapImage sheets[2];  // the white and the outlined ASCII sheet, for step 0
 
     // The thread may still be drawing into this at the end of the program.
     ~PreparedStep() { CLoadTex::WaitForDecodeAhead(); }
@@ -138,26 +140,32 @@ bool CReSur::OwnStagedStep(int s) {
     const int fontFace = pSystem->runtime.fontFace;
     const GlyphFont font = AtlasFont(fontFace);
     const char16_t* codes = &pMapScene->GlyphList[kGlyphCellsPerPage * s];
+    const bool sheets = s == 0 && fontFace == 1;
     if (prepared.step != s) {
+        // A preparation for another step may still be running; what it wrote is not used.
+        CLoadTex::FinishDecodeAhead();
         prepared.step = s;
         prepared.withPage = false;
-        // Shared by a few threads, as they have only while this one draws.
-        const std::vector<std::u16string> paths = StepPaths(s);
-        if (!paths.empty()) CLoadTex::StartDecodeAhead(paths, {}, kUnpreparedDecodeThreads);
+        // Shared by a few threads, as they have only while this one draws the page; the first of
+        // them then draws the ASCII sheets.
+        std::function<void()> drawSheets;
+        if (sheets) {
+            prepared.dataRoot = pSystem->runtime.dataRoot;
+            drawSheets = [&prepared] {
+                CFontDX::DrawAsciiSheetWith(prepared.sheets[0], 1, prepared.dataRoot);
+                CFontDX::DrawAsciiSheetWith(prepared.sheets[1], 2, prepared.dataRoot);
+            };
+        }
+        CLoadTex::StartDecodeAhead(StepPaths(s), std::move(drawSheets), kUnpreparedDecodeThreads);
     }
     CFontDX fonts;
-    thread_local BitmapImage pictures[3];  // the page drawn here, the white sheet, the outlined sheet
+    thread_local BitmapImage pagePicture;  // the page when drawn here
     bool pageDrawn = false;
     if (!prepared.withPage)
-        pageDrawn = fonts.DrawGlyphPage(pictures[0], s, font.height, font.width, font.face);
-    const bool sheets = s == 0 && fontFace == 1;
-    if (sheets) {
-        fonts.DrawAsciiSheet(pictures[1], 1);
-        fonts.DrawAsciiSheet(pictures[2], 2);
-    }
+        pageDrawn = fonts.DrawGlyphPage(pagePicture, s, font.height, font.width, font.face);
     CLoadTex::FinishDecodeAhead();
     prepared.step = -1;
-    const BitmapImage* page = pageDrawn ? &pictures[0] : nullptr;
+    const BitmapImage* page = pageDrawn ? &pagePicture : nullptr;
     if (prepared.withPage) {
         const bool same = prepared.font.height == font.height && prepared.font.width == font.width &&
                           prepared.font.face == font.face &&
@@ -165,8 +173,8 @@ bool CReSur::OwnStagedStep(int s) {
                           prepared.dataRoot == pSystem->runtime.dataRoot;
         if (same) {
             page = &prepared.page;
-        } else if (fonts.DrawGlyphPage(pictures[0], s, font.height, font.width, font.face)) {
-            page = &pictures[0];
+        } else if (fonts.DrawGlyphPage(pagePicture, s, font.height, font.width, font.face)) {
+            page = &pagePicture;
         }
     }
     if (s <= kLastPngStep) {
@@ -177,8 +185,8 @@ bool CReSur::OwnStagedStep(int s) {
     }
     if (sheets) {
         // The two ASCII sheets take slots 6 and 7 over from the pictures just loaded there.
-        fonts.MakeTextureFromPicture(kAsciiSheetSlot, pictures[1]);
-        fonts.MakeTextureFromPicture(kOutlinedSheetSlot, pictures[2]);
+        fonts.MakeTextureFromPicture(kAsciiSheetSlot, prepared.sheets[0]);
+        fonts.MakeTextureFromPicture(kOutlinedSheetSlot, prepared.sheets[1]);
     }
     const int slot = kGlyphAtlasFirstSlot + s;
     if (page != nullptr) {
