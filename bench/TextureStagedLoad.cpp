@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "app/Game.h"
 #include "app/System.h"
@@ -23,6 +24,9 @@
 #include "state/MapSceneEntity.h"
 
 namespace {
+
+// One title frame.
+constexpr std::chrono::microseconds kFrame{16667};
 
 // The game folder next to this program (build/game), or the one SELVO_GAME_DIR names.
 std::string GameDir() {
@@ -75,9 +79,9 @@ StagedLoad& Stage() {
     return stage;
 }
 
-// One title frame's share of the load, the leader's walking sheet included, with the pictures
-// remembered as the step before leaves them (a picture loaded again with the same bytes is not
-// decoded again): step 0 has ten pictures, both ASCII sheets and a page of symbols; step 1 ten
+// One title frame's share of the load, the leader's walking sheet included, one frame after the step
+// before, with the pictures remembered as that step leaves them (a picture loaded again with the same bytes
+// is not decoded again): step 0 has ten pictures, both ASCII sheets and a page of symbols; step 1 ten
 // pictures and a page of kana; step 16 ten different tilesets and a page of kanji; step 30 ten enemy
 // sheets and a page of kanji; step 50 a page of kanji alone.
 void BM_StagedStep(benchmark::State& state) {
@@ -92,6 +96,8 @@ void BM_StagedStep(benchmark::State& state) {
         state.PauseTiming();
         CLoadTex::ForgetDecodedPictures();
         const bool before = step == 0 || load.Step(step - 1);
+        // The rest of the title frame that ran the step before.
+        std::this_thread::sleep_for(kFrame);
         state.ResumeTiming();
         if (!before || !load.Step(step)) {
             state.SkipWithError("a texture step failed");
@@ -99,7 +105,16 @@ void BM_StagedStep(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_StagedStep)->Arg(0)->Arg(1)->Arg(12)->Arg(16)->Arg(30)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StagedStep)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(12)
+    ->Arg(16)
+    ->Arg(17)
+    ->Arg(18)
+    ->Arg(30)
+    ->Arg(50)
+    ->Unit(benchmark::kMillisecond);
 
 // One glyph page drawn and made a texture alone, at the shipped face's atlas size: page 0 symbols and
 // kana, page 1 the first kanji, page 50 kanji, page 60 an empty page.
@@ -165,8 +180,8 @@ void BM_PngLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_PngLoad)->ArgName("decode")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
-// The whole staged load, with the slowest of its 97 calls as a counter (it must stay well inside a
-// 16 ms frame).
+// The whole staged load, one call a title frame, with the slowest of its 97 calls as a counter (it
+// must stay well inside a 16 ms frame).
 void BM_SlowestStagedStep(benchmark::State& state) {
     StagedLoad& load = Stage();
     if (!load.Open()) {
@@ -185,12 +200,16 @@ void BM_SlowestStagedStep(benchmark::State& state) {
             const int step = g_textureLoadStep;
             const auto start = std::chrono::steady_clock::now();
             CReSur().Reload(0);
-            const double ms =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            const auto end = std::chrono::steady_clock::now();
+            const double ms = std::chrono::duration<double, std::milli>(end - start).count();
             if (ms > slowest) {
                 slowest = ms;
                 slowestStep = step;
             }
+            // One call a title frame.
+            state.PauseTiming();
+            std::this_thread::sleep_until(start + kFrame);
+            state.ResumeTiming();
         }
     }
     state.counters["slowest_ms"] = slowest;

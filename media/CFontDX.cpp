@@ -40,10 +40,14 @@ platform::FontSize FontFor(int fontHeight, int fontWidth, int face) {
     return {fontHeight, face == 1 ? fontWidth : 0};
 }
 
-bool OpenGameFont(const System* system) {
-    std::u16string path = system != nullptr ? system->runtime.dataRoot : u"";
+bool OpenGameFontUnder(std::u16string_view dataRoot) {
+    std::u16string path(dataRoot);
     path += kFontFile;
     return platform::OpenFont(path);
+}
+
+bool OpenGameFont(const System* system) {
+    return OpenGameFontUnder(system != nullptr ? system->runtime.dataRoot : u"");
 }
 
 // A 5-5-5 word's channel widened to 8 bits, and back by its top five bits.
@@ -169,29 +173,43 @@ CFontDX::CFontDX() {
 CFontDX::~CFontDX() = default;
 
 bool CFontDX::DrawGlyphPage(BitmapImage& picture, int page, int fontHeight, int fontWidth, int face) {
+    if (page < 0 || page >= kGlyphPageCount || pMapScene == nullptr) {
+        picture.Allocate(kGlyphPageSize, kGlyphPageSize, 16);
+        return false;
+    }
+    const std::u16string_view root = pSystem != nullptr ? pSystem->runtime.dataRoot : u"";
+    DrawPageOfCodes(picture, &pMapScene->GlyphList[kGlyphCellsPerPage * page], fontHeight, fontWidth, face,
+                    root);
+    return true;
+}
+
+void CFontDX::DrawPageOfCodes(BitmapImage& picture, const char16_t* codes, int fontHeight, int fontWidth,
+                              int face, std::u16string_view dataRoot) {
     picture.Allocate(kGlyphPageSize, kGlyphPageSize, 16);
-    if (page < 0 || page >= kGlyphPageCount || pMapScene == nullptr) return false;
-    OpenGameFont(pSystem);
+    OpenGameFontUnder(dataRoot);
     const platform::FontSize size = FontFor(fontHeight, fontWidth, face);
     const ColourPen white(kWhite);
     int x = 0;
     int y = 0;
     for (int cell = 0; cell < kGlyphCellsPerPage; ++cell) {
         // The cells do not overlap and the picture starts black.
-        white.DrawOnBlack(picture, pMapScene->GlyphList[kGlyphCellsPerPage * page + cell], size, x, y);
+        white.DrawOnBlack(picture, codes[cell], size, x, y);
         x += kCell;
         if (x >= kGlyphCellsPerRow * kCell) {
             x = 0;
             y += kCell;
         }
     }
-    return true;
 }
 
 bool CFontDX::DrawAsciiSheet(BitmapImage& picture, int kind) {
+    return DrawAsciiSheetWith(picture, kind, pSystem != nullptr ? pSystem->runtime.dataRoot : u"");
+}
+
+bool CFontDX::DrawAsciiSheetWith(BitmapImage& picture, int kind, std::u16string_view dataRoot) {
     picture.Allocate(kGlyphPageSize, kGlyphPageSize, 16);
     if (kind != 1 && kind != 2) return false;
-    OpenGameFont(pSystem);
+    OpenGameFontUnder(dataRoot);
     // The sheets are always drawn at cell height 26 and average width 9 of the shipped face.
     const platform::FontSize size = FontFor(26, 9, 1);
     const ColourPen white(kWhite);
@@ -227,7 +245,7 @@ bool CFontDX::MakeGlyphPage(int fontHeight, int fontWidth, int face, int slot) {
     pRenderer->ReleaseTexture(slot);
     BitmapImage& picture = SheetPicture();
     if (!DrawGlyphPage(picture, slot - kGlyphAtlasFirstSlot, fontHeight, fontWidth, face)) return false;
-    return pRenderer->CreateTextureFromDib16(slot, &picture, kGlyphPageSize, kGlyphPageSize) != 0;
+    return MakeTextureFromPicture(slot, picture);
 }
 
 bool CFontDX::MakeAsciiSheet(int kind) {
@@ -236,6 +254,12 @@ bool CFontDX::MakeAsciiSheet(int kind) {
     pRenderer->ReleaseTexture(slot);
     BitmapImage& picture = SheetPicture();
     if (!DrawAsciiSheet(picture, kind)) return false;
+    return MakeTextureFromPicture(slot, picture);
+}
+
+bool CFontDX::MakeTextureFromPicture(int slot, const BitmapImage& picture) {
+    if (pRenderer == nullptr) return false;
+    pRenderer->ReleaseTexture(slot);
     return pRenderer->CreateTextureFromDib16(slot, &picture, kGlyphPageSize, kGlyphPageSize) != 0;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 class CDx_Gr;
 class System;
@@ -26,10 +27,20 @@ public:
     // One character into a 128 x 128 texture in the slot.
     bool MakeGlyphTexture(int slot, const char16_t* character, int fontHeight, int fontWidth, int face);
 
+    // A page or sheet drawn before (below) made the texture of its slot, 512 x 512.
+    bool MakeTextureFromPicture(int slot, const BitmapImage& picture);
+
     // The pictures the three make, before they become textures (tests look at them).
     bool DrawGlyphPage(BitmapImage& picture, int page, int fontHeight, int fontWidth, int face);
     bool DrawAsciiSheet(BitmapImage& picture, int kind);
     bool DrawGlyphTexture(BitmapImage& picture, char16_t character, int fontHeight, int fontWidth, int face);
+    // The 400 codes of one page drawn as DrawGlyphPage draws them, with the font under this data
+    // folder; touches nothing else, so any thread may draw a page this way.
+    static void DrawPageOfCodes(BitmapImage& picture, const char16_t* codes, int fontHeight, int fontWidth,
+                                int face, std::u16string_view dataRoot);
+    // An ASCII sheet drawn as DrawAsciiSheet draws it, with the font under this data folder; any
+    // thread may draw one this way.
+    static bool DrawAsciiSheetWith(BitmapImage& picture, int kind, std::u16string_view dataRoot);
 
     CDx_Gr* pRenderer = nullptr;
     System* pSystem = nullptr;

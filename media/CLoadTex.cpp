@@ -3,11 +3,14 @@
 #include <png.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "app/Game.h"
@@ -215,6 +218,68 @@ void prepareBitmap(BitmapImage* bitmap, int bits) {
     bitmap->Allocate(kImageSize, kImageSize, bits);
 }
 
+// A decoded palette image made the picture: its colour table, and for an image too large for the
+// bitmap its top-left part copied in and the rest of the bitmap cleared.
+void finishPalettePicture(const PngDecode& d, RememberedPicture* picture) {
+    BitmapImage& bitmap = picture->bitmap;
+    picture->width = d.width;
+    picture->height = d.height;
+    for (int i = 0; i < 256; ++i) {
+        const bool listed = i < d.paletteCount;
+        bitmap.palette[i][0] = listed ? d.palette[i].red : 0;
+        bitmap.palette[i][1] = listed ? d.palette[i].green : 0;
+        bitmap.palette[i][2] = listed ? d.palette[i].blue : 0;
+    }
+    if (d.ownsRows) {
+        std::fill(bitmap.pixels.begin(), bitmap.pixels.end(), 0);
+        const png_uint_32 rows = d.height < kImageSize ? d.height : kImageSize;
+        const png_uint_32 columns = d.width < kImageSize ? d.width : kImageSize;
+        for (png_uint_32 y = 0; y < rows; ++y)
+            std::memcpy(bitmap.Row(static_cast<int>(y)), d.rows[y], columns);
+    }
+}
+
+// One file decoded into a picture to remember, away from the loading thread: nothing is shown and
+// nothing of the loader's is touched. False for a file that is missing or is no readable palette
+// image; the load of its slot reads it again and says why.
+bool decodeToRemember(const std::u16string& path, RememberedPicture* picture) {
+    PngDecode d;
+    d.file = std::fopen(platform::NativePath(path).c_str(), "rb");
+    if (d.file == nullptr || !readWholeFile(d.file, picture->file)) return false;
+    d.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (d.png == nullptr) return false;
+    d.info = png_create_info_struct(d.png);
+    if (d.info == nullptr) return false;
+    prepareBitmap(&picture->bitmap, 8);
+    std::vector<png_bytep> pointers;
+    if (!decodeImage(&d, &picture->bitmap, &pointers) || d.bytesPerPixel != 1) return false;
+    finishPalettePicture(d, picture);
+    picture->valid = true;
+    return true;
+}
+
+// The pictures of the next few loads, decoded on a thread of their own while the loading thread
+// goes on with its frame. The thread touches only this job's paths and pictures, and the loading
+// thread looks at them only after joining it.
+struct DecodeAheadJob {
+    std::vector<std::thread> threads;
+    std::vector<std::u16string> paths;
+    std::vector<RememberedPicture> pictures;
+    std::atomic<size_t> next{0};  // the next path a thread takes
+    bool pending = false;         // started and not finished yet
+    void Join() {
+        for (std::thread& thread : threads) thread.join();
+        threads.clear();
+    }
+};
+
+// Never destroyed, so that it can be joined from any destructor at the end of the program; a
+// thread still running then writes only into the job.
+DecodeAheadJob& AheadJob() {
+    static DecodeAheadJob* const job = new DecodeAheadJob;
+    return *job;
+}
+
 }  // namespace
 
 CLoadTex::CLoadTex() {
@@ -225,7 +290,84 @@ CLoadTex::CLoadTex() {
 CLoadTex::~CLoadTex() = default;
 
 void CLoadTex::ForgetDecodedPictures() {
+    DecodeAheadJob& job = AheadJob();
+    job.Join();
+    job.pending = false;
+    job.paths.clear();
+    job.pictures.clear();
     for (RememberedPicture& picture : Buffers().pictures) picture.valid = false;
+}
+
+void CLoadTex::StartDecodeAhead(std::vector<std::u16string> paths, std::function<void()> alsoOnThread,
+                                int threads) {
+    DecodeAheadJob& job = AheadJob();
+    FinishDecodeAhead();
+    // Each file once.
+    std::vector<std::u16string> files;
+    for (std::u16string& path : paths) {
+        if (std::find(files.begin(), files.end(), path) == files.end()) files.push_back(std::move(path));
+    }
+    if (files.empty() && !alsoOnThread) return;
+    job.paths = std::move(files);
+    job.pictures.assign(job.paths.size(), RememberedPicture{});
+    job.next = 0;
+    job.pending = true;
+    auto decode = [&job] {
+        for (size_t i = job.next++; i < job.paths.size(); i = job.next++) {
+            decodeToRemember(job.paths[i], &job.pictures[i]);
+        }
+    };
+    const int count = std::clamp(threads, 1, std::max(1, static_cast<int>(job.paths.size())));
+    job.threads.reserve(static_cast<size_t>(count));
+    auto first = [decode, also = std::move(alsoOnThread)] {
+        decode();
+        if (also) also();
+    };
+    try {
+        job.threads.emplace_back(first);
+    } catch (const std::system_error&) {
+        // No thread to be had: the work is done here and now, as it would be without one.
+        first();
+        return;
+    }
+    for (int t = 1; t < count; ++t) {
+        try {
+            job.threads.emplace_back(decode);
+        } catch (const std::system_error&) {
+            break;  // the threads running share the rest
+        }
+    }
+}
+
+bool CLoadTex::IsDecodingAhead(const std::vector<std::u16string>& paths) {
+    const DecodeAheadJob& job = AheadJob();
+    if (!job.pending) return false;
+    for (const std::u16string& path : paths) {
+        if (std::find(job.paths.begin(), job.paths.end(), path) == job.paths.end()) return false;
+    }
+    return true;
+}
+
+void CLoadTex::WaitForDecodeAhead() {
+    AheadJob().Join();
+}
+
+void CLoadTex::FinishDecodeAhead() {
+    DecodeAheadJob& job = AheadJob();
+    if (!job.pending) return;
+    job.Join();
+    // Remembered as if just loaded: the loads that follow find them by their files' bytes, so a file
+    // changed since it was decoded here is decoded again.
+    DecodeBuffers& buffers = Buffers();
+    for (RememberedPicture& picture : job.pictures) {
+        if (!picture.valid || findPicture(buffers, picture.file) != nullptr) continue;
+        RememberedPicture* entry = freePicture(buffers);
+        *entry = std::move(picture);
+        entry->lastUse = ++buffers.uses;
+    }
+    job.pending = false;
+    job.paths.clear();
+    job.pictures.clear();
 }
 
 bool CLoadTex::LoadPng(int slot, const char16_t* path) {
@@ -260,21 +402,7 @@ bool CLoadTex::LoadPng(int slot, const char16_t* path) {
             if (d.bytesPerPixel != 1) {
                 trueColour = true;
             } else {
-                for (int i = 0; i < 256; ++i) {
-                    const bool listed = i < d.paletteCount;
-                    bitmap.palette[i][0] = listed ? d.palette[i].red : 0;
-                    bitmap.palette[i][1] = listed ? d.palette[i].green : 0;
-                    bitmap.palette[i][2] = listed ? d.palette[i].blue : 0;
-                }
-                if (d.ownsRows) {
-                    // Too large for the bitmap: its top-left part is copied in, the rest of the bitmap
-                    // cleared.
-                    std::fill(bitmap.pixels.begin(), bitmap.pixels.end(), 0);
-                    const png_uint_32 rows = d.height < kImageSize ? d.height : kImageSize;
-                    const png_uint_32 columns = d.width < kImageSize ? d.width : kImageSize;
-                    for (png_uint_32 y = 0; y < rows; ++y)
-                        std::memcpy(bitmap.Row(static_cast<int>(y)), d.rows[y], columns);
-                }
+                finishPalettePicture(d, picture);
                 // Remembered by the bytes read before decoding, when the file could be read through.
                 if (readThrough) {
                     picture->file.swap(buffers.file);

@@ -1,8 +1,10 @@
 #include "media/CReSur.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/Game.h"
 #include "app/System.h"
@@ -23,6 +25,9 @@ constexpr int kSharedFirst = 184;
 constexpr int kLastPngStep = 42;  // the step that loads the last four list slots, 420..423
 constexpr int kAsciiSheetWidth = 9;
 constexpr int kAsciiSheetHeight = 26;
+constexpr int kAsciiSheetSlot = 6;
+constexpr int kOutlinedSheetSlot = 7;
+constexpr int kUnpreparedDecodeThreads = 3;
 
 CReSur::SlotSources g_sources;
 
@@ -89,8 +94,126 @@ bool CReSur::LoadSlot(int slot) {
     return LoadName(slot, slot);
 }
 
+// The files the list slots of step s name, in slot order ("null0000.png" and empty entries left out).
+std::vector<std::u16string> CReSur::StepPaths(int s) const {
+    std::vector<std::u16string> paths;
+    if (s < 0 || s > kLastPngStep) return paths;
+    const int last = std::min(kSlotsPerStep * s + kSlotsPerStep, kListSlots);
+    for (int slot = kSlotsPerStep * s; slot < last; ++slot) {
+        const char16_t* name = pMapScene->ResourceNameTable[slot];
+        if (name[0] == 0 || SameName(name, kNoPicture)) continue;
+        paths.push_back(pSystem->runtime.dataRoot + std::u16string(name));
+    }
+    return paths;
+}
+
+// What the second thread prepares for one staged step: its pictures (kept by the loader, see
+// CLoadTex::StartDecodeAhead) and its glyph page, drawn from copies of the page's codes and of the
+// font request, so that the thread reads nothing the game may change meanwhile.
+struct PreparedStep {
+    int step = -1;  // the step the thread was started for; -1: none
+    bool withPage = false;
+    GlyphFont font{0, 0, 0};
+    char16_t codes[kGlyphCellsPerPage]{};
+    std::u16string dataRoot;
+    BitmapImage page;
+    BitmapImage sheets[2];  // the white and the outlined ASCII sheet, for step 0
+
+    // The thread may still be drawing into this at the end of the program.
+    ~PreparedStep() { CLoadTex::WaitForDecodeAhead(); }
+};
+
+PreparedStep& Prepared() {
+    static PreparedStep prepared;
+    return prepared;
+}
+
+// The staged step with the game's own loader and glyph drawer. A second thread prepares each step
+// one title frame ahead (started at the end of the step before: its pictures decoded and its glyph
+// page drawn); a step found unprepared (the first, or one tried again) has its pictures decoded on
+// that thread while this one draws the page (and in step 0 the ASCII sheets). The slots are then
+// loaded in order as ever, each finding its picture decoded and only making its texture, and only
+// when all have loaded do the drawn pictures become the sheets and the page. Which slots a step
+// fills, its failure and its retry are those of the plain order.
+bool CReSur::OwnStagedStep(int s) {
+    PreparedStep& prepared = Prepared();
+    const int fontFace = pSystem->runtime.fontFace;
+    const GlyphFont font = AtlasFont(fontFace);
+    const char16_t* codes = &pMapScene->GlyphList[kGlyphCellsPerPage * s];
+    const bool sheets = s == 0 && fontFace == 1;
+    if (prepared.step != s) {
+        // A preparation for another step may still be running; what it wrote is not used.
+        CLoadTex::FinishDecodeAhead();
+        prepared.step = s;
+        prepared.withPage = false;
+        // Shared by a few threads, as they have only while this one draws the page; the first of
+        // them then draws the ASCII sheets.
+        std::function<void()> drawSheets;
+        if (sheets) {
+            prepared.dataRoot = pSystem->runtime.dataRoot;
+            drawSheets = [&prepared] {
+                CFontDX::DrawAsciiSheetWith(prepared.sheets[0], 1, prepared.dataRoot);
+                CFontDX::DrawAsciiSheetWith(prepared.sheets[1], 2, prepared.dataRoot);
+            };
+        }
+        CLoadTex::StartDecodeAhead(StepPaths(s), std::move(drawSheets), kUnpreparedDecodeThreads);
+    }
+    CFontDX fonts;
+    thread_local BitmapImage pagePicture;  // the page when drawn here
+    bool pageDrawn = false;
+    if (!prepared.withPage)
+        pageDrawn = fonts.DrawGlyphPage(pagePicture, s, font.height, font.width, font.face);
+    CLoadTex::FinishDecodeAhead();
+    prepared.step = -1;
+    const BitmapImage* page = pageDrawn ? &pagePicture : nullptr;
+    if (prepared.withPage) {
+        const bool same = prepared.font.height == font.height && prepared.font.width == font.width &&
+                          prepared.font.face == font.face &&
+                          std::equal(codes, codes + kGlyphCellsPerPage, prepared.codes) &&
+                          prepared.dataRoot == pSystem->runtime.dataRoot;
+        if (same) {
+            page = &prepared.page;
+        } else if (fonts.DrawGlyphPage(pagePicture, s, font.height, font.width, font.face)) {
+            page = &pagePicture;
+        }
+    }
+    if (s <= kLastPngStep) {
+        const int last = std::min(kSlotsPerStep * s + kSlotsPerStep, kListSlots);
+        for (int slot = kSlotsPerStep * s; slot < last; ++slot) {
+            if (!LoadSlot(slot)) return false;
+        }
+    }
+    if (sheets) {
+        // The two ASCII sheets take slots 6 and 7 over from the pictures just loaded there.
+        fonts.MakeTextureFromPicture(kAsciiSheetSlot, prepared.sheets[0]);
+        fonts.MakeTextureFromPicture(kOutlinedSheetSlot, prepared.sheets[1]);
+    }
+    const int slot = kGlyphAtlasFirstSlot + s;
+    if (page != nullptr) {
+        fonts.MakeTextureFromPicture(slot, *page);
+    } else if (pRenderer != nullptr) {
+        pRenderer->ReleaseTexture(slot);
+    }
+    g_textureLoadStep = s + 1;
+    // The next step, prepared while the title shows this frame.
+    const int next = s + 1;
+    if (next < kStagedSteps) {
+        prepared.step = next;
+        prepared.withPage = true;
+        prepared.font = font;
+        std::copy(codes + kGlyphCellsPerPage, codes + 2 * kGlyphCellsPerPage, prepared.codes);
+        prepared.dataRoot = pSystem->runtime.dataRoot;
+        CLoadTex::StartDecodeAhead(StepPaths(next), [&prepared] {
+            CFontDX::DrawPageOfCodes(prepared.page, prepared.codes, prepared.font.height, prepared.font.width,
+                                     prepared.font.face, prepared.dataRoot);
+        });
+    }
+    return true;
+}
+
 bool CReSur::StagedStep() {
     const int s = g_textureLoadStep < 0 ? 0 : g_textureLoadStep;
+    if (!g_sources.loadPng && !g_sources.makeGlyphPage && !g_sources.makeAsciiSheet) return OwnStagedStep(s);
     if (s <= kLastPngStep) {
         const int last = std::min(kSlotsPerStep * s + kSlotsPerStep, kListSlots);
         for (int slot = kSlotsPerStep * s; slot < last; ++slot) {

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 class System;
 class MapSceneEntity;
@@ -55,6 +57,8 @@ public:
 
 private:
     bool StagedStep();
+    bool OwnStagedStep(int s);
+    std::vector<std::u16string> StepPaths(int s) const;
     bool LoadSlot(int slot);
     bool LoadName(int slot, int entry);
 };

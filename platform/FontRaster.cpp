@@ -39,7 +39,13 @@ struct FontState {
     int baseline = 0;
 };
 
-FontState g_font;
+// Each thread draws with a font of its own (FreeType objects are not shared between threads); a
+// thread's font is closed when the thread ends.
+struct ThreadFont : FontState {
+    ~ThreadFont();
+};
+
+thread_local ThreadFont g_font;
 
 void ReadMetrics(FontState& f) {
     const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(f.face, FT_SFNT_OS2));
@@ -106,8 +112,14 @@ bool OpenFont(std::u16string_view gamePath) {
 void CloseFont() {
     if (g_font.face != nullptr) FT_Done_Face(g_font.face);
     if (g_font.library != nullptr) FT_Done_FreeType(g_font.library);
-    g_font = FontState{};
+    static_cast<FontState&>(g_font) = FontState{};
 }
+
+namespace {
+ThreadFont::~ThreadFont() {
+    CloseFont();
+}
+}  // namespace
 
 bool HasFont() {
     return g_font.face != nullptr;

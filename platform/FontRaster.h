@@ -28,9 +28,9 @@ struct InkBox {
     int bottom;
 };
 
-// Opens the TrueType file at this game path (backslashes allowed) for every later drawing; the
-// file stays open until CloseFont or the next OpenFont of another path. False when the file cannot
-// be read as a font.
+// Opens the TrueType file at this game path (backslashes allowed) for every later drawing on the
+// calling thread (each thread has a font of its own); the file stays open until CloseFont, the next
+// OpenFont of another path or the end of the thread. False when the file cannot be read as a font.
 bool OpenFont(std::u16string_view gamePath);
 void CloseFont();
 bool HasFont();
