@@ -12,6 +12,7 @@ namespace {
 
 constexpr int kWeaponSheet = 121;
 constexpr int kSpecialFoeSheet = 301;
+constexpr int kHitEffectSheet = 125;
 
 // One queued sprite read back from the batch: texture, centre on the virtual screen, the texel at its
 // unflipped top-left corner, its turn about the screen axis (1/256 turns) and whether it is mirrored.
@@ -227,6 +228,56 @@ TEST_F(SpecialFoeWeapon, WhichLoopsDrawTheSpecialFoes) {
         }
         EXPECT_EQ(own, c.ownSheet);
         EXPECT_EQ(formation, c.formationSheet) << "every slot, the empty ones clear";
+    }
+}
+
+// Member 0 attacks enemy 1 with a plain attack: its weapon cells are kept in the member, and the hit
+// effect over the target is read from the hit-effect cell.
+using MemberWeapon = battletest::BattleFixture;
+
+TEST_F(MemberWeapon, ItsCellsAreKeptAndTheHitEffectOverItsTargetIsReadFromThem) {
+    struct Case {
+        const char* what;
+        int weaponItem;
+        int weaponCell, iconKind;
+        int cells[6];  // column, row, hit-effect column, hit-effect row, quarter, hit-effect quarter
+        int srcX, srcY;
+    };
+    const Case cases[] = {
+        {"no weapon: the hit effect of quarter 2", 0, 10, 3, {2, 1, 0, 0, 0, 2}, 64 - 32, 256},
+        {"hit-effect cell 3", 25, 10, 3, {2, 1, 1, 1, 0, 0}, 64 + 128 - 32, 80},
+        {"hit-effect cell 7 lies in quarter 1", 25, 27, 7, {3, 0, 1, 0, 1, 1}, 64 + 128 - 32 + 256, 0},
+        {"hit-effect cell 12 lies in quarter 2", 25, 50, 12, {2, 0, 0, 0, 2, 2}, 64 - 32, 256},
+    };
+    CObjectIcDXBtl setUp;
+    setUp.SetUpBattle();
+    map->roundActive = 1;
+    BattleTurnBlock& t = *b->GetTurn();
+    t.actor = 0;
+    t.partySlot = 0;
+    t.phase = 3;
+    t.hitEffectFrame = 2;
+    map->battleCommand[0] = 0;
+    PartyBattler& m = b->party[0];
+    m.enemyTarget[0] = 1;
+    m.targetOwnSide[0] = 0;
+    map->items[0].weaponCell = 10;
+    map->items[0].iconKind = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m.weaponItem = c.weaponItem;
+        map->items[25].weaponCell = c.weaponCell;
+        map->items[25].iconKind = c.iconKind;
+        game->pRenderer->ClearSprites();
+        CObjectIcDXBtl30 display;
+        display.UpdateAndDraw();
+        for (int k = 0; k < 6; ++k) EXPECT_EQ(m.weaponSprite[k], c.cells[k]) << "int " << 14 + k;
+        const std::vector<Sprite> sprites = QueuedSprites(*game->pRenderer);
+        const int i = IndexOf(sprites, kHitEffectSheet);
+        ASSERT_GE(i, 0);
+        EXPECT_EQ(sprites[i].srcX, c.srcX);
+        EXPECT_EQ(sprites[i].srcY, c.srcY);
+        EXPECT_EQ(sprites[i].centreX, b->enemies[1].screenX + 39 + 48);
     }
 }
 
