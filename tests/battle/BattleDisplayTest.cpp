@@ -144,7 +144,9 @@ TEST_F(BattleDisplay, TheNumbersTakeTheColourOfWhatTheActionDid) {
         CObjectIcDXBtl40 status;
         status.UpdateStatus();
         EXPECT_EQ(g_battleNumberColor, c.colour);
-        if (c.drainColour != 0) EXPECT_EQ(g_drainNumberColor, c.drainColour);
+        if (c.drainColour != 0) {
+            EXPECT_EQ(g_drainNumberColor, c.drainColour);
+        }
         EXPECT_EQ(b->enemies[0].shownNumber, c.shownTarget);
         EXPECT_EQ(b->party[1].shownNumber, c.shownCaster);
     }
