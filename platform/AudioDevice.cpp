@@ -26,6 +26,7 @@ constexpr int kOutputRate = 44100;
 // thread queue to different voices; the list itself is shared.
 std::mutex g_queuedMutex;
 std::unordered_map<ALuint, std::deque<ALuint>> g_queued;
+std::unordered_map<ALuint, int> g_starts;  // under g_queuedMutex
 
 AudioOpenResult finishOpen(const ALCint* attributes) {
     g_context = alcCreateContext(g_device, attributes);
@@ -181,6 +182,7 @@ void DestroyVoice(VoiceId voice) {
     alDeleteSources(1, &source);
     std::lock_guard<std::mutex> lock(g_queuedMutex);
     g_queued.erase(source);
+    g_starts.erase(source);
 }
 
 bool QueueVoiceBuffer(VoiceId voice, const void* data, size_t bytes, int channels, int rate) {
@@ -235,6 +237,8 @@ void StartVoice(VoiceId voice) {
     alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
     if (queued > 0) {
         alSourcePlay(source);
+        std::lock_guard<std::mutex> lock(g_queuedMutex);
+        ++g_starts[source];
     }
 }
 
@@ -271,6 +275,12 @@ int QueuedVoiceBuffers(VoiceId voice) {
 
 bool VoicePlaying(VoiceId voice) {
     return voice != 0 && g_context != nullptr && stateOf(voice) == AL_PLAYING;
+}
+
+int VoiceStarts(VoiceId voice) {
+    std::lock_guard<std::mutex> lock(g_queuedMutex);
+    const auto it = g_starts.find(voice);
+    return it != g_starts.end() ? it->second : 0;
 }
 
 void SetVoiceVolume(VoiceId voice, float volume) {

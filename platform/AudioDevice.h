@@ -42,6 +42,9 @@ void FlushVoice(VoiceId voice);
 // Buffers queued and not yet played out (the one playing now included).
 int QueuedVoiceBuffers(VoiceId voice);
 bool VoicePlaying(VoiceId voice);
+// How many times the voice has been started from silence since it was made. A short sound can start and
+// play out between two looks at VoicePlaying; this count cannot miss it.
+int VoiceStarts(VoiceId voice);
 void SetVoiceVolume(VoiceId voice, float volume);
 
 }  // namespace platform

@@ -43,6 +43,7 @@ protected:
         harness.reset();  // one game at a time
         harness = std::make_unique<GameHarness>();
         cursorSounds = 0;
+        cursorStartsSeen = 0;
         g_cursorColour = 0xBFFFFFFF;
         g_memberCursorColour = 0xBFFFFFFF;
         window::g_verticalRepeat = {};
@@ -86,12 +87,10 @@ protected:
             game->pInput->Update();
             RunScene(game, map->SceneId);
             game->pSound->RearmSeVoices();
-            // Each start is counted, and the voice stopped so that the next one shows.
-            const uint32_t voice = game->pSound->seVoices[kSeCursor];
-            if (voice != 0 && platform::VoicePlaying(voice)) {
-                ++cursorSounds;
-                platform::PauseVoice(voice);
-            }
+            // Each start is counted, however short the effect plays on a busy machine.
+            const int starts = platform::VoiceStarts(game->pSound->seVoices[kSeCursor]);
+            if (starts > cursorStartsSeen) cursorSounds += starts - cursorStartsSeen;
+            cursorStartsSeen = starts;
         }
         return map->SceneId == 3;
     }
@@ -122,6 +121,7 @@ protected:
     std::unique_ptr<GameHarness> harness;
     MapSceneEntity* map = nullptr;
     int cursorSounds = 0;
+    int cursorStartsSeen = 0;
 };
 
 TEST_F(BattleHelpGame, TheHelpWindowOpensAndClosesByItsKeysWithItsSounds) {

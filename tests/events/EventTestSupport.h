@@ -148,18 +148,18 @@ protected:
         }
         CXa2* sound = g_pGame->pSound;
         for (int id = 0; id < CXa2::kSeCount; ++id) {
-            const bool playing = sound->seVoices[id] != 0 && platform::VoicePlaying(sound->seVoices[id]);
-            if (playing && !sePlaying[id]) ++seStarts[id];
-            sePlaying[id] = playing;
+            // Counted from the voice's starts: on a busy machine a short effect may play out within a frame.
+            const int starts = platform::VoiceStarts(sound->seVoices[id]);
+            if (starts > seStartsSeen[id]) seStarts[id] += starts - seStartsSeen[id];
+            seStartsSeen[id] = starts;
         }
     }
 
-    // Stops the sound effects still playing, so that the next start of each is seen.
+    // Stops the sound effects still playing.
     void SilenceEffects() {
         CXa2* sound = g_pGame->pSound;
         for (int id = 0; id < CXa2::kSeCount; ++id) {
             if (sound->seVoices[id] != 0) platform::PauseVoice(sound->seVoices[id]);
-            sePlaying[id] = false;
         }
     }
     // Starts the talk in front of the player with a press.
@@ -197,7 +197,7 @@ protected:
     GameHarness harness;
     bool drawFrames = false;
     std::set<int> shown;
-    bool sePlaying[CXa2::kSeCount] = {};
+    int seStartsSeen[CXa2::kSeCount] = {};
     int seStarts[CXa2::kSeCount] = {};
 };
 

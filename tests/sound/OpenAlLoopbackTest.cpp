@@ -76,6 +76,7 @@ TEST_F(OpenAlLoopback, AnEffectPlayedTwiceWithinAFramePlaysOnceFromItsStart) {
     // Two presses in one frame, half-way through: the effect starts over once, not twice on top of itself.
     sound_->PlaySe(0);
     sound_->PlaySe(0);
+    EXPECT_EQ(platform::VoiceStarts(sound_->seVoices[0]), 3);
     const std::vector<float> again = Render(8192);
     EXPECT_LT(maxDifference(again, effect, 256), 0.002f);
 
@@ -84,8 +85,10 @@ TEST_F(OpenAlLoopback, AnEffectPlayedTwiceWithinAFramePlaysOnceFromItsStart) {
     sound_->RearmSeVoices();
     const std::vector<float> after = Render(2048);
     EXPECT_EQ(maxDifference(after, std::vector<int16_t>(after.size(), 0), 0), 0.0f);
+    EXPECT_EQ(platform::VoiceStarts(sound_->seVoices[0]), 3) << "re-arming starts nothing";
     sound_->PlaySe(0);
     EXPECT_LT(maxDifference(Render(4096), effect, 0), 0.002f);
+    EXPECT_EQ(platform::VoiceStarts(sound_->seVoices[0]), 4);
 }
 
 TEST_F(OpenAlLoopback, AnEffectIsKeptInItsOwnFormatAndCutAtThreeSeconds) {
