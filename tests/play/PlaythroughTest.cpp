@@ -118,9 +118,16 @@ TEST_F(Playthrough, NewGameToABattleWonThenSavedAndContinued) {
     ASSERT_TRUE(PlayUntil([] { return Object(0).worldY == 48 * 24 && Object(0).stepProgress >= 48; }, 1200));
     harness.HoldKeys({});
 
-    // The party is made strong enough to win its first battle in a round or two: the test is about the
-    // road through the battle, not about its odds.
-    for (int s = 0; s < Map()->partyCount; ++s) Map()->characters[Map()->roster[s]].pow = 999;
+    // The party is made strong enough to win its first battle in a round or two, and hard enough that no
+    // member falls (a fallen leader earns nothing): the test is about the road through the battle, not
+    // about its odds.
+    for (int s = 0; s < Map()->partyCount; ++s) {
+        CharacterRecord& member = Map()->characters[Map()->roster[s]];
+        member.pow = 999;
+        member.def = 999;
+        member.maxHp = 999;
+        member.hp = 999;
+    }
     const int exp = Map()->characters[Map()->roster[0]].exp;
     ASSERT_TRUE(WalkUntilBattle());
     ASSERT_TRUE(FightToTheEnd());
