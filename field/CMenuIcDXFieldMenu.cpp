@@ -128,7 +128,7 @@ int CMenuIcDX::UpdateFieldMenu() {
 
 void CMenuIcDX::DrawCommonWindows() {
     const WindowState& ws = pMapScene->windowState;
-    const int areaHeight = pSystem->GetDisplay()->areaHeight;
+    const int screenHeight = pSystem->GetDisplay()->screenHeight;
     DrawWindowGrow(16, 0, 176, 204, ws.menuProgress);
     if (InRange(ws.menuState, 1, 16)) DrawCursor(24, 10 + 20 * ws.menuCursor, 158, 20, ws.menuProgress);
     DrawWindowGrow(16, 204, 176, 516, ws.menuProgress);
@@ -138,8 +138,8 @@ void CMenuIcDX::DrawCommonWindows() {
             command == kCommandRow) {
             DrawCursor(24, 214 + 96 * ws.memberCursor, 158, 88, ws.memberProgress);
         } else if (command == kCommandQuit) {
-            DrawWindowGrowCentered(851, areaHeight - 224, 200, 50, ws.memberProgress);
-            DrawCursor(855, areaHeight - 220 + 20 * ws.memberCursor, 190, 20, ws.memberProgress);
+            DrawWindowGrowCentered(851, screenHeight - 224, 200, 50, ws.memberProgress);
+            DrawCursor(855, screenHeight - 220 + 20 * ws.memberCursor, 190, 20, ws.memberProgress);
         }
     }
 }
@@ -306,9 +306,9 @@ void CMenuIcDX::DrawFrameTexts() {
     // The quit confirmation's answers.
     if (ws.menuCursor == kCommandQuit &&
         (ws.memberState == window::kOpened || ws.memberState == window::kActive)) {
-        const int areaHeight = pSystem->GetDisplay()->areaHeight;
-        DrawSystemLine(kSystemTextNo, 855, areaHeight - 220);
-        DrawSystemLine(kSystemTextYes, 855, areaHeight - 200);
+        const int screenHeight = pSystem->GetDisplay()->screenHeight;
+        DrawSystemLine(kSystemTextNo, 855, screenHeight - 220);
+        DrawSystemLine(kSystemTextYes, 855, screenHeight - 200);
     }
 }
 

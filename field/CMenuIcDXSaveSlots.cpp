@@ -101,26 +101,12 @@ void CMenuIcDX::DrawSaveSlotTimes() {
 }
 
 int CMenuIcDX::SaveToSlotUnderCursor() {
-    WindowState& ws = pMapScene->windowState;
     InputState* input = pSystem->GetInput();
     // A press is acted on once; releasing confirm makes the next press count again.
     if ((input->buttonBits & kConfirmButton) == 0) {
         input->consumedBits &= ~1;
         return 1;
     }
-    if (ws.pageState != kSavePageActive || (input->consumedBits & 1) != 0) return 1;
-    pSound->PlaySe(kSeCursor);
-    const int slot = 2 * ws.listRow + ws.listColumn;
-    if (slot < 0 || slot >= kSaveSlots) return 1;
-    const std::u16string path = SaveSlotPath(pSystem->GetRuntimeState()->exeDir, slot);
-    CLoadFile loader;
-    loader.pMapScene = pMapScene;
-    loader.pSystem = pSystem;
-    // An existing save in the slot is replaced without a question.
-    if (!loader.WriteSaveFile(path.c_str(), slot)) {
-        platform::ShowMessage(u"Error", u"書き込みに失敗しました。");
-        return 0;
-    }
-    input->consumedBits |= 1;
-    return 1;
+    if (pMapScene->windowState.pageState != kSavePageActive || !ConfirmPressReady(*input)) return 1;
+    return SaveToSlot();
 }

@@ -21,6 +21,7 @@ constexpr int kModeList = 3;
 constexpr int32_t kShopHandOver = 5;
 
 constexpr int kBuying = 0;
+constexpr int kHalfPrice = 1;
 constexpr int kNotForSale = 2;
 constexpr int32_t kMostHeld = 99;
 constexpr int32_t kMostHeldForTen = 90;
@@ -424,8 +425,10 @@ void CMenuIcDX::DrawShopTexts() {
         DrawSystemLine(16, 808, y);
         int64_t price = -1;
         if (!buying) {
-            DrawSystemLine(item.shopFlag == kNotForSale ? 18 : 17, 358, y);
-            if (item.shopFlag == 1)
+            // A sale class of its own says what the shop pays: 1 half the price, 2 nothing.
+            if (item.shopFlag == kHalfPrice) DrawSystemLine(17, 358, y);
+            if (item.shopFlag == kNotForSale) DrawSystemLine(18, 358, y);
+            if (item.shopFlag == kHalfPrice)
                 price = ten ? static_cast<int64_t>(choice.held) * item.price / 2 : item.price / 2;
         } else {
             const int64_t cost = static_cast<int64_t>(item.price) * (ten ? 9 : 1);

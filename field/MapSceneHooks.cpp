@@ -13,9 +13,6 @@ int EventUpdate() {
 void UpdateFieldMenuInput() {
     CMenuIcDX().UpdateFieldMenuInput();
 }
-void UpdateFieldMenu() {
-    CMenuIcDX().UpdateFieldMenu();
-}
 void UpdateShopInput() {
     CMenuIcDX().UpdateShopInput();
 }

@@ -6,7 +6,6 @@ namespace mapscene {
 
 int EventUpdate();            // the scripted events of the current map
 void UpdateFieldMenuInput();  // opening the field menu
-void UpdateFieldMenu();       // the field menu
 void UpdateShopInput();       // the shop's keys
 void UpdateShop();            // the shop's windows
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "tests/fieldmenu/FieldMenuSupport.h"
@@ -101,6 +102,59 @@ TEST_F(FieldMenuMore, Spell77AlwaysActsOnTheWholeParty) {
     EXPECT_EQ(world->characters[2].ailments[0], 0);
     EXPECT_EQ(world->characters[4].ailments[0], 0);
     EXPECT_EQ(world->characters[0].mp, 9);
+}
+
+TEST_F(FieldMenuMore, FieldSpellEffectsOnTheMemberInSlotTwoOrTheParty) {
+    // Ailment flags: 0 Poison, 1 Paralysis, 2 Sleep, 3 Confusion, 4 Stone, 5 Silence, 6 Down.
+    // Spell 10 acts on one member (the target list is moved to slot 2); spell 78 on the whole party.
+    struct Case {
+        const char* what;
+        int spellId, type;
+        int hp;                     // the target's HP before
+        std::vector<int> ailments;  // the target's ailments before
+        int hpLow, hpHigh;          // its HP after
+        std::vector<int> left;      // its ailments after
+        int otherHp;                // the member in slot 4 after (HP 50 before)
+        bool paid;
+    } cases[] = {
+        {"a cure clears its own ailment", 10, 4, 60, {0, 2}, 60, 60, {2}, 50, true},
+        {"an ailment cure needs an able member", 10, 5, 60, {1, 4}, 60, 60, {1, 4}, 50, false},
+        {"stone is cured on a living member", 10, 8, 60, {4}, 60, 60, {}, 50, true},
+        {"the six cures clear all six", 10, 10, 60, {0, 1, 2, 3, 4, 5}, 60, 60, {}, 50, true},
+        {"a revive lifts a fallen member", 10, 11, 0, {6, 0}, 1, 9, {}, 50, true},
+        {"a revive does nothing below zero", 10, 11, -5, {6}, -5, -5, {6}, 50, false},
+        {"a full cure fills the HP", 10, 12, 60, {}, 100, 100, {}, 50, true},
+        {"a heal at full HP does nothing", 10, 1, 100, {}, 100, 100, {}, 50, false},
+        {"the party revive lifts only the fallen", 78, 12, 0, {6}, 1, 9, {}, 50, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        Spell(c.spellId, c.type, 1, 3, 0);
+        world->spellCount[0] = 1;
+        world->SpellList[0][0].spellId = c.spellId;
+        CharacterRecord& target = world->characters[2];
+        target.hp = c.hp;
+        for (int a : c.ailments) target.ailments[a] = 1;
+        world->characters[4].hp = 50;
+        OpenMagicTargets();
+        ASSERT_EQ(ws->targetState, 4);
+        if (ws->targetColumn == 0) {
+            Tap(0, kDown);  // past the absent slot 1
+            ASSERT_EQ(ws->targetRow, 2);
+        }
+        Tap(kConfirm);
+        EXPECT_GE(target.hp, c.hpLow);
+        EXPECT_LE(target.hp, c.hpHigh);
+        for (int a = 0; a < 7; ++a) {
+            const bool expected = std::find(c.left.begin(), c.left.end(), a) != c.left.end();
+            EXPECT_EQ(target.ailments[a] != 0, expected) << "ailment " << a;
+        }
+        EXPECT_EQ(world->characters[4].hp, c.otherHp);
+        EXPECT_EQ(world->characters[0].mp, c.paid ? 7 : 10);
+        TearDown();
+    }
+    SetUp();
 }
 
 TEST_F(FieldMenuMore, TheReturnSpellWaitsForTheFadeAndChargesTheCaster) {

@@ -117,6 +117,38 @@ TEST_F(FieldMenuPages, ItemEffects) {
     SetUp();
 }
 
+TEST_F(FieldMenuPages, WholePartyItemsReachOnlyThePresentMembersTheyFit) {
+    // Slots 1 and 3 are away; the member in slot 2 is turned to stone, the one in slot 4 is hurt.
+    struct Case {
+        const char* what;
+        int type;
+        bool used;
+        int hp[5];   // HP of the five characters after
+        int stone2;  // slot 2's Stone flag after
+    } cases[] = {
+        {"a party heal passes over the stone member and the absent", 20, true, {100, 10, 40, 10, 100}, 1},
+        {"a full party restore fills and cures every present member", 19, true, {100, 10, 100, 10, 100}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        Item(9, c.type, 30, 1, 0);
+        Inventory({{9, 3}});
+        for (int ch = 0; ch < 5; ++ch) world->characters[ch].hp = ch == 0 ? 100 : (ch == 2 ? 40 : 10);
+        world->characters[2].ailments[4] = 1;
+        world->characters[4].hp = 70;
+        OpenItemActions();
+        Open(kConfirm);
+        ASSERT_EQ(ws->targetState, 4);
+        Tap(kConfirm);
+        EXPECT_EQ(world->inventoryQuantity[0], c.used ? 2 : 3);
+        for (int ch = 0; ch < 5; ++ch) EXPECT_EQ(world->characters[ch].hp, c.hp[ch]) << "character " << ch;
+        EXPECT_EQ(world->characters[2].ailments[4], c.stone2);
+        TearDown();
+    }
+    SetUp();
+}
+
 TEST_F(FieldMenuPages, DiscardingOneAllOrAnUndiscardableItem) {
     struct Case {
         const char* what;

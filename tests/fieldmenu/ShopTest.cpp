@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/fieldmenu/FieldMenuSupport.h"
+#include "tests/title/SpriteBatchSupport.h"
 
 namespace {
 
@@ -130,6 +131,45 @@ TEST_F(Shop, CancelClosesInnermostFirstThenTheShopSilently) {
     world->shopActive = 0;
     ShopFrame(0);
     EXPECT_EQ(ws->shopState, 0);
+}
+
+TEST_F(Shop, TheSaleQuestionFollowsTheSaleClass) {
+    // Line 17 asks to sell for half the price, line 18 says the shop will not take the item; an
+    // item of any other class gets neither. Each line has its own length, so the glyphs between
+    // the price and the answers tell which one is shown.
+    auto setLine = [this](int line, int length) {
+        for (int i = 0; i < length; ++i) world->SystemTexts.text[line][i] = u'\u3042';
+        world->SystemTexts.length[line] = length;
+    };
+    struct Case {
+        const char* what;
+        int saleClass;
+        int glyphs;
+    } cases[] = {
+        {"half the price", 1, 3},
+        {"not for sale", 2, 5},
+        {"a class of no meaning", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setLine(17, 3);
+        setLine(18, 5);
+        world->items[kHerb].shopFlag = c.saleClass;
+        Inventory({{kHerb, 7}});
+        ToConfirmation(1, 0);
+        ShopRun(kConfirm, 0, 9);
+        ShopRun(0, 0, 1);
+        ASSERT_EQ(world->shopMode, 2);
+        game->pRenderer->ClearSprites();
+        ShopFrame(0);
+        int glyphs = 0;
+        for (const titletest::Quad& q : titletest::QueuedQuads(*game->pRenderer)) {
+            if (q.y == 628 && q.h == 25 && q.x >= 358 && q.x < 700) ++glyphs;
+        }
+        EXPECT_EQ(glyphs, c.glyphs);
+        TearDown();
+        SetUp();
+    }
 }
 
 }  // namespace

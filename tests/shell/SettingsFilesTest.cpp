@@ -80,6 +80,27 @@ TEST_F(SettingsFiles, MissingGameIniGivesEveryDefault) {
     EXPECT_EQ(Read("Game.ini"), DefaultGameIni());
 }
 
+// The game folder ships a settings file in which only the two volumes differ from a missing file's
+// defaults, so a new player hears the game; the maker never overwrites a player's own settings.
+TEST_F(SettingsFiles, TheShippedSettingsAreTheDefaultsWithTheVolumesHalfUp) {
+    const std::string command =
+        std::string(SELVO_TOOLS_DIR) + "/selvo-mkdata --settings '" + folder_ + "/Game.ini'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::vector<uint8_t> expected = DefaultGameIni();
+    expected[34] = 10;
+    expected[35] = 10;
+    EXPECT_EQ(Read("Game.ini"), expected);
+    ASSERT_TRUE(loader_.ReadGameIni(Path("Game.ini").c_str()));
+    EXPECT_EQ(system_.runtime.bgmVolume, 5000);
+    EXPECT_EQ(system_.runtime.seVolume, 5000);
+
+    std::vector<uint8_t> own = expected;
+    own[34] = 20;
+    Write("Game.ini", own);
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(Read("Game.ini"), own);
+}
+
 TEST_F(SettingsFiles, GameIniBytesDeriveTheLiveSettings) {
     struct Case {
         const char* what;

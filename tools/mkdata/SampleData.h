@@ -8,3 +8,6 @@ bool WriteSampleTables(const std::filesystem::path& dataDir);
 bool WriteSampleImages(const std::filesystem::path& dataDir);
 bool WriteSampleSounds(const std::filesystem::path& dataDir);
 bool WriteSampleMaps(const std::filesystem::path& dataDir);
+
+// A new player's settings file at iniPath, unless one is there already.
+bool WriteSampleSettings(const std::filesystem::path& iniPath);

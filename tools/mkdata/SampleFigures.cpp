@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "tools/mkdata/SamplePictures.h"
 
@@ -136,15 +137,60 @@ void PaintWalkingSheet(PalettePicture& p, int character) {
     }
 }
 
-void PaintBattleSheet(PalettePicture& p, int character) {
-    // 64 x 80 cells of the character in side view, facing left toward the enemies, with the
-    // walking poses along each row.
-    const Look look = LookOf(character);
-    for (int row = 0; row < 6; ++row) {
+namespace {
+
+// Lays the figure standing in the 32 x 80 cell at (x0, y0) on its back, head to the left, at the
+// bottom of the 80 x 80 cell at (x0 - 16, y0).
+void LayDown(PalettePicture& p, int x0, int y0) {
+    constexpr int kFigureWidth = 32;
+    constexpr int kCellHeight = 80;
+    std::vector<uint8_t> figure(static_cast<size_t>(kFigureWidth) * kCellHeight);
+    for (int y = 0; y < kCellHeight; ++y) {
+        for (int x = 0; x < kFigureWidth; ++x)
+            figure[static_cast<size_t>(y) * kFigureWidth + x] = p.Get(x0 + x, y0 + y);
+    }
+    p.FillRect(x0 - 16, y0, 80, kCellHeight, 0);
+    for (int y = 0; y < kCellHeight; ++y) {
+        for (int x = 0; x < kFigureWidth; ++x) {
+            const uint8_t index = figure[static_cast<size_t>(y) * kFigureWidth + x];
+            if (index != 0) p.Set(x0 - 16 + y, y0 + kCellHeight - kFigureWidth + x, index);
+        }
+    }
+}
+
+// A battle sheet in the cells the battle's poses read, the figure in side view facing left:
+// - rows at y 0, 80 and 160 of eight 64 x 80 cells (standing, asleep, numbed, stone, casting and the
+//   weapon swings), but the knocked-out pose at (128, 0), 80 texels wide, lying down;
+// - the row at y 256 of eight 32 x 80 cells from x 256 (the walk of an escape or a change of row,
+//   then the victory turn), and at y 336 four more from x 256 (the turn goes on) and two 64 x 80
+//   cells at x 384 and 448 (bare-handed blows);
+// - two 64 x 80 cells at (384, 416) and (448, 416): an item or a spell released, and the victory pose.
+void PaintBattlePoses(PalettePicture& p, const Look& look) {
+    for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 8; ++col) {
+            if (row == 0 && col == 3) continue;  // under the knocked-out pose
             Person(p, col * 64 + 16, row * 80, look, 2, ((col % 5) - 2) / 2.0);
         }
     }
+    LayDown(p, 144, 0);
+    // The walk, then the turn: left, down, right, up, and round again.
+    const int turn[4] = {2, 1, 5, 0};
+    for (int k = 0; k < 8; ++k) {
+        const int x = 256 + 32 * k;
+        const int direction = x <= 384 ? 2 : turn[(k - 4) % 4];
+        Person(p, x, 256, look, direction, x <= 384 ? ((k % 3) - 1) * 1.0 : 0.0);
+    }
+    for (int k = 0; k < 4; ++k) Person(p, 256 + 32 * k, 336, look, turn[k], 0.0);
+    Person(p, 384 + 16, 336, look, 2, 1.0);
+    Person(p, 448 + 16, 336, look, 2, -1.0);
+    Person(p, 384 + 16, 416, look, 2, 0.5);
+    Person(p, 448 + 16, 416, look, 1, 0.0);
+}
+
+}  // namespace
+
+void PaintBattleSheet(PalettePicture& p, int character) {
+    PaintBattlePoses(p, LookOf(character));
 }
 
 void PaintWeapons(PalettePicture& p) {
@@ -168,13 +214,10 @@ void PaintWeapons(PalettePicture& p) {
 }
 
 void PaintSpecialFoes(PalettePicture& p) {
-    // 64 x 80 cells: hooded figures in dark robes facing right.
-    for (int row = 0; row < 6; ++row) {
-        for (int col = 0; col < 8; ++col) {
-            Look look = LookOf(40 + row);
-            look.clothes = {60, 30, 80};
-            look.hair = {30, 20, 40};
-            Person(p, col * 64 + 16, row * 80, look, 5, ((col % 5) - 2) / 2.0);
-        }
-    }
+    // Hooded figures in dark robes, posed like the party (the battle mirrors special foes, so they
+    // face the party from the left side).
+    Look look = LookOf(45);
+    look.clothes = {60, 30, 80};
+    look.hair = {30, 20, 40};
+    PaintBattlePoses(p, look);
 }

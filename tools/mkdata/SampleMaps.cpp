@@ -737,10 +737,15 @@ bool WriteMap(const std::filesystem::path& dataDir, MapBuild& m) {
 }
 
 // Formations: five regions of three each (base 0, 16, 32, 48, 64 plus 0..2), and the two bosses.
+// Every enemy is one 64 x 80 cell of its sheet (size 0): the cell to its right is the same creature
+// attacking. The battle stacks a formation's enemies 81 pixels apart, or 282 apart for formations 1,
+// 2, 18, 34, 50 and 65, where only two of the 240-pixel-high sprites fit above the command window.
 bool WriteFormations(const std::filesystem::path& dataDir) {
     std::vector<uint8_t> file(200 * 256, 0);
     auto put = [&file](int k, const std::vector<int>& monsters, int texture, int flag, int size) {
-        for (size_t s = 0; s < monsters.size(); ++s) {
+        const bool tall = k == 1 || k == 2 || k == 18 || k == 34 || k == 50 || k == 65;
+        const size_t count = std::min(monsters.size(), tall ? size_t{2} : size_t{5});
+        for (size_t s = 0; s < count; ++s) {
             const size_t at = static_cast<size_t>(k) * 256;
             mkdata::PutI16(file, at + 2 * s, static_cast<int16_t>(monsters[s]));
             mkdata::PutI16(file, at + 16 + 2 * s, static_cast<int16_t>(texture));
@@ -753,9 +758,9 @@ bool WriteFormations(const std::filesystem::path& dataDir) {
     for (int region = 0; region < 5; ++region) {
         const int first = 1 + 16 * region;
         const int base = 16 * region;
-        put(base, {first, first + 1}, region, 0, 1);
-        put(base + 1, {first + 1, first + 2, first}, region, 0, 1);
-        put(base + 2, {first + 3, first, first + 2, first + 1}, region, 0, 1);
+        put(base, {first, first + 1}, region, 0, 0);
+        put(base + 1, {first + 1, first + 2, first}, region, 0, 0);
+        put(base + 2, {first + 3, first, first + 2, first + 1}, region, 0, 0);
     }
     // The bosses stand in one 64 x 80 cell like a party member, so every loop that draws them agrees.
     put(80, {81}, 5, 1, 0);

@@ -117,10 +117,12 @@ void PaintTitleSheet(PalettePicture& p) {
     p.FillRect(8, 39, 12, 3, hilt);
     p.TextCentred(80, -5, u"SELVO", Style(46, 22, {255, 226, 120}, {200, 140, 40}, 2, {70, 30, 10}));
 
-    // The entries New (160, 0, 96, 32) and Continue (160, 32, 96, 32).
-    const auto entry = Style(24, 8, {255, 255, 255}, {180, 200, 255}, 2, {20, 40, 120});
-    p.TextCentred(208, 4, u"New Game", entry);
-    p.TextCentred(208, 36, u"Continue", entry);
+    // The entries New (160, 0, 96, 32) and Continue (160, 32, 96, 32). The title underlines the chosen
+    // entry 61 screen pixels (about 20 cell rows) below its top, and the entry bobs up to 16 pixels
+    // lower: the words keep to the upper half of their cells so the line never crosses them.
+    const auto entry = Style(19, 7, {255, 255, 255}, {180, 200, 255}, 2, {20, 40, 120});
+    p.TextCentred(208, -3, u"New Game", entry);
+    p.TextCentred(208, 29, u"Continue", entry);
 
     // The loading label (256, 0, 256, 44).
     p.TextCentred(384, 4, u"Now Loading...",

@@ -375,17 +375,18 @@ std::vector<std::u16string> SampleSystemTexts() {
     lines[14] = u"売る";
     lines[15] = u"いいえ";
     lines[16] = u"はい";
-    lines[17] = u"よろしいですか？";
+    lines[17] = u"ゴールドでよろしいですか？";  // follows the price
     lines[18] = u"それは売れません";
     lines[19] = u"お金が足りません";
     lines[20] = u"これ以上持てません";
     lines[21] = u"つかう";
     lines[22] = u"ひとつすてる";
     lines[23] = u"全部すてる";
-    lines[24] = u"▲強くなる";
-    lines[25] = u"▼弱くなる";
-    lines[26] = u"＝変わらない";
-    lines[27] = u"装備中";
+    // The shop's comparison marks stand between two members' names: one glyph each.
+    lines[24] = u"▲";
+    lines[25] = u"▼";
+    lines[26] = u"＝";
+    lines[27] = u"Ｅ";
     lines[28] = u"はさらに強くなった";
     const char16_t* battle[6] = {u"たたかう", u"まほう", u"ぼうぎょ", u"どうぐ", u"たいれつ", u"にげる"};
     for (int k = 0; k < 6; ++k) {
@@ -401,8 +402,9 @@ std::vector<std::u16string> SampleSystemTexts() {
     lines[42] = u"を手に入れた！";
     lines[43] = u"全滅してしまった・・・";
     lines[44] = u"逃げられない！";
-    const char16_t* status[11] = {u"攻撃力",   u"防御力",   u"回避率", u"命中率", u"魔法攻撃", u"魔法防御",
-                                  u"魔法回避", u"魔法命中", u"会心率", u"素早さ", u"状態"};
+    // In the order of the values beside them: the four growth values, attack, defence, then the rates.
+    const char16_t* status[11] = {u"力",     u"素早さ", u"体力",     u"魔力",     u"攻撃力", u"防御力",
+                                  u"命中率", u"回避率", u"魔法命中", u"魔法回避", u"会心率"};
     for (int k = 0; k < 11; ++k) {
         lines[45 + k] = status[k];
     }

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include "battle/CObjectIcDXBtl.h"
+#include "battle/CObjectIcDXBtl40.h"
+#include "tests/battle/BattleTestSupport.h"
+
+namespace {
+
+// The round end and the results of the status layer, called on their own over a set-up battle.
+class BattleResults : public battletest::BattleFixture {
+protected:
+    void StartBattle() {
+        map->battleSetUpDone = 0;
+        CObjectIcDXBtl turn;
+        turn.SetUpBattle();
+        map->roundActive = 1;
+    }
+    void Status(int frames = 1) {
+        for (int i = 0; i < frames; ++i) {
+            CObjectIcDXBtl40 status;
+            status.UpdateStatus();
+        }
+    }
+    BattleTurnBlock& T() { return *b->GetTurn(); }
+};
+
+TEST_F(BattleResults, EveryUsedUpItemLeavesTheInventoryAtTheRoundEnd) {
+    const int ids[5] = {3, 4, 5, 6, 8};
+    const int quantities[5] = {0, 0, 2, 0, 1};
+    map->inventoryCount = 5;
+    for (int k = 0; k < 5; ++k) {
+        map->InventoryList[k] = {k, ids[k]};
+        map->inventoryQuantity[k] = quantities[k];
+    }
+    StartBattle();
+    T().roundOver = 1;
+    Status();
+    // Two used-up entries in a row: one removal pass would keep the second.
+    ASSERT_EQ(map->inventoryCount, 2);
+    EXPECT_EQ(map->InventoryList[0].itemId, 5);
+    EXPECT_EQ(map->inventoryQuantity[0], 2);
+    EXPECT_EQ(map->InventoryList[1].itemId, 8);
+    EXPECT_EQ(map->inventoryQuantity[1], 1);
+    EXPECT_EQ(map->InventoryList[2].itemId, 0) << "the freed places are empty";
+    EXPECT_EQ(map->inventoryQuantity[2], 0);
+}
+
+TEST_F(BattleResults, LevelsFollowTheExperienceTableOfStandingMembers) {
+    struct Case {
+        const char* name;
+        int level;
+        int exp;
+        bool escaped;
+        int levelAfter;
+        int flag;
+        int expNext;
+    };
+    // expTotal[L] is 1000 x (L - 1); the two beaten monsters give 0 EXP here.
+    const Case cases[5] = {
+        {"two levels at once", 3, 4000, false, 5, 1, 1000},
+        {"no new level", 1, 0, false, 1, 0, 1000},
+        {"level 0 becomes 1 without a report", 0, 0, false, 1, 0, 1000},
+        {"the last level has nothing to gain", 99, 98000, false, 99, 0, 0},
+        {"a member that fled gains nothing", 3, 4000, true, 3, 0, -1},
+    };
+    map->monsterStats[0].expReward = 0;
+    for (int j = 0; j < 5; ++j) {
+        CharacterRecord& ch = map->characters[j];
+        ch.level = cases[j].level;
+        ch.exp = cases[j].exp;
+        ch.expNext = -1;
+        ch.growth[0] = 2;
+        ch.growth[1] = 3;
+        ch.growth[2] = 4;
+        ch.growth[3] = 5;
+    }
+    StartBattle();
+    b->party[4].escaped = 1;
+    b->enemies[0].dead = b->enemies[1].dead = 1;
+    T().phase = 11;
+    Status();
+    ASSERT_EQ(T().resultFrames, 1);
+    EXPECT_EQ(map->windowState.targetState, 1) << "the result window opens";
+    for (int j = 0; j < 5; ++j) {
+        const Case& c = cases[j];
+        SCOPED_TRACE(c.name);
+        const CharacterRecord& ch = map->characters[j];
+        EXPECT_EQ(ch.level, c.levelAfter);
+        EXPECT_EQ(map->levelUpFlag[j], c.flag);
+        EXPECT_EQ(ch.expNext, c.expNext);
+        EXPECT_EQ(ch.hp, 40) << "HP is not refilled";
+        if (!c.escaped) {
+            EXPECT_EQ(ch.baseStats[kStatVitality], 4 * c.levelAfter);
+            EXPECT_EQ(ch.maxHp, 4 * 4 * c.levelAfter);
+            EXPECT_EQ(ch.maxEn, 4 * c.levelAfter / 4);
+            EXPECT_EQ(ch.maxMp, 5 * c.levelAfter / 4);
+        } else {
+            EXPECT_EQ(ch.maxHp, 40) << "statistics untouched";
+        }
+    }
+
+    // A second frame of the same result count gives nothing again.
+    map->characters[1].exp = 5000;
+    Status();
+    EXPECT_EQ(map->characters[1].level, 1);
+}
+
+TEST_F(BattleResults, ALevelUpTeachesTheSpellsOfTheLearnListUpToTheNewLevel) {
+    CharacterRecord& ch = map->characters[0];
+    const int levels[4] = {1, 2, 5, 9};
+    const int spells[4] = {10, 11, 12, 13};
+    for (int k = 0; k < 4; ++k) {
+        ch.learnLevel[k] = levels[k];
+        ch.learnSpell[k] = spells[k];
+    }
+    ch.learnt = 1;
+    ch.listOffset = 2;
+    ch.level = 3;
+    ch.exp = 4000 - 20;  // the two monsters' 20 EXP reach level 5
+    map->spellCount[0] = 3;
+    StartBattle();
+    b->enemies[0].dead = b->enemies[1].dead = 1;
+    T().phase = 11;
+    Status();
+    EXPECT_EQ(ch.level, 5);
+    EXPECT_EQ(ch.learnt, 3) << "the level-9 spell waits";
+    EXPECT_EQ(map->SpellList[0][3].spellId, 11) << "learn-list entry n goes to list place n + offset";
+    EXPECT_EQ(map->SpellList[0][4].spellId, 12);
+    EXPECT_EQ(map->SpellList[0][5].spellId, 0);
+    EXPECT_EQ(map->spellCount[0], 5);
+    EXPECT_EQ(map->learnListStart[0], 1);
+    EXPECT_EQ(map->learnedSpellFlag[0], 1);
+    EXPECT_EQ(map->learnedSpellCount[0], 2);
+    EXPECT_EQ(map->learnedSpells[0][0], 11);
+    EXPECT_EQ(map->learnedSpells[0][1], 12);
+    EXPECT_EQ(map->learnedSpellFlag[1], 0) << "nothing to learn for the others";
+}
+
+}  // namespace
