@@ -191,6 +191,8 @@ void BM_SlowestStagedStep(benchmark::State& state) {
     g_pGame = load.game.get();
     double slowest = 0;
     int slowestStep = 0;
+    double slowestInTitle = 0;  // steps 1 on: step 0 is the opening step, run before the title shows
+    int slowestInTitleStep = 0;
     for (auto _ : state) {
         // A first load, as at the start of the game: nothing is remembered yet.
         CLoadTex::ForgetDecodedPictures();
@@ -206,6 +208,10 @@ void BM_SlowestStagedStep(benchmark::State& state) {
                 slowest = ms;
                 slowestStep = step;
             }
+            if (step >= 1 && ms > slowestInTitle) {
+                slowestInTitle = ms;
+                slowestInTitleStep = step;
+            }
             // One call a title frame.
             state.PauseTiming();
             std::this_thread::sleep_until(start + kFrame);
@@ -214,6 +220,8 @@ void BM_SlowestStagedStep(benchmark::State& state) {
     }
     state.counters["slowest_ms"] = slowest;
     state.counters["slowest_step"] = slowestStep;
+    state.counters["slowest_title_ms"] = slowestInTitle;
+    state.counters["slowest_title_step"] = slowestInTitleStep;
 }
 BENCHMARK(BM_SlowestStagedStep)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -294,7 +294,7 @@ void CLoadTex::ForgetDecodedPictures() {
     job.Join();
     job.pending = false;
     job.paths.clear();
-    job.pictures.clear();
+    for (RememberedPicture& picture : job.pictures) picture.valid = false;
     for (RememberedPicture& picture : Buffers().pictures) picture.valid = false;
 }
 
@@ -309,7 +309,10 @@ void CLoadTex::StartDecodeAhead(std::vector<std::u16string> paths, std::function
     }
     if (files.empty() && !alsoOnThread) return;
     job.paths = std::move(files);
-    job.pictures.assign(job.paths.size(), RememberedPicture{});
+    // The pictures keep their bitmaps from one job to the next (a new bitmap costs more than its
+    // decoding saves).
+    if (job.pictures.size() < job.paths.size()) job.pictures.resize(job.paths.size());
+    for (RememberedPicture& picture : job.pictures) picture.valid = false;
     job.next = 0;
     job.pending = true;
     auto decode = [&job] {
@@ -319,9 +322,10 @@ void CLoadTex::StartDecodeAhead(std::vector<std::u16string> paths, std::function
     };
     const int count = std::clamp(threads, 1, std::max(1, static_cast<int>(job.paths.size())));
     job.threads.reserve(static_cast<size_t>(count));
+    // The first thread does the other work first, while the others start on the pictures.
     auto first = [decode, also = std::move(alsoOnThread)] {
-        decode();
         if (also) also();
+        decode();
     };
     try {
         job.threads.emplace_back(first);
@@ -361,13 +365,14 @@ void CLoadTex::FinishDecodeAhead() {
     DecodeBuffers& buffers = Buffers();
     for (RememberedPicture& picture : job.pictures) {
         if (!picture.valid || findPicture(buffers, picture.file) != nullptr) continue;
+        // The entry given up takes the picture's place in the job, bitmap and all, for the next.
         RememberedPicture* entry = freePicture(buffers);
-        *entry = std::move(picture);
+        std::swap(*entry, picture);
         entry->lastUse = ++buffers.uses;
+        picture.valid = false;
     }
     job.pending = false;
     job.paths.clear();
-    job.pictures.clear();
 }
 
 bool CLoadTex::LoadPng(int slot, const char16_t* path) {

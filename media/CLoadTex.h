@@ -24,9 +24,9 @@ public:
     // Decoding ahead: the pictures of these files are decoded on a thread of their own while the
     // caller goes on, and remembered when FinishDecodeAhead joins that thread, so that the loads of
     // their slots that follow find them decoded. Nothing is shown and no slot is filled; a file that
-    // cannot be decoded is left to its load, which says why. `alsoOnThread` runs on the same thread
-    // after the pictures; what it writes the caller reads after FinishDecodeAhead. `threads` share
-    // the pictures between them. A new start first finishes the last. Only the thread that loads the
+    // cannot be decoded is left to its load, which says why. `alsoOnThread` runs on the first of the
+    // `threads` before it joins the others on the pictures; what it writes the caller reads after
+    // FinishDecodeAhead. A new start first finishes the last. Only the thread that loads the
     // slots calls these.
     static void StartDecodeAhead(std::vector<std::u16string> paths, std::function<void()> alsoOnThread = {},
                                  int threads = 1);

@@ -27,7 +27,7 @@ constexpr int kAsciiSheetWidth = 9;
 constexpr int kAsciiSheetHeight = 26;
 constexpr int kAsciiSheetSlot = 6;
 constexpr int kOutlinedSheetSlot = 7;
-constexpr int kUnpreparedDecodeThreads = 3;
+constexpr int kPreparingThreads = 3;  // a step's ten pictures and its page shared out
 
 CReSur::SlotSources g_sources;
 
@@ -128,10 +128,10 @@ PreparedStep& Prepared() {
     return prepared;
 }
 
-// The staged step with the game's own loader and glyph drawer. A second thread prepares each step
+// The staged step with the game's own loader and glyph drawer. A few more threads prepare each step
 // one title frame ahead (started at the end of the step before: its pictures decoded and its glyph
-// page drawn); a step found unprepared (the first, or one tried again) has its pictures decoded on
-// that thread while this one draws the page (and in step 0 the ASCII sheets). The slots are then
+// page drawn); a step found unprepared (the first, or one tried again) has its pictures decoded (and
+// in step 0 the ASCII sheets drawn) on those threads while this one draws the page. The slots are then
 // loaded in order as ever, each finding its picture decoded and only making its texture, and only
 // when all have loaded do the drawn pictures become the sheets and the page. Which slots a step
 // fills, its failure and its retry are those of the plain order.
@@ -147,7 +147,7 @@ bool CReSur::OwnStagedStep(int s) {
         prepared.step = s;
         prepared.withPage = false;
         // Shared by a few threads, as they have only while this one draws the page; the first of
-        // them then draws the ASCII sheets.
+        // them draws the ASCII sheets first.
         std::function<void()> drawSheets;
         if (sheets) {
             prepared.dataRoot = pSystem->runtime.dataRoot;
@@ -156,7 +156,7 @@ bool CReSur::OwnStagedStep(int s) {
                 CFontDX::DrawAsciiSheetWith(prepared.sheets[1], 2, prepared.dataRoot);
             };
         }
-        CLoadTex::StartDecodeAhead(StepPaths(s), std::move(drawSheets), kUnpreparedDecodeThreads);
+        CLoadTex::StartDecodeAhead(StepPaths(s), std::move(drawSheets), kPreparingThreads);
     }
     CFontDX fonts;
     thread_local BitmapImage pagePicture;  // the page when drawn here
@@ -203,10 +203,13 @@ bool CReSur::OwnStagedStep(int s) {
         prepared.font = font;
         std::copy(codes + kGlyphCellsPerPage, codes + 2 * kGlyphCellsPerPage, prepared.codes);
         prepared.dataRoot = pSystem->runtime.dataRoot;
-        CLoadTex::StartDecodeAhead(StepPaths(next), [&prepared] {
-            CFontDX::DrawPageOfCodes(prepared.page, prepared.codes, prepared.font.height, prepared.font.width,
-                                     prepared.font.face, prepared.dataRoot);
-        });
+        CLoadTex::StartDecodeAhead(
+            StepPaths(next),
+            [&prepared] {
+                CFontDX::DrawPageOfCodes(prepared.page, prepared.codes, prepared.font.height,
+                                         prepared.font.width, prepared.font.face, prepared.dataRoot);
+            },
+            kPreparingThreads);
     }
     return true;
 }
