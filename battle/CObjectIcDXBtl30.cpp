@@ -62,6 +62,12 @@ bool WeaponShown(const BattleTurnBlock& t) {
     return (t.phase >= 1 && t.phase <= 7) || (t.phase == 0 && t.phaseFrame >= 1);
 }
 
+// The first of the three pairs of offset tables (x, y) a weapon class swings by: ordinary, thrust,
+// animated.
+int OffsetTablePair(battle::WeaponClass kind) {
+    return kind == battle::WeaponClass::kThrust ? 2 : kind == battle::WeaponClass::kAnimated ? 4 : 0;
+}
+
 // A weapon cell n split into column, row and quarter of the 512 x 512 sheet.
 struct SheetCell {
     int column;
@@ -90,6 +96,18 @@ int QuarterY(int quarter) {
 
 void ClearLastingAilments(int32_t* ailments) {
     for (int a = kAilmentPoison; a <= kAilmentSilence; ++a) ailments[a] = 0;
+}
+
+// The weapon's 96 x 240 sprite at (x, y) from its cell; an animated weapon steps through the columns to
+// the right of its cell with the phase's frame.
+SpriteRequest WeaponQuad(battle::WeaponClass kind, int phase, int x, int y, int column, int row,
+                         int quarter) {
+    const int f = kind == battle::WeaponClass::kAnimated ? PhaseFrame(phase) : 0;
+    SpriteRequest r = Quad(x, y, 96, 240, 32 * (column + f) + QuarterX(quarter), 80 * row + QuarterY(quarter),
+                           32, 80, 0xFFFFFFFF, kWeaponSheet);
+    r.pivotX = 48;
+    r.pivotY = 120;
+    return r;
 }
 
 }  // namespace
@@ -184,28 +202,27 @@ void CObjectIcDXBtl30::DrawActingMemberWithWeapon() {
         return;
     }
     const int c = battle::Clamp(map->roster[slot], 0, kCharacterCount - 1);
-    const int quarter = m.weaponSprite[kWeaponQuarter];
     const BattlerSpriteTableSet& tables = map->BattlerSpriteTables;
-    const int table = kind == battle::WeaponClass::kThrust     ? 2
-                      : kind == battle::WeaponClass::kAnimated ? 4
-                                                               : 0;
-    const int f = kind == battle::WeaponClass::kAnimated ? PhaseFrame(p) : 0;
+    const int table = OffsetTablePair(kind);
     SpriteRequest r =
-        Quad(3 * (tables.tables1to6[table][c][p] + m.poseBase) + m.screenX,
-             3 * tables.tables1to6[table + 1][c][p] + m.screenY, 96, 240,
-             32 * (m.weaponSprite[kWeaponColumn] + f) + QuarterX(quarter),
-             80 * m.weaponSprite[kWeaponRow] + QuarterY(quarter), 32, 80, 0xFFFFFFFF, kWeaponSheet);
-    r.pivotX = 48;
-    r.pivotY = 120;
-    if (kind == battle::WeaponClass::kOrdinary) {
-        r.angleZ = tables.rowA[p] & 0xFF;
-        DrawActingMember();
-        Queue(r);
+        WeaponQuad(kind, p, 3 * (tables.tables1to6[table][c][p] + m.poseBase) + m.screenX,
+                   3 * tables.tables1to6[table + 1][c][p] + m.screenY, m.weaponSprite[kWeaponColumn],
+                   m.weaponSprite[kWeaponRow], m.weaponSprite[kWeaponQuarter]);
+    r.angleZ = kind == battle::WeaponClass::kOrdinary ? tables.rowA[p] & 0xFF
+               : kind == battle::WeaponClass::kThrust ? 192
+                                                      : 0;
+    QueueWithBearer(r, kind == battle::WeaponClass::kOrdinary, false);
+}
+
+// An ordinary weapon is swung over its bearer, a thrust or animated one under it.
+void CObjectIcDXBtl30::QueueWithBearer(const SpriteRequest& weapon, bool weaponOnTop, bool foe) {
+    if (!weaponOnTop) Queue(weapon);
+    if (foe) {
+        DrawActingEnemy();
     } else {
-        r.angleZ = kind == battle::WeaponClass::kThrust ? 192 : 0;
-        Queue(r);
         DrawActingMember();
     }
+    if (weaponOnTop) Queue(weapon);
 }
 
 // The acting special foe, with the weapon it swings in the same phases as a member's; its offsets are the
@@ -222,29 +239,17 @@ void CObjectIcDXBtl30::DrawActingEnemyWithWeapon() {
         DrawActingEnemy();
         return;
     }
-    const int quarter = e.weaponSprite[kFoeWeaponQuarter];
     const BattlerSpriteTableSet& tables = map->BattlerSpriteTables;
-    const int table = kind == battle::WeaponClass::kThrust     ? 2
-                      : kind == battle::WeaponClass::kAnimated ? 4
-                                                               : 0;
-    const int f = kind == battle::WeaponClass::kAnimated ? PhaseFrame(p) : 0;
+    const int table = OffsetTablePair(kind);
     SpriteRequest r =
-        Quad(3 * (tables.tables7to12[table][slot][p] + e.column) + e.screenX,
-             3 * tables.tables7to12[table + 1][slot][p] + e.screenY, 96, 240,
-             32 * (e.weaponSprite[kFoeWeaponColumn] + f) + QuarterX(quarter),
-             80 * e.weaponSprite[kFoeWeaponRow] + QuarterY(quarter), 32, 80, 0xFFFFFFFF, kWeaponSheet);
+        WeaponQuad(kind, p, 3 * (tables.tables7to12[table][slot][p] + e.column) + e.screenX,
+                   3 * tables.tables7to12[table + 1][slot][p] + e.screenY, e.weaponSprite[kFoeWeaponColumn],
+                   e.weaponSprite[kFoeWeaponRow], e.weaponSprite[kFoeWeaponQuarter]);
     r.flip = e.flip;
-    r.pivotX = 48;
-    r.pivotY = 120;
-    if (kind == battle::WeaponClass::kOrdinary) {
-        r.angleZ = tables.rowB[p] & 0xFF;
-        DrawActingEnemy();
-        Queue(r);
-    } else {
-        r.angleZ = kind == battle::WeaponClass::kThrust ? 64 : 0;
-        Queue(r);
-        DrawActingEnemy();
-    }
+    r.angleZ = kind == battle::WeaponClass::kOrdinary ? tables.rowB[p] & 0xFF
+               : kind == battle::WeaponClass::kThrust ? 64
+                                                      : 0;
+    QueueWithBearer(r, kind == battle::WeaponClass::kOrdinary, true);
 }
 
 void CObjectIcDXBtl30::DrawSpecialFoe(int slot) {

@@ -30,6 +30,7 @@ private:
     void AdvanceHitEffect();
     void DrawActingMemberWithWeapon();
     void DrawActingEnemyWithWeapon();
+    void QueueWithBearer(const SpriteRequest& weapon, bool weaponOnTop, bool foe);
     void DrawSpecialFoe(int slot);
     void DrawSpecialFoeMarker(int slot);
     void DrawHitEffect();
