@@ -17,6 +17,7 @@
 #include "platform/AudioDevice.h"
 #include "state/BattleSceneEntity.h"
 #include "state/MapSceneEntity.h"
+#include "tests/battle/SampleBattleSupport.h"
 #include "tests/input/Screenshot.h"
 #include "tests/map/MapTestSupport.h"
 
@@ -44,18 +45,8 @@ protected:
         harness = std::make_unique<GameHarness>();
         cursorSounds = 0;
         cursorStartsSeen = 0;
-        g_cursorColour = 0xBFFFFFFF;
-        g_memberCursorColour = 0xBFFFFFFF;
-        window::g_verticalRepeat = {};
-        window::g_horizontalRepeat = {};
-        g_textureLoadStep = 0;
-        ASSERT_TRUE(harness->MakeGameFolder(SELVO_GAME_DIR));
-        ASSERT_TRUE(harness->Start());
-        ASSERT_TRUE(maptest::EnterMap(900, 10, 10));
-        ASSERT_TRUE(g_pGame->LoadCharacterBaseStats());
-        ASSERT_TRUE(harness->Step(40));
+        ASSERT_NO_FATAL_FAILURE(battletest::StartOnGrassland(*harness));
         map = g_pGame->pMapScene;
-        ASSERT_EQ(map->SceneId, 4);
         map->inventoryCount = 3;
         map->InventoryList[0] = {0, 1};
         map->InventoryList[1] = {1, 2};
@@ -68,14 +59,7 @@ protected:
         map->SpellList[leader][1] = {1, 11};
         map->spellCount[leader] = 2;
         map->characters[leader].mp = map->characters[leader].maxMp = 30;
-        map->battleKind = 0;  // a fixed formation, so nothing depends on the draw
-        map->formationId = 1;
-        map->backdropGroup = 1;
-        map->battleSetUpDone = 0;
-        map->mapHeader.fadeLevel = 0;
-        map->mapHeader.fadeInOn = 0;
-        map->mapHeader.fadeOutOn = 0;
-        map->SceneId = 3;
+        battletest::SwitchToFixedBattle(map);
         ASSERT_TRUE(Frames(30));
         ASSERT_EQ(map->windowState.menuState, 5) << "the command window waits for the leader's command";
     }

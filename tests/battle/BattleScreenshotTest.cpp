@@ -11,6 +11,7 @@
 #include "field/WindowStateMachine.h"
 #include "media/CReSur.h"
 #include "state/MapSceneEntity.h"
+#include "tests/battle/SampleBattleSupport.h"
 #include "tests/input/Screenshot.h"
 #include "tests/map/MapTestSupport.h"
 
@@ -18,28 +19,11 @@ namespace {
 
 // The opening of a grassland battle of the sample world, its command window open for the leader.
 TEST(BattleScreenshot, TheOpeningOfAGrasslandBattle) {
-    g_cursorColour = 0xBFFFFFFF;
-    g_memberCursorColour = 0xBFFFFFFF;
-    window::g_verticalRepeat = {};
-    window::g_horizontalRepeat = {};
-    g_textureLoadStep = 0;
     const std::filesystem::path testFolder = std::filesystem::current_path();
     GameHarness harness;
-    ASSERT_TRUE(harness.MakeGameFolder(SELVO_GAME_DIR));
-    ASSERT_TRUE(harness.Start());
-    ASSERT_TRUE(maptest::EnterMap(900, 10, 10));
-    ASSERT_TRUE(g_pGame->LoadCharacterBaseStats());
-    ASSERT_TRUE(harness.Step(40));
+    ASSERT_NO_FATAL_FAILURE(battletest::StartOnGrassland(harness));
     MapSceneEntity* map = g_pGame->pMapScene;
-    ASSERT_EQ(map->SceneId, 4);
-    map->battleKind = 0;  // a fixed formation, so the picture does not depend on the draw
-    map->formationId = 1;
-    map->backdropGroup = 1;
-    map->battleSetUpDone = 0;
-    map->mapHeader.fadeLevel = 0;
-    map->mapHeader.fadeInOn = 0;
-    map->mapHeader.fadeOutOn = 0;
-    map->SceneId = 3;
+    battletest::SwitchToFixedBattle(map);
     ASSERT_TRUE(harness.Step(30));
     EXPECT_EQ(map->windowState.menuState, 5) << "the command window waits for the leader's command";
 
