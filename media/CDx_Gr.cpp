@@ -9,6 +9,7 @@
 
 #include "app/Game.h"
 #include "app/System.h"
+#include "media/CLoadTex.h"
 #include "platform/Message.h"
 #include "state/MapSceneEntity.h"
 
@@ -106,6 +107,8 @@ int CDx_Gr::CreateDevice() {
 }
 
 bool CDx_Gr::ReleaseDevice() {
+    // Textures the loader made ahead belong to the device as well.
+    CLoadTex::DropImagesMadeAhead(this);
     for (int slot = kTextureSlots - 1; slot >= 0; --slot) ReleaseTexture(slot);
     if (device != nullptr) {
         platform::ReleaseGraphicsDevice(device);
@@ -197,6 +200,19 @@ bool CDx_Gr::CreateTextureFromTexels32(int slot, int width, int height, const ui
     return StoreTexture(slot, platform::CreateSlotTexture32(device, width, height, rgba));
 }
 
+bool CDx_Gr::AdoptTexture(int slot, platform::SlotTexture* texture) {
+    if (device == nullptr) {
+        // Its device has gone, and every image of it.
+        platform::ReleaseSlotTexture(nullptr, texture);
+        return false;
+    }
+    return StoreTexture(slot, texture);
+}
+
+void CDx_Gr::DiscardImage(platform::SlotTexture* texture) {
+    platform::ReleaseSlotTexture(device, texture);
+}
+
 void CDx_Gr::ReleaseTexture(int slot) {
     if (!validSlot(slot) || textures[slot] == nullptr) return;
     platform::ReleaseSlotTexture(device, textures[slot]);
@@ -243,9 +259,8 @@ int CDx_Gr::CreateTextureFromDib32(int slot, const BitmapImage* bitmap, int widt
     return CreateTextureFromTexels32(slot, width, height, texels) ? 1 : 0;
 }
 
-int CDx_Gr::CreateTextureFromDib16(int slot, const BitmapImage* bitmap, int width, int height) {
-    if (!readable(bitmap, 16, width, height)) return 0;
-    uint16_t* const texels = texelBuffer<uint16_t>(static_cast<size_t>(width) * static_cast<size_t>(height));
+bool CDx_Gr::Dib16ToTexels(const BitmapImage* bitmap, int width, int height, uint16_t* texels) {
+    if (!readable(bitmap, 16, width, height)) return false;
     uint16_t* out = texels;
     for (int y = 0; y < height; ++y) {
         const uint8_t* in = bitmap->Row(y);
@@ -268,6 +283,13 @@ int CDx_Gr::CreateTextureFromDib16(int slot, const BitmapImage* bitmap, int widt
             *out++ = (value & 0x7FFF) != 0 ? static_cast<uint16_t>(value | 0x8000) : value;
         }
     }
+    return true;
+}
+
+int CDx_Gr::CreateTextureFromDib16(int slot, const BitmapImage* bitmap, int width, int height) {
+    if (!readable(bitmap, 16, width, height)) return 0;
+    uint16_t* const texels = texelBuffer<uint16_t>(static_cast<size_t>(width) * static_cast<size_t>(height));
+    Dib16ToTexels(bitmap, width, height, texels);
     return CreateTextureFromTexels16(slot, width, height, texels) ? 1 : 0;
 }
 
@@ -293,8 +315,8 @@ int CDx_Gr::CreateTextureFromDib8(int slot, const BitmapImage* bitmap) {
     return CreateTextureFromTexels32(slot, kPaletteTextureSize, kPaletteTextureSize, texels) ? 1 : 0;
 }
 
-int CDx_Gr::CreateTextureFromDib8To16(int slot, const BitmapImage* bitmap) {
-    if (!readable(bitmap, 8, kPaletteTextureSize, kPaletteTextureSize)) return 0;
+bool CDx_Gr::Dib8ToTexels16(const BitmapImage* bitmap, uint16_t* texels) {
+    if (!readable(bitmap, 8, kPaletteTextureSize, kPaletteTextureSize)) return false;
     // Index 0 is transparent whatever its colour; every other index is its colour in five bits a channel.
     uint16_t colours[256];
     colours[0] = kTransparent16;
@@ -303,8 +325,6 @@ int CDx_Gr::CreateTextureFromDib8To16(int slot, const BitmapImage* bitmap) {
             static_cast<uint16_t>(0x8000 | ((bitmap->palette[i][0] >> 3) << 10) |
                                   ((bitmap->palette[i][1] >> 3) << 5) | (bitmap->palette[i][2] >> 3));
     }
-    uint16_t* const texels =
-        texelBuffer<uint16_t>(static_cast<size_t>(kPaletteTextureSize) * kPaletteTextureSize);
     uint16_t* out = texels;
     for (int y = 0; y < kPaletteTextureSize; ++y) {
         const uint8_t* in = bitmap->Row(y);
@@ -320,6 +340,14 @@ int CDx_Gr::CreateTextureFromDib8To16(int slot, const BitmapImage* bitmap) {
             out[7] = colours[in[7]];
         }
     }
+    return true;
+}
+
+int CDx_Gr::CreateTextureFromDib8To16(int slot, const BitmapImage* bitmap) {
+    if (!readable(bitmap, 8, kPaletteTextureSize, kPaletteTextureSize)) return 0;
+    uint16_t* const texels =
+        texelBuffer<uint16_t>(static_cast<size_t>(kPaletteTextureSize) * kPaletteTextureSize);
+    Dib8ToTexels16(bitmap, texels);
     return CreateTextureFromTexels16(slot, kPaletteTextureSize, kPaletteTextureSize, texels) ? 1 : 0;
 }
 

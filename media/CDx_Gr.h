@@ -70,6 +70,9 @@ public:
     bool CreateTextureFromTexels16(int slot, int width, int height, const uint16_t* texels);
     // 32-bit texels: bytes red, green, blue, alpha; rows top first.
     bool CreateTextureFromTexels32(int slot, int width, int height, const uint8_t* rgba);
+    // An image made by the device's image maker (platform::DeviceImageMaker) put into a slot, or released.
+    bool AdoptTexture(int slot, platform::SlotTexture* texture);
+    void DiscardImage(platform::SlotTexture* texture);
     void ReleaseTexture(int slot);
     void ReleaseTextures(int firstSlot, int lastSlot);  // both ends included
     bool HasTexture(int slot) const;
@@ -83,6 +86,10 @@ public:
     int CreateTextureFromDib16(int slot, const BitmapImage* bitmap, int width, int height);
     int CreateTextureFromDib8(int slot, const BitmapImage* bitmap);
     int CreateTextureFromDib8To16(int slot, const BitmapImage* bitmap);
+    // The texels those two make, written to `texels` (width x height, or 512 x 512); false, with nothing
+    // written, for a bitmap that cannot be read in full. They touch nothing else, on any thread.
+    static bool Dib16ToTexels(const BitmapImage* bitmap, int width, int height, uint16_t* texels);
+    static bool Dib8ToTexels16(const BitmapImage* bitmap, uint16_t* texels);
 
     // The last rendered back buffer as 1280 x 720 RGBA rows, top row first (tests and screenshots).
     bool ReadBackPixels(std::vector<uint8_t>& rgba);

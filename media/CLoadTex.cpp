@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -43,7 +46,37 @@ struct RememberedPicture {
     BitmapImage bitmap;
     png_uint_32 width = 0;  // the image's own size, for the note on a larger image
     png_uint_32 height = 0;
+    // The bitmap as the texels of a 16-bit texture, once converted; cleared with each new decoding.
+    std::vector<uint16_t> texels;
+    bool texelsReady = false;
+    // Textures of those texels made ahead by the device's image maker, one for each load expected to
+    // want the picture soon; each load takes one.
+    std::vector<platform::SlotTexture*> images;
 };
+
+// The texels of a decoded picture, converted once.
+bool convertTexels(RememberedPicture* picture) {
+    if (picture->texelsReady) return true;
+    picture->texels.resize(static_cast<size_t>(kImageSize) * kImageSize);
+    picture->texelsReady = CDx_Gr::Dib8ToTexels16(&picture->bitmap, picture->texels.data());
+    return picture->texelsReady;
+}
+
+// Gives back the textures made ahead that no load took.
+void releaseImages(RememberedPicture* picture, CDx_Gr* renderer) {
+    for (platform::SlotTexture* image : picture->images) {
+        if (renderer != nullptr) {
+            renderer->DiscardImage(image);
+        } else {
+            platform::ReleaseSlotTexture(nullptr, image);
+        }
+    }
+    picture->images.clear();
+}
+
+CDx_Gr* gameRenderer() {
+    return g_pGame != nullptr ? g_pGame->pRenderer : nullptr;
+}
 
 struct DecodeBuffers {
     RememberedPicture pictures[kRememberedPictures];
@@ -85,13 +118,20 @@ RememberedPicture* findPicture(DecodeBuffers& buffers, const std::vector<uint8_t
     return nullptr;
 }
 
-// The entry a new picture is decoded into: an empty one, else the one unused longest.
+// The entry a new picture is decoded into: an empty one, else the one unused longest. What it held is
+// given up (its bitmap is kept, to be written over).
 RememberedPicture* freePicture(DecodeBuffers& buffers) {
     RememberedPicture* chosen = &buffers.pictures[0];
     for (RememberedPicture& picture : buffers.pictures) {
-        if (!picture.valid) return &picture;
+        if (!picture.valid) {
+            chosen = &picture;
+            break;
+        }
         if (picture.lastUse < chosen->lastUse) chosen = &picture;
     }
+    releaseImages(chosen, gameRenderer());
+    chosen->valid = false;
+    chosen->texelsReady = false;
     return chosen;
 }
 
@@ -243,6 +283,7 @@ void finishPalettePicture(const PngDecode& d, RememberedPicture* picture) {
 // nothing of the loader's is touched. False for a file that is missing or is no readable palette
 // image; the load of its slot reads it again and says why.
 bool decodeToRemember(const std::u16string& path, RememberedPicture* picture) {
+    picture->texelsReady = false;
     PngDecode d;
     d.file = std::fopen(platform::NativePath(path).c_str(), "rb");
     if (d.file == nullptr || !readWholeFile(d.file, picture->file)) return false;
@@ -255,29 +296,157 @@ bool decodeToRemember(const std::u16string& path, RememberedPicture* picture) {
     if (!decodeImage(&d, &picture->bitmap, &pointers) || d.bytesPerPixel != 1) return false;
     finishPalettePicture(d, picture);
     picture->valid = true;
-    return true;
+    return convertTexels(picture);
 }
 
-// The pictures of the next few loads, decoded on a thread of their own while the loading thread
-// goes on with its frame. The thread touches only this job's paths and pictures, and the loading
-// thread looks at them only after joining it.
+// The pictures of the next few loads, decoded on a few threads of their own while the loading thread
+// goes on with its frame, and made textures there too where the device has an image maker. The
+// threads are started with the first job and wait for the next one in between; they touch only the
+// job's paths, pictures and image requests, and the loading thread looks at what they wrote only once
+// every one of them has finished the job.
+constexpr int kAheadThreads = 4;  // thread 0 makes the images; 1 on decode (1 also runs the extra work)
+
+struct ImageRequest {
+    const uint16_t* texels;
+    int width;
+    int height;
+    platform::SlotTexture** made;
+};
+
 struct DecodeAheadJob {
+    std::mutex lock;
+    std::condition_variable wake;     // a job has started
+    std::condition_variable changed;  // a thread has finished, or an image is asked for
     std::vector<std::thread> threads;
+    uint64_t generation = 0;  // counts the jobs started
+    int running = 0;          // threads still on the job
+    int producers = 0;        // decoding threads still to finish (they may ask for images)
+    bool pending = false;     // started, and its pictures not yet remembered
+    std::deque<ImageRequest> requests;
+
+    // The job, written by the loading thread only while no thread is on one.
     std::vector<std::u16string> paths;
+    std::vector<int> copies;  // how many of the loads to come read each file
     std::vector<RememberedPicture> pictures;
+    std::function<void()> also;
+    int decoders = 1;
     std::atomic<size_t> next{0};  // the next path a thread takes
-    bool pending = false;         // started and not finished yet
-    void Join() {
-        for (std::thread& thread : threads) thread.join();
-        threads.clear();
+    platform::ImageMaker* maker = nullptr;
+    // Textures the extra work asked for, by its own numbers; the caller takes them after the job.
+    platform::SlotTexture* extraImages[CLoadTex::kImagesAhead]{};
+    bool threadless = false;  // the threads could not be started: every job runs on the loading thread
+
+    void WaitUntilIdle() {
+        std::unique_lock<std::mutex> held(lock);
+        changed.wait(held, [this] { return running == 0; });
     }
 };
 
-// Never destroyed, so that it can be joined from any destructor at the end of the program; a
-// thread still running then writes only into the job.
+// Never destroyed, so that it can be waited for from any destructor at the end of the program; its
+// threads then wait for a job that never comes.
 DecodeAheadJob& AheadJob() {
     static DecodeAheadJob* const job = new DecodeAheadJob;
     return *job;
+}
+
+// Asks the image-making thread for a texture of these texels; without a maker nothing is asked and
+// `*made` stays null.
+void askForImage(DecodeAheadJob& job, const uint16_t* texels, int width, int height,
+                 platform::SlotTexture** made) {
+    if (job.maker == nullptr) return;
+    std::lock_guard<std::mutex> held(job.lock);
+    job.requests.push_back({texels, width, height, made});
+    job.changed.notify_all();
+}
+
+void decodeShare(DecodeAheadJob& job, bool first) {
+    if (first && job.also) job.also();
+    for (size_t i = job.next++; i < job.paths.size(); i = job.next++) {
+        RememberedPicture& picture = job.pictures[i];
+        if (!decodeToRemember(job.paths[i], &picture)) continue;
+        picture.images.assign(static_cast<size_t>(job.copies[i]), nullptr);
+        for (platform::SlotTexture*& image : picture.images)
+            askForImage(job, picture.texels.data(), kImageSize, kImageSize, &image);
+    }
+    std::lock_guard<std::mutex> held(job.lock);
+    --job.producers;
+    job.changed.notify_all();
+}
+
+// Makes what is asked for until every decoding thread has finished and nothing is left to make.
+void makeImages(DecodeAheadJob& job) {
+    const bool making = job.maker != nullptr && platform::BeginMakingImages(job.maker);
+    std::unique_lock<std::mutex> held(job.lock);
+    for (;;) {
+        job.changed.wait(held, [&job] { return !job.requests.empty() || job.producers == 0; });
+        if (job.requests.empty()) break;
+        const ImageRequest request = job.requests.front();
+        job.requests.pop_front();
+        held.unlock();
+        if (making) *request.made = platform::MakeSlotTexture16(job.maker, request.width, request.height,
+                                                                request.texels);
+        held.lock();
+    }
+    held.unlock();
+    if (making) platform::EndMakingImages(job.maker);
+}
+
+void aheadThread(DecodeAheadJob& job, int index) {
+    uint64_t done = 0;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> held(job.lock);
+            job.wake.wait(held, [&] { return job.generation != done; });
+            done = job.generation;
+        }
+        if (index == 0) {
+            makeImages(job);
+        } else if (index <= job.decoders) {
+            decodeShare(job, index == 1);
+        }
+        std::lock_guard<std::mutex> held(job.lock);
+        if (--job.running == 0) job.changed.notify_all();
+    }
+}
+
+// The threads, started once; false when there are not all to be had (those started then never get a
+// job, and every job runs on the loading thread).
+bool startThreads(DecodeAheadJob& job) {
+    if (job.threadless) return false;
+    if (!job.threads.empty()) return true;
+    try {
+        for (int i = 0; i < kAheadThreads; ++i) job.threads.emplace_back(aheadThread, std::ref(job), i);
+    } catch (const std::system_error&) {
+        job.threadless = true;
+    }
+    for (std::thread& thread : job.threads) thread.detach();
+    return !job.threadless;
+}
+
+void releaseExtraImages(DecodeAheadJob& job, CDx_Gr* renderer) {
+    for (platform::SlotTexture*& image : job.extraImages) {
+        if (renderer != nullptr) {
+            renderer->DiscardImage(image);
+        } else {
+            platform::ReleaseSlotTexture(nullptr, image);
+        }
+        image = nullptr;
+    }
+}
+
+// Every picture of the job, and every image of the remembered pictures, given up.
+void dropEverything(DecodeAheadJob& job, DecodeBuffers& buffers, CDx_Gr* renderer) {
+    releaseExtraImages(job, renderer);
+    for (RememberedPicture& picture : job.pictures) {
+        releaseImages(&picture, renderer);
+        picture.valid = false;
+        picture.texelsReady = false;
+    }
+    for (RememberedPicture& picture : buffers.pictures) {
+        releaseImages(&picture, renderer);
+        picture.valid = false;
+        picture.texelsReady = false;
+    }
 }
 
 }  // namespace
@@ -291,86 +460,115 @@ CLoadTex::~CLoadTex() = default;
 
 void CLoadTex::ForgetDecodedPictures() {
     DecodeAheadJob& job = AheadJob();
-    job.Join();
+    job.WaitUntilIdle();
     job.pending = false;
     job.paths.clear();
-    for (RememberedPicture& picture : job.pictures) picture.valid = false;
-    for (RememberedPicture& picture : Buffers().pictures) picture.valid = false;
+    job.also = nullptr;
+    dropEverything(job, Buffers(), gameRenderer());
+}
+
+void CLoadTex::DropImagesMadeAhead(CDx_Gr* renderer) {
+    DecodeAheadJob& job = AheadJob();
+    job.WaitUntilIdle();
+    releaseExtraImages(job, renderer);
+    for (RememberedPicture& picture : job.pictures) releaseImages(&picture, renderer);
+    for (RememberedPicture& picture : Buffers().pictures) releaseImages(&picture, renderer);
 }
 
 void CLoadTex::StartDecodeAhead(std::vector<std::u16string> paths, std::function<void()> alsoOnThread,
                                 int threads) {
     DecodeAheadJob& job = AheadJob();
     FinishDecodeAhead();
-    // Each file once.
+    // Each file once, with the number of loads that read it.
     std::vector<std::u16string> files;
+    std::vector<int> copies;
     for (std::u16string& path : paths) {
-        if (std::find(files.begin(), files.end(), path) == files.end()) files.push_back(std::move(path));
+        const auto found = std::find(files.begin(), files.end(), path);
+        if (found != files.end()) {
+            ++copies[static_cast<size_t>(found - files.begin())];
+            continue;
+        }
+        files.push_back(std::move(path));
+        copies.push_back(1);
     }
+    // The textures the last job's extra work asked for and nobody took.
+    CDx_Gr* renderer = gameRenderer();
+    releaseExtraImages(job, renderer);
     if (files.empty() && !alsoOnThread) return;
     job.paths = std::move(files);
+    job.copies = std::move(copies);
     // The pictures keep their bitmaps from one job to the next (a new bitmap costs more than its
     // decoding saves).
     if (job.pictures.size() < job.paths.size()) job.pictures.resize(job.paths.size());
     for (RememberedPicture& picture : job.pictures) picture.valid = false;
+    job.also = std::move(alsoOnThread);
+    job.decoders = std::clamp(threads, 1, kAheadThreads - 1);
     job.next = 0;
+    job.maker = renderer != nullptr ? platform::DeviceImageMaker(renderer->device) : nullptr;
     job.pending = true;
-    auto decode = [&job] {
-        for (size_t i = job.next++; i < job.paths.size(); i = job.next++) {
-            decodeToRemember(job.paths[i], &job.pictures[i]);
-        }
-    };
-    const int count = std::clamp(threads, 1, std::max(1, static_cast<int>(job.paths.size())));
-    job.threads.reserve(static_cast<size_t>(count));
-    // The first thread does the other work first, while the others start on the pictures.
-    auto first = [decode, also = std::move(alsoOnThread)] {
-        if (also) also();
-        decode();
-    };
-    try {
-        job.threads.emplace_back(first);
-    } catch (const std::system_error&) {
-        // No thread to be had: the work is done here and now, as it would be without one.
-        first();
+    if (!startThreads(job)) {
+        // No thread to be had: the work is done here and now, as it would be without one, and the
+        // textures are made as the pictures load.
+        job.maker = nullptr;
+        job.producers = 1;
+        decodeShare(job, true);
         return;
     }
-    for (int t = 1; t < count; ++t) {
-        try {
-            job.threads.emplace_back(decode);
-        } catch (const std::system_error&) {
-            break;  // the threads running share the rest
-        }
-    }
+    std::lock_guard<std::mutex> held(job.lock);
+    job.requests.clear();
+    job.running = kAheadThreads;
+    job.producers = job.decoders;
+    ++job.generation;
+    job.wake.notify_all();
 }
 
-bool CLoadTex::IsDecodingAhead(const std::vector<std::u16string>& paths) {
-    const DecodeAheadJob& job = AheadJob();
-    if (!job.pending) return false;
-    for (const std::u16string& path : paths) {
-        if (std::find(job.paths.begin(), job.paths.end(), path) == job.paths.end()) return false;
-    }
-    return true;
+void CLoadTex::MakeImageAhead(int number, const uint16_t* texels, int width, int height) {
+    DecodeAheadJob& job = AheadJob();
+    if (number < 0 || number >= kImagesAhead) return;
+    askForImage(job, texels, width, height, &job.extraImages[number]);
+}
+
+platform::SlotTexture* CLoadTex::TakeImageMadeAhead(int number) {
+    DecodeAheadJob& job = AheadJob();
+    if (number < 0 || number >= kImagesAhead || job.pending) return nullptr;
+    platform::SlotTexture* image = job.extraImages[number];
+    job.extraImages[number] = nullptr;
+    return image;
 }
 
 void CLoadTex::WaitForDecodeAhead() {
-    AheadJob().Join();
+    AheadJob().WaitUntilIdle();
 }
 
 void CLoadTex::FinishDecodeAhead() {
     DecodeAheadJob& job = AheadJob();
     if (!job.pending) return;
-    job.Join();
+    job.WaitUntilIdle();
+    DecodeBuffers& buffers = Buffers();
+    CDx_Gr* renderer = gameRenderer();
+    // Images made ahead serve the loads that follow their job; any an earlier job left untaken go now.
+    for (RememberedPicture& picture : buffers.pictures) releaseImages(&picture, renderer);
     // Remembered as if just loaded: the loads that follow find them by their files' bytes, so a file
     // changed since it was decoded here is decoded again.
-    DecodeBuffers& buffers = Buffers();
     for (RememberedPicture& picture : job.pictures) {
-        if (!picture.valid || findPicture(buffers, picture.file) != nullptr) continue;
+        if (!picture.valid) continue;
+        if (RememberedPicture* same = findPicture(buffers, picture.file)) {
+            same->images.insert(same->images.end(), picture.images.begin(), picture.images.end());
+            picture.images.clear();
+            if (!same->texelsReady) {
+                std::swap(same->texels, picture.texels);
+                same->texelsReady = picture.texelsReady;
+            }
+            picture.valid = false;
+            continue;
+        }
         // The entry given up takes the picture's place in the job, bitmap and all, for the next.
         RememberedPicture* entry = freePicture(buffers);
         std::swap(*entry, picture);
         entry->lastUse = ++buffers.uses;
         picture.valid = false;
     }
+    job.also = nullptr;
     job.pending = false;
     job.paths.clear();
 }
@@ -397,7 +595,6 @@ bool CLoadTex::LoadPng(int slot, const char16_t* path) {
             if (d.info == nullptr) return fail(kNoInfoStruct);
             // The palette bitmap is made ready before decoding, since a fitting image goes straight into it.
             picture = freePicture(buffers);
-            picture->valid = false;
             BitmapImage& bitmap = picture->bitmap;
             prepareBitmap(&bitmap, 8);
             if (!decodeImage(&d, &bitmap, &buffers.rowPointers))
@@ -427,8 +624,17 @@ bool CLoadTex::LoadPng(int slot, const char16_t* path) {
     }
     if (texelBits == 32) {
         pRenderer->CreateTextureFromDib8(slot, &picture->bitmap);
-    } else {
-        pRenderer->CreateTextureFromDib8To16(slot, &picture->bitmap);
+        return true;
     }
+    // A texture made ahead of the picture, else one made of its texels (converted once).
+    while (!picture->images.empty()) {
+        platform::SlotTexture* image = picture->images.back();
+        picture->images.pop_back();
+        if (image != nullptr) {
+            pRenderer->AdoptTexture(slot, image);
+            return true;
+        }
+    }
+    if (convertTexels(picture)) pRenderer->CreateTextureFromTexels16(slot, kImageSize, kImageSize, picture->texels.data());
     return true;
 }

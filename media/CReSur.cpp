@@ -107,20 +107,33 @@ std::vector<std::u16string> CReSur::StepPaths(int s) const {
     return paths;
 }
 
-// What the second thread prepares for one staged step: its pictures (kept by the loader, see
-// CLoadTex::StartDecodeAhead) and its glyph page, drawn from copies of the page's codes and of the
-// font request, so that the thread reads nothing the game may change meanwhile.
+// What the preparing threads make ready for one staged step: its pictures and their textures (kept by
+// the loader, see CLoadTex::StartDecodeAhead) and its glyph page and its texture, drawn from copies of
+// the page's codes and of the font request, so that the threads read nothing the game may change
+// meanwhile.
+constexpr int kPageImage = 0;   // the numbers of the textures asked for with the pictures'
+constexpr int kSheetImage = 1;  // the white ASCII sheet; the outlined one is next
+
 struct PreparedStep {
-    int step = -1;  // the step the thread was started for; -1: none
+    int step = -1;  // the step the threads were started for; -1: none
     bool withPage = false;
     GlyphFont font{0, 0, 0};
     char16_t codes[kGlyphCellsPerPage]{};
     std::u16string dataRoot;
     BitmapImage page;
     BitmapImage sheets[2];  // the white and the outlined ASCII sheet, for step 0
+    std::vector<uint16_t> texels[CLoadTex::kImagesAhead];
 
-    // The thread may still be drawing into this at the end of the program.
+    // The threads may still be drawing into this at the end of the program.
     ~PreparedStep() { CLoadTex::WaitForDecodeAhead(); }
+
+    // On a preparing thread: the texture of a picture just drawn.
+    void AskForImage(int number, const BitmapImage& picture) {
+        constexpr int size = CFontDX::kGlyphPageSize;
+        texels[number].resize(static_cast<size_t>(size) * size);
+        if (CDx_Gr::Dib16ToTexels(&picture, size, size, texels[number].data()))
+            CLoadTex::MakeImageAhead(number, texels[number].data(), size, size);
+    }
 };
 
 PreparedStep& Prepared() {
@@ -128,13 +141,38 @@ PreparedStep& Prepared() {
     return prepared;
 }
 
-// The staged step with the game's own loader and glyph drawer. A few more threads prepare each step
-// one title frame ahead (started at the end of the step before: its pictures decoded and its glyph
-// page drawn); a step found unprepared (the first, or one tried again) has its pictures decoded (and
-// in step 0 the ASCII sheets drawn) on those threads while this one draws the page. The slots are then
-// loaded in order as ever, each finding its picture decoded and only making its texture, and only
-// when all have loaded do the drawn pictures become the sheets and the page. Which slots a step
-// fills, its failure and its retry are those of the plain order.
+// A texture made ahead, taken once its job is finished: it goes into a slot, or back to the renderer.
+class ImageMadeAhead {
+public:
+    ImageMadeAhead(CDx_Gr* renderer, int number) : renderer(renderer), image(CLoadTex::TakeImageMadeAhead(number)) {}
+    ~ImageMadeAhead() { Drop(); }
+    ImageMadeAhead(const ImageMadeAhead&) = delete;
+    ImageMadeAhead& operator=(const ImageMadeAhead&) = delete;
+
+    bool PutInto(int slot) {
+        if (image == nullptr || renderer == nullptr) return false;
+        renderer->AdoptTexture(slot, image);
+        image = nullptr;
+        return true;
+    }
+    void Drop() {
+        if (image != nullptr && renderer != nullptr) renderer->DiscardImage(image);
+        image = nullptr;
+    }
+
+private:
+    CDx_Gr* renderer;
+    platform::SlotTexture* image;
+};
+
+// The staged step with the game's own loader and glyph drawer. Four more threads prepare each step
+// one title frame ahead (started at the end of the step before: its pictures decoded, its glyph page
+// drawn, and where the device can make textures on another thread, the textures of both made); a
+// step found unprepared (the first, or one tried again) has its pictures decoded (and in step 0 the
+// ASCII sheets drawn) on those threads while this one draws the page. The slots are then loaded in
+// order as ever, each finding its picture decoded and its texture made, and only when all have loaded
+// do the drawn pictures become the sheets and the page. Which slots a step fills, its failure and its
+// retry are those of the plain order.
 bool CReSur::OwnStagedStep(int s) {
     PreparedStep& prepared = Prepared();
     const int fontFace = pSystem->runtime.fontFace;
@@ -142,7 +180,7 @@ bool CReSur::OwnStagedStep(int s) {
     const char16_t* codes = &pMapScene->GlyphList[kGlyphCellsPerPage * s];
     const bool sheets = s == 0 && fontFace == 1;
     if (prepared.step != s) {
-        // A preparation for another step may still be running; what it wrote is not used.
+        // A preparation for another step may still be running; what it made is not used.
         CLoadTex::FinishDecodeAhead();
         prepared.step = s;
         prepared.withPage = false;
@@ -152,8 +190,10 @@ bool CReSur::OwnStagedStep(int s) {
         if (sheets) {
             prepared.dataRoot = pSystem->runtime.dataRoot;
             drawSheets = [&prepared] {
-                CFontDX::DrawAsciiSheetWith(prepared.sheets[0], 1, prepared.dataRoot);
-                CFontDX::DrawAsciiSheetWith(prepared.sheets[1], 2, prepared.dataRoot);
+                for (int kind = 1; kind <= 2; ++kind) {
+                    CFontDX::DrawAsciiSheetWith(prepared.sheets[kind - 1], kind, prepared.dataRoot);
+                    prepared.AskForImage(kSheetImage + kind - 1, prepared.sheets[kind - 1]);
+                }
             };
         }
         CLoadTex::StartDecodeAhead(StepPaths(s), std::move(drawSheets), kPreparingThreads);
@@ -165,6 +205,8 @@ bool CReSur::OwnStagedStep(int s) {
         pageDrawn = fonts.DrawGlyphPage(pagePicture, s, font.height, font.width, font.face);
     CLoadTex::FinishDecodeAhead();
     prepared.step = -1;
+    ImageMadeAhead pageImage(pRenderer, kPageImage);
+    ImageMadeAhead sheetImages[2] = {{pRenderer, kSheetImage}, {pRenderer, kSheetImage + 1}};
     const BitmapImage* page = pageDrawn ? &pagePicture : nullptr;
     if (prepared.withPage) {
         const bool same = prepared.font.height == font.height && prepared.font.width == font.width &&
@@ -173,8 +215,9 @@ bool CReSur::OwnStagedStep(int s) {
                           prepared.dataRoot == pSystem->runtime.dataRoot;
         if (same) {
             page = &prepared.page;
-        } else if (fonts.DrawGlyphPage(pagePicture, s, font.height, font.width, font.face)) {
-            page = &pagePicture;
+        } else {
+            pageImage.Drop();
+            if (fonts.DrawGlyphPage(pagePicture, s, font.height, font.width, font.face)) page = &pagePicture;
         }
     }
     if (s <= kLastPngStep) {
@@ -185,11 +228,16 @@ bool CReSur::OwnStagedStep(int s) {
     }
     if (sheets) {
         // The two ASCII sheets take slots 6 and 7 over from the pictures just loaded there.
-        fonts.MakeTextureFromPicture(kAsciiSheetSlot, prepared.sheets[0]);
-        fonts.MakeTextureFromPicture(kOutlinedSheetSlot, prepared.sheets[1]);
+        if (!sheetImages[0].PutInto(kAsciiSheetSlot))
+            fonts.MakeTextureFromPicture(kAsciiSheetSlot, prepared.sheets[0]);
+        if (!sheetImages[1].PutInto(kOutlinedSheetSlot))
+            fonts.MakeTextureFromPicture(kOutlinedSheetSlot, prepared.sheets[1]);
     }
     const int slot = kGlyphAtlasFirstSlot + s;
-    if (page != nullptr) {
+    const bool pageMadeAhead = page == &prepared.page && pageImage.PutInto(slot);
+    if (pageMadeAhead) {
+        // Its texture is in the slot already.
+    } else if (page != nullptr) {
         fonts.MakeTextureFromPicture(slot, *page);
     } else if (pRenderer != nullptr) {
         pRenderer->ReleaseTexture(slot);
@@ -208,6 +256,7 @@ bool CReSur::OwnStagedStep(int s) {
             [&prepared] {
                 CFontDX::DrawPageOfCodes(prepared.page, prepared.codes, prepared.font.height,
                                          prepared.font.width, prepared.font.face, prepared.dataRoot);
+                prepared.AskForImage(kPageImage, prepared.page);
             },
             kPreparingThreads);
     }

@@ -31,6 +31,11 @@ void TranslateKeyDown(const SDL_KeyboardEvent& key, std::vector<WindowEvent>& ou
 void TranslateWindowEvent(const SDL_WindowEvent& event, std::vector<WindowEvent>& out) {
     if (!IsMainWindow(event.windowID)) return;
     switch (event.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            // The window's close box; the device's hidden image window means the main window is not
+            // always the last one, so this is not left to the quit SDL sends when the last one closes.
+            out.push_back({WindowEventType::Quit});
+            break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             out.push_back({WindowEventType::Activated});
             break;
@@ -113,6 +118,14 @@ void PostFocusChange(bool gained) {
     SDL_Event event{};
     event.type = SDL_WINDOWEVENT;
     event.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+    event.window.windowID = internal::sdlWindow() ? SDL_GetWindowID(internal::sdlWindow()) : 0;
+    SDL_PushEvent(&event);
+}
+
+void PostWindowClose() {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = SDL_WINDOWEVENT_CLOSE;
     event.window.windowID = internal::sdlWindow() ? SDL_GetWindowID(internal::sdlWindow()) : 0;
     SDL_PushEvent(&event);
 }

@@ -30,5 +30,7 @@ void PostKeyPress(int virtualKey, bool alt);
 // A window resized by the window system to this size.
 void PostWindowResize(int width, int height);
 void PostFocusChange(bool gained);
+// The window's close box clicked.
+void PostWindowClose();
 
 }  // namespace platform

@@ -195,10 +195,20 @@ struct BatchRun {
     int unitCount;
 };
 
+// A second context in the device's share group, on a hidden window of its own (a context needs a surface,
+// and the main window's is current on the drawing thread).
+struct ImageMaker {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    GlFunctions* gl = nullptr;  // the device's entry points: the driver gives the same ones to every context
+};
+
 struct GraphicsDevice {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     GlFunctions gl;
+    bool robust = false;  // made with reset notification; a context sharing its images must match
+    ImageMaker* imageMaker = nullptr;
     bool reportsResets = false;
     int width = 0;
     int height = 0;
@@ -339,7 +349,8 @@ bool hasExtension(GlFunctions& gl, const char* name) {
     return false;
 }
 
-SDL_GLContext createContext(SDL_Window* window, bool robust) {
+SDL_GLContext createContext(SDL_Window* window, bool robust, bool shareWithCurrent = false) {
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, shareWithCurrent ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -347,9 +358,39 @@ SDL_GLContext createContext(SDL_Window* window, bool robust) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_RESET_NOTIFICATION,
                         robust ? SDL_GL_CONTEXT_RESET_LOSE_CONTEXT : SDL_GL_CONTEXT_RESET_NO_NOTIFICATION);
     SDL_GLContext context = SDL_GL_CreateContext(window);
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_RESET_NOTIFICATION, SDL_GL_CONTEXT_RESET_NO_NOTIFICATION);
     return context;
+}
+
+// The image maker of a device whose context is current here; null where the driver cannot share.
+ImageMaker* createImageMaker(GraphicsDevice* d) {
+    SDL_Window* window = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1, 1,
+                                          SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_SKIP_TASKBAR |
+                                              SDL_WINDOW_UTILITY);
+    if (window == nullptr) return nullptr;
+    SDL_GLContext context = createContext(window, d->robust, true);
+    // Making a context makes it current; the drawing thread goes on with the device's.
+    SDL_GL_MakeCurrent(d->window, d->context);
+    auto* maker = context != nullptr ? new (std::nothrow) ImageMaker : nullptr;
+    if (maker == nullptr) {
+        if (context != nullptr) SDL_GL_DeleteContext(context);
+        SDL_DestroyWindow(window);
+        std::fprintf(stderr, "graphics: images are made on the drawing thread only: %s\n", SDL_GetError());
+        return nullptr;
+    }
+    maker->window = window;
+    maker->context = context;
+    maker->gl = &d->gl;
+    return maker;
+}
+
+void releaseImageMaker(ImageMaker* maker) {
+    if (maker == nullptr) return;
+    SDL_GL_DeleteContext(maker->context);
+    SDL_DestroyWindow(maker->window);
+    delete maker;
 }
 
 void setBlend(GraphicsDevice* d, GLenum source, GLenum dest) {
@@ -370,8 +411,12 @@ GraphicsDevice* CreateGraphicsDevice(const DeviceSetup& setup, int* result) {
         return nullptr;
     }
     d->window = window;
+    d->robust = true;
     d->context = createContext(window, true);
-    if (d->context == nullptr) d->context = createContext(window, false);
+    if (d->context == nullptr) {
+        d->robust = false;
+        d->context = createContext(window, false);
+    }
     if (d->context == nullptr || SDL_GL_MakeCurrent(window, d->context) != 0) {
         std::fprintf(stderr, "graphics: no OpenGL 3.3 core context: %s\n", SDL_GetError());
         if (d->context != nullptr) SDL_GL_DeleteContext(d->context);
@@ -499,6 +544,7 @@ GraphicsDevice* CreateGraphicsDevice(const DeviceSetup& setup, int* result) {
     delete empty;
 
     if (gl.GetError() == GL_OUT_OF_MEMORY) return fail(kDeviceBufferFailed);
+    d->imageMaker = createImageMaker(d);
     *result = kDeviceOk;
     return d;
 }
@@ -508,6 +554,7 @@ void ReleaseGraphicsDevice(GraphicsDevice* device) {
     SDL_GL_MakeCurrent(device->window, device->context);
     device->gl.Finish();
     deleteObjects(device);
+    releaseImageMaker(device->imageMaker);
     SDL_GL_MakeCurrent(device->window, nullptr);
     SDL_GL_DeleteContext(device->context);
     delete device;
@@ -529,20 +576,18 @@ SlotTexture takeSpare(GraphicsDevice* d, int width, int height, GLenum internalF
     return SlotTexture{};
 }
 
-SlotTexture* createTexture(GraphicsDevice* d, int width, int height, GLenum internalFormat, GLenum format,
-                           GLenum type, int alignment, const void* texels) {
-    if (d == nullptr || texels == nullptr || width <= 0 || height <= 0) return nullptr;
-    GlFunctions& gl = d->gl;
+// A new image (or the spare `name` refilled) with the given texels; null with nothing left behind on failure.
+SlotTexture* fillImage(GlFunctions& gl, GLuint name, int width, int height, GLenum internalFormat, GLenum format,
+                       GLenum type, int alignment, const void* texels) {
     gl.GetError();
-    const SlotTexture spare = takeSpare(d, width, height, internalFormat);
-    GLuint name = spare.name;
-    if (name == 0) gl.GenTextures(1, &name);
+    const bool spare = name != 0;
+    if (!spare) gl.GenTextures(1, &name);
     if (name == 0) return nullptr;
     gl.ActiveTexture(GL_TEXTURE0);
     gl.BindTexture(GL_TEXTURE_2D, name);
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, alignment);
     gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    if (spare.name != 0) {
+    if (spare) {
         // The image keeps its storage and its parameters; only the texels are new.
         gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, format, type, texels);
     } else {
@@ -570,6 +615,13 @@ SlotTexture* createTexture(GraphicsDevice* d, int width, int height, GLenum inte
     texture->internalFormat = internalFormat;
     return texture;
 }
+
+SlotTexture* createTexture(GraphicsDevice* d, int width, int height, GLenum internalFormat, GLenum format,
+                           GLenum type, int alignment, const void* texels) {
+    if (d == nullptr || texels == nullptr || width <= 0 || height <= 0) return nullptr;
+    const SlotTexture spare = takeSpare(d, width, height, internalFormat);
+    return fillImage(d->gl, spare.name, width, height, internalFormat, format, type, alignment, texels);
+}
 }  // namespace
 
 SlotTexture* CreateSlotTexture16(GraphicsDevice* device, int width, int height, const uint16_t* texels) {
@@ -580,6 +632,26 @@ SlotTexture* CreateSlotTexture16(GraphicsDevice* device, int width, int height, 
 
 SlotTexture* CreateSlotTexture32(GraphicsDevice* device, int width, int height, const uint8_t* rgba) {
     return createTexture(device, width, height, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4, rgba);
+}
+
+ImageMaker* DeviceImageMaker(GraphicsDevice* device) {
+    return device != nullptr ? device->imageMaker : nullptr;
+}
+
+bool BeginMakingImages(ImageMaker* maker) {
+    return maker != nullptr && SDL_GL_MakeCurrent(maker->window, maker->context) == 0;
+}
+
+SlotTexture* MakeSlotTexture16(ImageMaker* maker, int width, int height, const uint16_t* texels) {
+    if (maker == nullptr || texels == nullptr || width <= 0 || height <= 0) return nullptr;
+    return fillImage(*maker->gl, 0, width, height, GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, 2, texels);
+}
+
+void EndMakingImages(ImageMaker* maker) {
+    if (maker == nullptr) return;
+    // Whole before any other context samples them.
+    maker->gl->Finish();
+    SDL_GL_MakeCurrent(maker->window, nullptr);
 }
 
 void ReleaseSlotTexture(GraphicsDevice* device, SlotTexture* texture) {

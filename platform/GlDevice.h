@@ -64,6 +64,19 @@ SlotTexture* CreateSlotTexture16(GraphicsDevice* device, int width, int height, 
 // The same from 32-bit texels: bytes red, green, blue, alpha.
 SlotTexture* CreateSlotTexture32(GraphicsDevice* device, int width, int height, const uint8_t* rgba);
 void ReleaseSlotTexture(GraphicsDevice* device, SlotTexture* texture);
+
+// Slot images made on another thread, through a second context that shares the device's images. One
+// thread at a time makes images, between BeginMakingImages and EndMakingImages; an image so made may be
+// given to a slot, drawn or released by the drawing thread once EndMakingImages has returned. The
+// device makes its maker with itself and releases it with itself (no thread may be making images then);
+// null where the driver cannot share images, and then images are made on the drawing thread only.
+struct ImageMaker;
+ImageMaker* DeviceImageMaker(GraphicsDevice* device);
+bool BeginMakingImages(ImageMaker* maker);
+// An image from 16-bit texels as CreateSlotTexture16 takes them; null on failure.
+SlotTexture* MakeSlotTexture16(ImageMaker* maker, int width, int height, const uint16_t* texels);
+// Every image made is whole when this returns, and the maker is current on no thread.
+void EndMakingImages(ImageMaker* maker);
 // A slot image read back as 16-bit texels (layout as above) or 32-bit texels, top row first.
 bool ReadSlotTexture16(GraphicsDevice* device, SlotTexture* texture, std::vector<uint16_t>& texels,
                        int* width, int* height);

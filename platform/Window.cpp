@@ -16,6 +16,8 @@ bool InitVideo() {
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return true;
     // Alt+Tab and focus changes must not minimise a fullscreen window behind the player's back.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // Closing the main window quits (see PumpEvents), whatever other windows there are.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "video: %s\n", SDL_GetError());
         return false;

@@ -114,6 +114,18 @@ TEST_F(WindowEvents, EscEndsAtOnceWithTheSettingsWritten) {
     EXPECT_EQ(g_pGame, nullptr);
 }
 
+// The device keeps a hidden window of its own for making textures on another thread, so the main
+// window is not the last one: closing it must end the game all the same.
+TEST_F(WindowEvents, TheCloseBoxEndsTheGameWithTheSettingsWritten) {
+    ASSERT_TRUE(harness_.Start());
+    ASSERT_TRUE(harness_.Step(3));
+    platform::PostWindowClose();
+    EXPECT_FALSE(harness_.Step(1)) << "the frame that sees the close is the last";
+    EXPECT_EQ(harness_.ExitCode(), 0);
+    EXPECT_EQ(harness_.ReadFile("Game.ini"), SilentGameIni());
+    EXPECT_FALSE(platform::HasMainWindow());
+}
+
 TEST_F(WindowEvents, UnknownGameIniBytesSurviveARun) {
     std::vector<uint8_t> ini = DefaultGameIni();
     const int unknown[] = {0, 1, 4, 9, 10, 11, 12, 13, 14, 15};
