@@ -383,8 +383,9 @@ void makeImages(DecodeAheadJob& job) {
         const ImageRequest request = job.requests.front();
         job.requests.pop_front();
         held.unlock();
-        if (making) *request.made = platform::MakeSlotTexture16(job.maker, request.width, request.height,
-                                                                request.texels);
+        if (making)
+            *request.made =
+                platform::MakeSlotTexture16(job.maker, request.width, request.height, request.texels);
         held.lock();
     }
     held.unlock();
@@ -635,6 +636,7 @@ bool CLoadTex::LoadPng(int slot, const char16_t* path) {
             return true;
         }
     }
-    if (convertTexels(picture)) pRenderer->CreateTextureFromTexels16(slot, kImageSize, kImageSize, picture->texels.data());
+    if (convertTexels(picture))
+        pRenderer->CreateTextureFromTexels16(slot, kImageSize, kImageSize, picture->texels.data());
     return true;
 }

@@ -144,7 +144,8 @@ PreparedStep& Prepared() {
 // A texture made ahead, taken once its job is finished: it goes into a slot, or back to the renderer.
 class ImageMadeAhead {
 public:
-    ImageMadeAhead(CDx_Gr* renderer, int number) : renderer(renderer), image(CLoadTex::TakeImageMadeAhead(number)) {}
+    ImageMadeAhead(CDx_Gr* renderer, int number)
+        : renderer(renderer), image(CLoadTex::TakeImageMadeAhead(number)) {}
     ~ImageMadeAhead() { Drop(); }
     ImageMadeAhead(const ImageMadeAhead&) = delete;
     ImageMadeAhead& operator=(const ImageMadeAhead&) = delete;

@@ -366,9 +366,9 @@ SDL_GLContext createContext(SDL_Window* window, bool robust, bool shareWithCurre
 
 // The image maker of a device whose context is current here; null where the driver cannot share.
 ImageMaker* createImageMaker(GraphicsDevice* d) {
-    SDL_Window* window = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1, 1,
-                                          SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_SKIP_TASKBAR |
-                                              SDL_WINDOW_UTILITY);
+    SDL_Window* window = SDL_CreateWindow(
+        "", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1, 1,
+        SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_UTILITY);
     if (window == nullptr) return nullptr;
     SDL_GLContext context = createContext(window, d->robust, true);
     // Making a context makes it current; the drawing thread goes on with the device's.
@@ -577,8 +577,8 @@ SlotTexture takeSpare(GraphicsDevice* d, int width, int height, GLenum internalF
 }
 
 // A new image (or the spare `name` refilled) with the given texels; null with nothing left behind on failure.
-SlotTexture* fillImage(GlFunctions& gl, GLuint name, int width, int height, GLenum internalFormat, GLenum format,
-                       GLenum type, int alignment, const void* texels) {
+SlotTexture* fillImage(GlFunctions& gl, GLuint name, int width, int height, GLenum internalFormat,
+                       GLenum format, GLenum type, int alignment, const void* texels) {
     gl.GetError();
     const bool spare = name != 0;
     if (!spare) gl.GenTextures(1, &name);
@@ -644,7 +644,8 @@ bool BeginMakingImages(ImageMaker* maker) {
 
 SlotTexture* MakeSlotTexture16(ImageMaker* maker, int width, int height, const uint16_t* texels) {
     if (maker == nullptr || texels == nullptr || width <= 0 || height <= 0) return nullptr;
-    return fillImage(*maker->gl, 0, width, height, GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, 2, texels);
+    return fillImage(*maker->gl, 0, width, height, GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, 2,
+                     texels);
 }
 
 void EndMakingImages(ImageMaker* maker) {

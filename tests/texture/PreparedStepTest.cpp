@@ -84,6 +84,15 @@ protected:
     std::vector<uint16_t> PageTexels(int page, int height, int width, int face) {
         BitmapImage picture;
         EXPECT_TRUE(CFontDX().DrawGlyphPage(picture, page, height, width, face));
+        return TexelsOf(picture);
+    }
+    // An ASCII sheet (1 white, 2 outlined) drawn directly, as texture texels.
+    std::vector<uint16_t> SheetTexels(int kind) {
+        BitmapImage picture;
+        EXPECT_TRUE(CFontDX().DrawAsciiSheet(picture, kind));
+        return TexelsOf(picture);
+    }
+    static std::vector<uint16_t> TexelsOf(const BitmapImage& picture) {
         std::vector<uint16_t> texels;
         for (int y = 0; y < 512; ++y) {
             for (int x = 0; x < 512; ++x) {
@@ -136,7 +145,46 @@ TEST_F(PreparedSteps, EachStepShowsWhatIsThereWhenItRuns) {
         }
         const Font font = c.fontFace == 1 ? Font{26, 9, 1} : Font{28, 18, 0};
         EXPECT_TRUE(SlotTexels(424 + c.step) == PageTexels(c.step, font.height, font.width, font.face));
+        if (c.step == 0) {
+            EXPECT_TRUE(SlotTexels(6) == SheetTexels(1));
+            EXPECT_TRUE(SlotTexels(7) == SheetTexels(2));
+        }
     }
+    EXPECT_TRUE(messages.empty());
+}
+
+// Textures are made ahead on a thread of their own where the device can share images between
+// contexts (as it can here); slots that name one file each get a texture of their own.
+TEST_F(PreparedSteps, SlotsNamingOneFileEachGetTheirOwnTexture) {
+    ASSERT_NE(platform::DeviceImageMaker(renderer->device), nullptr);
+    for (int slot : {11, 12, 15, 19}) {
+        const std::u16string name = platform::FromUtf8(Name(10));
+        std::fill_n(game->pMapScene->ResourceNameTable[slot], kFileNameUnits, u'\0');
+        std::copy(name.begin(), name.end(), game->pMapScene->ResourceNameTable[slot]);
+    }
+    ASSERT_TRUE(CReSur().Reload(0));  // step 0, which prepares step 1
+    ASSERT_TRUE(CReSur().Reload(0));
+    auto want = [](int slot) {
+        return slot == 11 || slot == 12 || slot == 15 || slot == 19 ? Colour(10) : Colour(slot);
+    };
+    for (int slot = 10; slot < 20; ++slot) EXPECT_EQ(TexelOf(slot), want(slot)) << "slot " << slot;
+    // Emptying one of them leaves the others as they were.
+    renderer->ReleaseTexture(10);
+    renderer->ReleaseTexture(12);
+    for (int slot : {11, 13, 15, 19}) EXPECT_EQ(TexelOf(slot), want(slot)) << "slot " << slot;
+    EXPECT_TRUE(messages.empty());
+}
+
+// The textures made for a prepared step belong to the device: one made anew in between (as after a
+// reset) still gets the whole step, made from the pictures and the page prepared.
+TEST_F(PreparedSteps, ADeviceMadeAnewWhileAStepIsPreparedStillGetsTheStep) {
+    ASSERT_TRUE(CReSur().Reload(0));  // step 0, which prepares step 1
+    renderer->ReleaseDevice();
+    ASSERT_EQ(renderer->CreateDevice(), 1);
+    ASSERT_TRUE(CReSur().Reload(0));
+    EXPECT_EQ(g_textureLoadStep, 2);
+    for (int slot = 10; slot < 20; ++slot) EXPECT_EQ(TexelOf(slot), Colour(slot)) << "slot " << slot;
+    EXPECT_TRUE(SlotTexels(425) == PageTexels(1, 26, 9, 1));
     EXPECT_TRUE(messages.empty());
 }
 
