@@ -114,6 +114,7 @@ BENCHMARK(BM_StagedStep)
     ->Arg(18)
     ->Arg(30)
     ->Arg(50)
+    ->Iterations(60)  // each waits out a title frame, so a time-based count would take minutes
     ->Unit(benchmark::kMillisecond);
 
 // One glyph page drawn and made a texture alone, at the shipped face's atlas size: page 0 symbols and

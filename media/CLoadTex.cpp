@@ -332,8 +332,8 @@ struct DecodeAheadJob {
     int decoders = 1;
     std::atomic<size_t> next{0};  // the next path a thread takes
     platform::ImageMaker* maker = nullptr;
-    // Textures the extra work asked for, by its own numbers; the caller takes them after the job.
-    platform::SlotTexture* extraImages[CLoadTex::kImagesAhead]{};
+    // The texture the extra work asked for; the caller takes it after the job.
+    platform::SlotTexture* extraImage = nullptr;
     bool threadless = false;  // the threads could not be started: every job runs on the loading thread
 
     void WaitUntilIdle() {
@@ -424,20 +424,18 @@ bool startThreads(DecodeAheadJob& job) {
     return !job.threadless;
 }
 
-void releaseExtraImages(DecodeAheadJob& job, CDx_Gr* renderer) {
-    for (platform::SlotTexture*& image : job.extraImages) {
-        if (renderer != nullptr) {
-            renderer->DiscardImage(image);
-        } else {
-            platform::ReleaseSlotTexture(nullptr, image);
-        }
-        image = nullptr;
+void releaseExtraImage(DecodeAheadJob& job, CDx_Gr* renderer) {
+    if (renderer != nullptr) {
+        renderer->DiscardImage(job.extraImage);
+    } else {
+        platform::ReleaseSlotTexture(nullptr, job.extraImage);
     }
+    job.extraImage = nullptr;
 }
 
 // Every picture of the job, and every image of the remembered pictures, given up.
 void dropEverything(DecodeAheadJob& job, DecodeBuffers& buffers, CDx_Gr* renderer) {
-    releaseExtraImages(job, renderer);
+    releaseExtraImage(job, renderer);
     for (RememberedPicture& picture : job.pictures) {
         releaseImages(&picture, renderer);
         picture.valid = false;
@@ -471,7 +469,7 @@ void CLoadTex::ForgetDecodedPictures() {
 void CLoadTex::DropImagesMadeAhead(CDx_Gr* renderer) {
     DecodeAheadJob& job = AheadJob();
     job.WaitUntilIdle();
-    releaseExtraImages(job, renderer);
+    releaseExtraImage(job, renderer);
     for (RememberedPicture& picture : job.pictures) releaseImages(&picture, renderer);
     for (RememberedPicture& picture : Buffers().pictures) releaseImages(&picture, renderer);
 }
@@ -492,9 +490,9 @@ void CLoadTex::StartDecodeAhead(std::vector<std::u16string> paths, std::function
         files.push_back(std::move(path));
         copies.push_back(1);
     }
-    // The textures the last job's extra work asked for and nobody took.
+    // The texture the last job's extra work asked for, if nobody took it.
     CDx_Gr* renderer = gameRenderer();
-    releaseExtraImages(job, renderer);
+    releaseExtraImage(job, renderer);
     if (files.empty() && !alsoOnThread) return;
     job.paths = std::move(files);
     job.copies = std::move(copies);
@@ -523,17 +521,16 @@ void CLoadTex::StartDecodeAhead(std::vector<std::u16string> paths, std::function
     job.wake.notify_all();
 }
 
-void CLoadTex::MakeImageAhead(int number, const uint16_t* texels, int width, int height) {
+void CLoadTex::MakeImageAhead(const uint16_t* texels, int width, int height) {
     DecodeAheadJob& job = AheadJob();
-    if (number < 0 || number >= kImagesAhead) return;
-    askForImage(job, texels, width, height, &job.extraImages[number]);
+    askForImage(job, texels, width, height, &job.extraImage);
 }
 
-platform::SlotTexture* CLoadTex::TakeImageMadeAhead(int number) {
+platform::SlotTexture* CLoadTex::TakeImageMadeAhead() {
     DecodeAheadJob& job = AheadJob();
-    if (number < 0 || number >= kImagesAhead || job.pending) return nullptr;
-    platform::SlotTexture* image = job.extraImages[number];
-    job.extraImages[number] = nullptr;
+    if (job.pending) return nullptr;
+    platform::SlotTexture* image = job.extraImage;
+    job.extraImage = nullptr;
     return image;
 }
 

@@ -38,13 +38,12 @@ public:
     // Only waits for the threads to finish, remembering nothing (for owners of what `alsoOnThread`
     // writes that go away).
     static void WaitForDecodeAhead();
-    // From `alsoOnThread` only: asks for a 16-bit texture of these texels (layout of
-    // CDx_Gr::CreateTextureFromTexels16), made with the pictures' under the caller's `number` (below
-    // kImagesAhead); the texels must stay until the job is finished. After FinishDecodeAhead the caller
-    // takes it (null where no image maker made one); one not taken is released when the next job starts.
-    static constexpr int kImagesAhead = 4;
-    static void MakeImageAhead(int number, const uint16_t* texels, int width, int height);
-    static platform::SlotTexture* TakeImageMadeAhead(int number);
+    // From `alsoOnThread` only: asks for one 16-bit texture of these texels (layout of
+    // CDx_Gr::CreateTextureFromTexels16), made with the pictures'; the texels must stay until the job
+    // is finished. After FinishDecodeAhead the caller takes it (null where no image maker made one);
+    // one not taken is released when the next job starts.
+    static void MakeImageAhead(const uint16_t* texels, int width, int height);
+    static platform::SlotTexture* TakeImageMadeAhead();
     // Waits for the threads and gives every texture made ahead back to `renderer`'s device (before
     // the device goes).
     static void DropImagesMadeAhead(CDx_Gr* renderer);

@@ -111,9 +111,6 @@ std::vector<std::u16string> CReSur::StepPaths(int s) const {
 // the loader, see CLoadTex::StartDecodeAhead) and its glyph page and its texture, drawn from copies of
 // the page's codes and of the font request, so that the threads read nothing the game may change
 // meanwhile.
-constexpr int kPageImage = 0;   // the numbers of the textures asked for with the pictures'
-constexpr int kSheetImage = 1;  // the white ASCII sheet; the outlined one is next
-
 struct PreparedStep {
     int step = -1;  // the step the threads were started for; -1: none
     bool withPage = false;
@@ -122,17 +119,17 @@ struct PreparedStep {
     std::u16string dataRoot;
     BitmapImage page;
     BitmapImage sheets[2];  // the white and the outlined ASCII sheet, for step 0
-    std::vector<uint16_t> texels[CLoadTex::kImagesAhead];
+    std::vector<uint16_t> pageTexels;
 
     // The threads may still be drawing into this at the end of the program.
     ~PreparedStep() { CLoadTex::WaitForDecodeAhead(); }
 
-    // On a preparing thread: the texture of a picture just drawn.
-    void AskForImage(int number, const BitmapImage& picture) {
+    // On a preparing thread: the texture of the page just drawn.
+    void AskForPageImage() {
         constexpr int size = CFontDX::kGlyphPageSize;
-        texels[number].resize(static_cast<size_t>(size) * size);
-        if (CDx_Gr::Dib16ToTexels(&picture, size, size, texels[number].data()))
-            CLoadTex::MakeImageAhead(number, texels[number].data(), size, size);
+        pageTexels.resize(static_cast<size_t>(size) * size);
+        if (CDx_Gr::Dib16ToTexels(&page, size, size, pageTexels.data()))
+            CLoadTex::MakeImageAhead(pageTexels.data(), size, size);
     }
 };
 
@@ -144,8 +141,7 @@ PreparedStep& Prepared() {
 // A texture made ahead, taken once its job is finished: it goes into a slot, or back to the renderer.
 class ImageMadeAhead {
 public:
-    ImageMadeAhead(CDx_Gr* renderer, int number)
-        : renderer(renderer), image(CLoadTex::TakeImageMadeAhead(number)) {}
+    explicit ImageMadeAhead(CDx_Gr* renderer) : renderer(renderer), image(CLoadTex::TakeImageMadeAhead()) {}
     ~ImageMadeAhead() { Drop(); }
     ImageMadeAhead(const ImageMadeAhead&) = delete;
     ImageMadeAhead& operator=(const ImageMadeAhead&) = delete;
@@ -166,7 +162,7 @@ private:
     platform::SlotTexture* image;
 };
 
-// The staged step with the game's own loader and glyph drawer. Four more threads prepare each step
+// The staged step with the game's own loader and glyph drawer. The loader's threads prepare each step
 // one title frame ahead (started at the end of the step before: its pictures decoded, its glyph page
 // drawn, and where the device can make textures on another thread, the textures of both made); a
 // step found unprepared (the first, or one tried again) has its pictures decoded (and in step 0 the
@@ -186,15 +182,15 @@ bool CReSur::OwnStagedStep(int s) {
         prepared.step = s;
         prepared.withPage = false;
         // Shared by a few threads, as they have only while this one draws the page; the first of
-        // them draws the ASCII sheets first.
+        // them draws the ASCII sheets first. Their textures are made here, when they take over slots
+        // 6 and 7: the images of the pictures loaded there are refilled, which costs far less than
+        // new ones, and new images are made one at a time however many threads ask.
         std::function<void()> drawSheets;
         if (sheets) {
             prepared.dataRoot = pSystem->runtime.dataRoot;
             drawSheets = [&prepared] {
-                for (int kind = 1; kind <= 2; ++kind) {
-                    CFontDX::DrawAsciiSheetWith(prepared.sheets[kind - 1], kind, prepared.dataRoot);
-                    prepared.AskForImage(kSheetImage + kind - 1, prepared.sheets[kind - 1]);
-                }
+                CFontDX::DrawAsciiSheetWith(prepared.sheets[0], 1, prepared.dataRoot);
+                CFontDX::DrawAsciiSheetWith(prepared.sheets[1], 2, prepared.dataRoot);
             };
         }
         CLoadTex::StartDecodeAhead(StepPaths(s), std::move(drawSheets), kPreparingThreads);
@@ -206,8 +202,7 @@ bool CReSur::OwnStagedStep(int s) {
         pageDrawn = fonts.DrawGlyphPage(pagePicture, s, font.height, font.width, font.face);
     CLoadTex::FinishDecodeAhead();
     prepared.step = -1;
-    ImageMadeAhead pageImage(pRenderer, kPageImage);
-    ImageMadeAhead sheetImages[2] = {{pRenderer, kSheetImage}, {pRenderer, kSheetImage + 1}};
+    ImageMadeAhead pageImage(pRenderer);
     const BitmapImage* page = pageDrawn ? &pagePicture : nullptr;
     if (prepared.withPage) {
         const bool same = prepared.font.height == font.height && prepared.font.width == font.width &&
@@ -229,10 +224,8 @@ bool CReSur::OwnStagedStep(int s) {
     }
     if (sheets) {
         // The two ASCII sheets take slots 6 and 7 over from the pictures just loaded there.
-        if (!sheetImages[0].PutInto(kAsciiSheetSlot))
-            fonts.MakeTextureFromPicture(kAsciiSheetSlot, prepared.sheets[0]);
-        if (!sheetImages[1].PutInto(kOutlinedSheetSlot))
-            fonts.MakeTextureFromPicture(kOutlinedSheetSlot, prepared.sheets[1]);
+        fonts.MakeTextureFromPicture(kAsciiSheetSlot, prepared.sheets[0]);
+        fonts.MakeTextureFromPicture(kOutlinedSheetSlot, prepared.sheets[1]);
     }
     const int slot = kGlyphAtlasFirstSlot + s;
     const bool pageMadeAhead = page == &prepared.page && pageImage.PutInto(slot);
@@ -257,7 +250,7 @@ bool CReSur::OwnStagedStep(int s) {
             [&prepared] {
                 CFontDX::DrawPageOfCodes(prepared.page, prepared.codes, prepared.font.height,
                                          prepared.font.width, prepared.font.face, prepared.dataRoot);
-                prepared.AskForImage(kPageImage, prepared.page);
+                prepared.AskForPageImage();
             },
             kPreparingThreads);
     }
