@@ -9,20 +9,20 @@
 #include "state/BattleSceneEntity.h"
 #include "state/MapSceneEntity.h"
 
+using battle::kCommandAttack;
+using battle::kCommandEscape;
+using battle::kCommandGuard;
+using battle::kCommandItem;
+using battle::kCommandMagic;
+using battle::kCommandNone;
+using battle::kCommandRow;
+
 namespace {
 
 constexpr int32_t kConfirm = 0x01;
 constexpr int32_t kCancel = 0x02;
 constexpr int32_t kMenuButton = 0x04;
 constexpr int kSeCursor = 0;
-
-constexpr int kCommandAttack = 0;
-constexpr int kCommandMagic = 1;
-constexpr int kCommandGuard = 2;
-constexpr int kCommandItem = 3;
-constexpr int kCommandRow = 4;
-constexpr int kCommandEscape = 5;
-constexpr int kCommandNone = 6;
 
 // Command-input states.
 constexpr int kStateOpen = 2;

@@ -5,11 +5,14 @@
 #include "state/BattleSceneEntity.h"
 #include "state/MapSceneEntity.h"
 
+using battle::kCommandAttack;
+using battle::kCommandGuard;
+using battle::kCommandItem;
+using battle::kCommandMagic;
+
 namespace {
 constexpr uint32_t kElementBits = 0xFF;
 constexpr uint32_t kAilmentBits = 0xBF0000;
-constexpr int kCommandAttack = 0;
-constexpr int kCommandGuard = 2;
 }  // namespace
 
 battle::Relation battle::RelationOf(uint32_t attack, uint32_t weak, uint32_t resist, uint32_t immune) {
@@ -277,8 +280,8 @@ int CObjectIcDXBtl21::ApplySpellHit() {
         PartyBattler& c = b->party[m];
         const int s = battle::SlotIndex(t.partySlot);
         const int command = map->battleCommand[m];
-        const bool spell = command == 1 && c.ailments[kAilmentSilence] == 0;
-        if (c.knockedOut != 0 || (!spell && command != 3)) return 0;
+        const bool spell = command == kCommandMagic && c.ailments[kAilmentSilence] == 0;
+        if (c.knockedOut != 0 || (!spell && command != kCommandItem)) return 0;
         const SpellAction a = describe(c.spellId[s], c.itemId[s], spell, false);
         const BattlerAttributes& attacker = b->partyAttributes[m];
         if (c.targetOwnSide[s] == 0) {

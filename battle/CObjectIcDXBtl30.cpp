@@ -9,6 +9,9 @@
 #include "state/BattleSceneEntity.h"
 #include "state/MapSceneEntity.h"
 
+using battle::kCommandAttack;
+using battle::kCommandMagic;
+
 namespace {
 
 constexpr int kSystemAtlas = 120;
@@ -18,8 +21,6 @@ constexpr int kSpecialFoeSheet = 301;
 constexpr int kHitEffectSheet = 125;
 constexpr uint32_t kFadeStep = 0x11000000;
 constexpr uint32_t kClearWhite = 0x00FFFFFF;
-constexpr int kCommandAttack = 0;
-constexpr int kCommandMagic = 1;
 
 SpriteRequest Quad(int x, int y, int w, int h, int sx, int sy, int sw, int sh, uint32_t argb, int texture) {
     SpriteRequest r{};

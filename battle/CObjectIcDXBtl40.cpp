@@ -13,12 +13,15 @@
 uint32_t g_battleNumberColor = 0xFFFFFFFF;
 uint32_t g_drainNumberColor = 0xFF00FF9F;
 
+using battle::kCommandAttack;
+using battle::kCommandItem;
+using battle::kCommandMagic;
+
 namespace {
 
 constexpr int kOutlinedAsciiSheet = 7;
 constexpr int kSystemAtlas = 120;
 constexpr uint32_t kWhite = 0xFFFFFFFF;
-constexpr int kCommandAttack = 0;
 constexpr int kMapScene = 4;
 constexpr uint8_t kFadedOut = 255;
 
@@ -254,10 +257,11 @@ bool CObjectIcDXBtl40::DrawSpellResults() {
     bool allTargets = false;
     if (memberActs) {
         const int command = map->battleCommand[battle::PartyIndex(t.actor)];
-        const bool spell = command == 1 && (member.ailments[kAilmentSilence] == 0 || t.silenceLanded == 1);
-        if (member.knockedOut != 0 || (!spell && command != 3)) return false;
-        spellId = command == 1 ? member.spellId[s] : 0;
-        itemId = command == 3 ? member.itemId[s] : 0;
+        const bool spell =
+            command == kCommandMagic && (member.ailments[kAilmentSilence] == 0 || t.silenceLanded == 1);
+        if (member.knockedOut != 0 || (!spell && command != kCommandItem)) return false;
+        spellId = command == kCommandMagic ? member.spellId[s] : 0;
+        itemId = command == kCommandItem ? member.itemId[s] : 0;
         actSucceeded = member.actSucceeded;
         atOwnSide = member.targetOwnSide[s] != 0;
         allTargets = member.allTargets[s] != 0;

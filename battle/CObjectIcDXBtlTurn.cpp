@@ -10,17 +10,16 @@
 using battle::Able;
 using battle::CanAct;
 using battle::Draws;
+using battle::kCommandAttack;
+using battle::kCommandEscape;
+using battle::kCommandGuard;
+using battle::kCommandItem;
+using battle::kCommandMagic;
+using battle::kCommandNone;
+using battle::kCommandRow;
 using battle::WeaponClass;
 
 namespace {
-
-constexpr int kCommandAttack = 0;
-constexpr int kCommandMagic = 1;
-constexpr int kCommandGuard = 2;
-constexpr int kCommandItem = 3;
-constexpr int kCommandRow = 4;
-constexpr int kCommandEscape = 5;
-constexpr int kCommandNone = 6;
 
 constexpr int kLastPhase = 12;
 constexpr int kWalkSteps = 48;
