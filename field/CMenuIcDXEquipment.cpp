@@ -74,8 +74,7 @@ void CMenuIcDX::DrawEquipmentPageTexts() {
     for (int line = 56; line <= 60; ++line) DrawSystemLine(line, 850, 16 + 40 * (line - 56));
     for (int k = 0; k < 5; ++k) {
         const int itemId = SlotItem(ch, k);
-        DrawItemIcon(itemId, 894, 39 + 40 * k, kWhite);
-        DrawGlyphText(LineText(map->ItemNames, itemId), LineLength(map->ItemNames, itemId), 914, 36 + 40 * k);
+        DrawItemEntry(itemId, 894, 36 + 40 * k, kWhite);
     }
     char text[128];
     std::snprintf(text, sizeof text, "Level   %8d", ch.level);
@@ -118,9 +117,7 @@ void CMenuIcDX::DrawEquipmentPageTexts() {
         const int quantity = map->inventoryQuantity[e];
         const bool barred = InRange(itemId, 0, kItemCount - 1) && map->items[itemId].cannotEquip[c] != 0;
         const uint32_t colour = quantity == 0 ? kTransparent : (barred ? kGrey : kWhite);
-        DrawItemIcon(itemId, 318 + 288 * column, 325 + 20 * row, colour);
-        DrawGlyphText(LineText(map->ItemNames, itemId), LineLength(map->ItemNames, itemId),
-                      338 + 288 * column, 322 + 20 * row, colour);
+        DrawItemEntry(itemId, 318 + 288 * column, 322 + 20 * row, colour);
         if (itemId > 299) {
             std::snprintf(text, sizeof text, "  ");
         } else {

@@ -59,6 +59,12 @@ void CMenuIcDX::DrawSystemLine(int line, int x, int y, uint32_t colour) {
                   colour);
 }
 
+void CMenuIcDX::DrawItemEntry(int itemId, int x, int y, uint32_t colour) {
+    DrawItemIcon(itemId, x, y + 3, colour);
+    DrawGlyphText(LineText(pMapScene->ItemNames, itemId), LineLength(pMapScene->ItemNames, itemId), x + 20, y,
+                  colour);
+}
+
 void CMenuIcDX::DrawItemIcon(int itemId, int x, int y, uint32_t colour) {
     if (!InRange(itemId, 0, kItemCount - 1)) return;
     const ItemRecord& item = pMapScene->items[itemId];

@@ -252,9 +252,7 @@ void CMenuIcDX::DrawItemsPageTexts() {
         const int itemId = map->InventoryList[e].itemId;
         const int quantity = map->inventoryQuantity[e];
         const uint32_t colour = quantity == 0 ? kTransparent : kWhite;
-        DrawItemIcon(itemId, 318 + 288 * column, 87 + 20 * row, colour);
-        DrawGlyphText(LineText(map->ItemNames, itemId), LineLength(map->ItemNames, itemId),
-                      338 + 288 * column, 84 + 20 * row, colour);
+        DrawItemEntry(itemId, 318 + 288 * column, 84 + 20 * row, colour);
         char text[128];
         if (quantity == 0 || itemId > 299) {
             std::snprintf(text, sizeof text, "  ");

@@ -357,9 +357,7 @@ void CMenuIcDX::DrawShopTexts() {
                 const int column = j % 3;
                 const int row = j / 3;
                 const uint32_t colour = map->inventoryQuantity[e] == 0 ? kTransparent : kWhite;
-                DrawItemIcon(itemId, 214 + 288 * column, 171 + 20 * row, colour);
-                DrawGlyphText(LineText(map->ItemNames, itemId), LineLength(map->ItemNames, itemId),
-                              234 + 288 * column, 168 + 20 * row, colour);
+                DrawItemEntry(itemId, 214 + 288 * column, 168 + 20 * row, colour);
                 if (itemId > 299) {
                     std::snprintf(text, sizeof text, "  ");
                 } else {
@@ -373,9 +371,7 @@ void CMenuIcDX::DrawShopTexts() {
             for (int j = 0; j < count; ++j) {
                 const int itemId = map->shopItems[j];
                 if (!InRange(itemId, 0, kItemCount - 1)) continue;
-                DrawItemIcon(itemId, 278, 173 + 20 * j, kWhite);
-                DrawGlyphText(LineText(map->ItemNames, itemId), LineLength(map->ItemNames, itemId), 298,
-                              170 + 20 * j);
+                DrawItemEntry(itemId, 278, 170 + 20 * j, kWhite);
                 std::snprintf(text, sizeof text, "%8d", map->items[itemId].price * (ten ? 9 : 1));
                 DrawAsciiText(text, 8, 798, 170 + 20 * j);
             }
