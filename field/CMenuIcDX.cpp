@@ -25,12 +25,9 @@ constexpr int kRecordTextStart = 6;
 constexpr int kRecordTextLength = 800 - kRecordTextStart;
 constexpr int kPageLines = 5;
 
-constexpr uint32_t kWhite = 0xFFFFFFFF;
 constexpr uint32_t kCyan = 0xFF00FFFF;  // the first line of a talk names the speaker
 
 constexpr int kSystemTextPageMarker = 12;
-constexpr int kSystemTextAnswer0 = 15;
-constexpr int kSystemTextAnswer1 = 16;
 
 constexpr int kTalkTextRecords = 2048;
 constexpr int kItemTextRecords = 305;
@@ -323,8 +320,8 @@ void CMenuIcDX::UpdateChoiceWindow() {
 
     if (talkOpen && (ws.memberState == window::kOpened || ws.memberState == window::kActive) &&
         m.pageComplete == 1) {
-        DrawSystemText(kSystemTextAnswer0, 855, areaHeight - 220, 25, 25);
-        DrawSystemText(kSystemTextAnswer1, 855, areaHeight - 200, 25, 25);
+        DrawSystemText(kSystemTextNo, 855, areaHeight - 220, 25, 25);
+        DrawSystemText(kSystemTextYes, 855, areaHeight - 200, 25, 25);
     }
 }
 

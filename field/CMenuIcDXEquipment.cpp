@@ -11,11 +11,7 @@ namespace {
 
 using namespace menurules;
 
-constexpr int kIconTexture = 120;
 constexpr int kFixedWeaponCharacter = 6;  // this character's weapon never changes
-constexpr uint32_t kWhite = 0xFFFFFFFF;
-constexpr uint32_t kGrey = 0xFF9F9F9F;
-constexpr uint32_t kTransparent = 0x00FFFFFF;
 
 // Slot 0 the weapon, 1..4 the armour pieces; the item type each accepts is 14 + slot.
 int32_t& SlotItem(CharacterRecord& c, int slot) {

@@ -17,15 +17,7 @@ namespace {
 
 using namespace menurules;
 
-constexpr int kAsciiSheetTexture = 6;
-constexpr int kIconTexture = 120;
-constexpr int kPortraitTexture = 131;
-constexpr uint8_t kFadedOut = 255;
-constexpr int kTitleScene = 1;
-
 constexpr int kSystemTextGold = 11;
-constexpr int kSystemTextNo = 15;
-constexpr int kSystemTextYes = 16;
 constexpr int kSystemTextUse = 21;
 
 }  // namespace

@@ -18,8 +18,6 @@ using namespace menurules;
 constexpr int kSeItem = 15;
 constexpr int kUndiscardable = 2;
 constexpr int kUsedUp = 1;
-constexpr uint32_t kWhite = 0xFFFFFFFF;
-constexpr uint32_t kTransparent = 0x00FFFFFF;
 
 enum Ailment { kPoison = 0, kParalysis, kSleep, kConfusion, kStone, kSilence, kDown, kAilmentCount };
 

@@ -16,12 +16,8 @@ namespace {
 
 using namespace menurules;
 
-constexpr int kIconTexture = 120;
 constexpr int kSeHeal = 14;
 constexpr int kSeCure = 16;
-constexpr uint32_t kWhite = 0xFFFFFFFF;
-constexpr uint32_t kGrey = 0xFF9F9F9F;
-constexpr uint8_t kFadedOut = 255;
 
 // The return spell takes the party to the start of the starting map.
 constexpr int kReturnSpellType = 27;

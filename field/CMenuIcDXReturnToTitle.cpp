@@ -1,14 +1,16 @@
 #include "app/Game.h"
 #include "app/System.h"
 #include "field/CMenuIcDX.h"
+#include "field/CMenuIcDXRules.h"
 #include "state/BattleSceneEntity.h"
 #include "state/CLoadFile.h"
 #include "state/MapSceneEntity.h"
 
+using menurules::kFadedOut;
+using menurules::kTitleScene;
+
 namespace {
-constexpr int kTitleScene = 1;
 constexpr int kEndScene = 5;
-constexpr uint8_t kFadedOut = 255;
 }  // namespace
 
 // The one reset every return to the title makes. Callers call it every frame once their fade-out

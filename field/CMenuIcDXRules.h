@@ -5,7 +5,7 @@
 #include "state/CharacterRecord.h"
 
 // What the field menu's pages share: the bits of the button and direction states, the command numbers of the
-// field menu, and the tests on values and members.
+// field menu, the texture slots and colours the pages draw with, and the tests on values and members.
 namespace menurules {
 
 inline constexpr int32_t kConfirm = 0x01;
@@ -18,6 +18,23 @@ inline constexpr int32_t kDirLeft = 0x04;
 inline constexpr int32_t kDirRight = 0x08;
 
 inline constexpr int kSeCursor = 0;
+
+inline constexpr int kAsciiSheetTexture = 6;
+inline constexpr int kIconTexture = 120;
+inline constexpr int kPortraitTexture = 131;
+
+// Text and icons are white, grey where they cannot be chosen, and fully clear for an entry whose quantity
+// has run out.
+inline constexpr uint32_t kWhite = 0xFFFFFFFF;
+inline constexpr uint32_t kGrey = 0xFF9F9F9F;
+inline constexpr uint32_t kTransparent = 0x00FFFFFF;
+
+// The system text lines of the two answers of a question.
+inline constexpr int kSystemTextNo = 15;
+inline constexpr int kSystemTextYes = 16;
+
+inline constexpr uint8_t kFadedOut = 255;  // the fade level of a black screen
+inline constexpr int kTitleScene = 1;
 
 inline constexpr int kCommandItems = 0;
 inline constexpr int kCommandMagic = 1;

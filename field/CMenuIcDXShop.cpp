@@ -33,10 +33,6 @@ constexpr int kSellScrollEnd = 237;
 constexpr int kSellPage = 66;
 constexpr int kSellPageSnapAt = 170;
 
-constexpr uint32_t kWhite = 0xFFFFFFFF;
-constexpr uint32_t kGrey = 0xFF9F9F9F;
-constexpr uint32_t kTransparent = 0x00FFFFFF;
-
 void ResetShopHelpText(MessageTextState& m) {
     m.helpText = 1;
     m.helpTextShown = 0;
