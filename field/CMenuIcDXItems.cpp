@@ -19,8 +19,6 @@ constexpr int kSeItem = 15;
 constexpr int kUndiscardable = 2;
 constexpr int kUsedUp = 1;
 
-enum Ailment { kPoison = 0, kParalysis, kSleep, kConfusion, kStone, kSilence, kDown, kAilmentCount };
-
 void ClearAilments(CharacterRecord& c) {
     for (int32_t& a : c.ailments) a = 0;
 }
@@ -51,17 +49,18 @@ bool UseOnMember(int type, int amount, CharacterRecord& c) {
         case 7:
         case 9:
         case 10: {
-            const int ailment = type == 5   ? kPoison
-                                : type == 6 ? kSleep
-                                : type == 7 ? kParalysis
-                                : type == 9 ? kConfusion
-                                            : kSilence;
+            const int ailment = type == 5   ? kAilmentPoison
+                                : type == 6 ? kAilmentSleep
+                                : type == 7 ? kAilmentParalysis
+                                : type == 9 ? kAilmentConfusion
+                                            : kAilmentSilence;
             if (!Able(c) || c.ailments[ailment] == 0) return false;
             c.ailments[ailment] = 0;
             return true;
         }
         case 11: {
-            const int cured[5] = {kPoison, kSleep, kParalysis, kConfusion, kSilence};
+            const int cured[5] = {kAilmentPoison, kAilmentSleep, kAilmentParalysis, kAilmentConfusion,
+                                  kAilmentSilence};
             bool any = false;
             for (int a : cured) any = any || c.ailments[a] != 0;
             if (!Able(c) || !any) return false;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "state/AttributeCode.h"
 #include "state/CharacterRecord.h"
 
 // What the field menu's pages share: the bits of the button and direction states, the command numbers of the
@@ -50,9 +51,9 @@ inline bool InRange(int32_t value, int32_t low, int32_t high) {
     return value >= low && value <= high;
 }
 
-// A member can act while alive and not turned to stone (ailment entry 4).
+// A member can act while alive and not turned to stone.
 inline bool Able(const CharacterRecord& c) {
-    return c.hp >= 1 && c.ailments[4] == 0;
+    return c.hp >= 1 && c.ailments[kAilmentStone] == 0;
 }
 
 inline bool AnyAilment(const CharacterRecord& c) {
