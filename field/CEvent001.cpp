@@ -87,11 +87,6 @@ bool LatchFirstRow(EventLatch& latch, std::span<const Row> rows, int firstStage,
     return false;
 }
 
-void WindowTalk(int message, int pages, int withChoice, int handOver) {
-    CMenuIcDX menu;
-    menu.UpdateEventTalk(message, pages, withChoice, handOver);
-}
-
 }  // namespace
 
 CEvent001::CEvent001()
@@ -490,7 +485,7 @@ void CEvent001::UpdatePartyJoining() {
     }
     switch (joining.stage) {
         case kJoinAsking:
-            WindowTalk(kJoinQuestion, kJoinQuestionPages, 1, 0);
+            StartTalk(kJoinQuestion, kJoinQuestionPages, 1, 0);
             if (ws.messageState != 16) return;
             g_events.joinAnswer = map->choiceResult;
             if (g_events.joinAnswer == 1) {
@@ -505,7 +500,7 @@ void CEvent001::UpdatePartyJoining() {
             joining.stage = kJoinAnswering;
             return;
         case kJoinAnswering:
-            WindowTalk(g_events.joinAnswer == 1 ? kJoinAccepted : kJoinDeclined, 1, 0, 0);
+            StartTalk(g_events.joinAnswer == 1 ? kJoinAccepted : kJoinDeclined, 1, 0, 0);
             if (ws.messageState != 16) return;
             ws.messageState = 0;
             ws.menuState = 0;
@@ -604,7 +599,7 @@ void CEvent001::UpdateEnding() {
         ending = {1, 0, 0, 0};
     }
     OpenTalk(ending.window, false);
-    WindowTalk(kEndingMessage, 1, 0, 1);
+    StartTalk(kEndingMessage, 1, 0, 1);
     if (map->windowState.messageState != 8) return;
     map->mapHeader.fadeOutOn = 1;
     map->mapHeader.fadeInOn = 0;
