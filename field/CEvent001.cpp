@@ -87,6 +87,15 @@ bool LatchFirstRow(EventLatch& latch, std::span<const Row> rows, int firstStage,
     return false;
 }
 
+// The answer to a question has been read: the talk and the member list close and the cursors go home.
+void CloseAnswerWindows(WindowState& ws) {
+    ws.messageState = 0;
+    ws.menuState = 0;
+    ws.menuCursor = 0;
+    ws.memberCursor = 0;
+    ws.memberState = 0;
+}
+
 }  // namespace
 
 CEvent001::CEvent001()
@@ -432,11 +441,7 @@ void CEvent001::UpdateInn(int /*price*/) {
         case kInnAnswering:
             StartTalk(g_events.innAnswer, 1, 0, 0);
             if (ws.messageState != 16) return;
-            ws.messageState = 0;
-            ws.menuState = 0;
-            ws.menuCursor = 0;
-            ws.memberCursor = 0;
-            ws.memberState = 0;
+            CloseAnswerWindows(ws);
             if (g_events.innPaid == 1) {
                 header.fadeOutOn = 1;
                 header.fadeInOn = 0;
@@ -502,11 +507,7 @@ void CEvent001::UpdatePartyJoining() {
         case kJoinAnswering:
             StartTalk(g_events.joinAnswer == 1 ? kJoinAccepted : kJoinDeclined, 1, 0, 0);
             if (ws.messageState != 16) return;
-            ws.messageState = 0;
-            ws.menuState = 0;
-            ws.menuCursor = 0;
-            ws.memberCursor = 0;
-            ws.memberState = 0;
+            CloseAnswerWindows(ws);
             if (g_events.joinAnswer == 1) {
                 map->EventVariables[kJoinedVariable] = 1;
                 map->playerControl = 1;
