@@ -164,13 +164,10 @@ void CMenuIcDX::DrawPageWindows() {
     const int c = InRange(member, 0, kPartySlotCount - 1) ? pMapScene->roster[member] : -1;
     const bool present = InRange(c, 0, kCharacterCount - 1) && pMapScene->characterAbsent[c] == 0;
     switch (ws.menuCursor) {
-        case kCommandItems:
-            DrawWindowGrow(304, 0, 879, 76, p);
-            DrawWindowGrow(304, 76, 879, 604, p);
-            DrawCursor(312 + 288 * ws.listColumn, 86 + 20 * ws.listRow, 272, 20, p);
-            break;
         case kCommandMagic:
             if (!present) break;
+            [[fallthrough]];  // the spell list of a present member has the item list's windows
+        case kCommandItems:
             DrawWindowGrow(304, 0, 879, 76, p);
             DrawWindowGrow(304, 76, 879, 604, p);
             DrawCursor(312 + 288 * ws.listColumn, 86 + 20 * ws.listRow, 272, 20, p);
