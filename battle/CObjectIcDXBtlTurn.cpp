@@ -38,6 +38,17 @@ int ChooseActionEntry(Draws& draw, const MonsterActionRecord& r) {
     return 7;
 }
 
+// How many of the first `count` battlers are able, and their slots in order.
+template <int N, class Battler>
+std::pair<int, std::array<int, N>> AbleSlots(const Battler* battlers, int count) {
+    std::array<int, N> list{};
+    int n = 0;
+    for (int i = 0; i < count; ++i) {
+        if (Able(battlers[i])) list[n++] = i;
+    }
+    return {n, list};
+}
+
 void SetCell(BattleTurnBlock& t, int combatant, int w, int x, int y) {
     t.cellW[combatant] = w;
     t.cellX[combatant] = x;
@@ -125,22 +136,8 @@ void CObjectIcDXBtl::UpdateTurn() {
     const int partySlot = battle::SlotIndex(t.partySlot);
     const int enemySlot = battle::SlotIndex(t.enemySlot);
 
-    auto ableParty = [&]() {
-        std::array<int, battle::kPartySlots> list{};
-        int n = 0;
-        for (int i = 0; i < partyCount; ++i) {
-            if (Able(party[i])) list[n++] = i;
-        }
-        return std::pair<int, std::array<int, battle::kPartySlots>>{n, list};
-    };
-    auto ableEnemies = [&]() {
-        std::array<int, battle::kEnemySlots> list{};
-        int n = 0;
-        for (int i = 0; i < enemySlots; ++i) {
-            if (Able(enemies[i])) list[n++] = i;
-        }
-        return std::pair<int, std::array<int, battle::kEnemySlots>>{n, list};
-    };
+    auto ableParty = [&]() { return AbleSlots<battle::kPartySlots>(party, partyCount); };
+    auto ableEnemies = [&]() { return AbleSlots<battle::kEnemySlots>(enemies, enemySlots); };
     auto planEnemy = [&](int e) {
         EnemyBattler& enemy = enemies[e];
         for (int slot = 0; slot <= enemy.extraActions && slot < kActionSlotCount; ++slot) {
