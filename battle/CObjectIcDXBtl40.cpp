@@ -6,6 +6,7 @@
 #include "app/System.h"
 #include "battle/BattleRules.h"
 #include "field/CMenuIcDX.h"
+#include "field/SpriteQuad.h"
 #include "media/CSetVerTex.h"
 #include "state/BattleSceneEntity.h"
 #include "state/MapSceneEntity.h"
@@ -56,19 +57,8 @@ CObjectIcDXBtl40::~CObjectIcDXBtl40() = default;
 void CObjectIcDXBtl40::DrawText9(const char16_t* text, int x, int y, uint32_t colour) {
     for (int k = 0; k < 9 && text[k] != 0; ++k) {
         const int c = text[k] & 0xFF;
-        SpriteRequest r{};
-        r.x = x + 20 * k;
-        r.y = y;
-        r.w = 32;
-        r.h = 64;
-        r.srcX = (c & 15) * 16;
-        r.srcY = (c >> 4) * 32;
-        r.srcW = 16;
-        r.srcH = 32;
-        r.scaleX = r.scaleY = 1.0f;
-        r.argb = colour;
-        r.texture = kOutlinedAsciiSheet;
-        QueueSprite(r);
+        QueueSprite(SpriteQuadRequest(x + 20 * k, y, 32, 64, (c & 15) * 16, (c >> 4) * 32, 16, 32, colour,
+                                      kOutlinedAsciiSheet));
     }
 }
 
@@ -718,19 +708,8 @@ int CObjectIcDXBtl40::DrawAilmentIcons() {
         if (m.absent != 0) continue;
         for (int a = kAilmentPoison; a <= kAilmentSilence; ++a) {
             if (m.ailments[a] == 0) continue;
-            SpriteRequest r{};
-            r.x = 1104 + 28 * a;
-            r.y = areaHeight - 136 + 25 * i;
-            r.w = 32;
-            r.h = 32;
-            r.srcX = 96 + 16 * a;
-            r.srcY = 0;
-            r.srcW = 16;
-            r.srcH = 16;
-            r.scaleX = r.scaleY = 1.0f;
-            r.argb = kWhite;
-            r.texture = kSystemAtlas;
-            QueueSprite(r);
+            QueueSprite(SpriteQuadRequest(1104 + 28 * a, areaHeight - 136 + 25 * i, 32, 32, 96 + 16 * a, 0,
+                                          16, 16, kWhite, kSystemAtlas));
         }
     }
     return 1;
