@@ -5,7 +5,6 @@
 #include "battle/BattleRules.h"
 #include "field/WindowStateMachine.h"
 #include "media/CXa2.h"
-#include "media/GlyphIndex.h"
 #include "state/BattleSceneEntity.h"
 #include "state/MapSceneEntity.h"
 
@@ -84,11 +83,7 @@ CMenuIcDXBtl::CMenuIcDXBtl()
 CMenuIcDXBtl::~CMenuIcDXBtl() = default;
 
 int CMenuIcDXBtl::GetGlyphCell(GlyphCell* cell) {
-    const GlyphPlace place = GlyphPlaceOf(static_cast<char16_t>(cell->code));
-    cell->srcX = place.x;
-    cell->srcY = place.y;
-    cell->slot = place.slot;
-    return 1;
+    return LookUpGlyph(cell);
 }
 
 void CMenuIcDXBtl::PlayCursorSound() {

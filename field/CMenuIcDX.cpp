@@ -8,7 +8,6 @@
 #include "media/CDx_Gr.h"
 #include "media/CFontDX.h"
 #include "media/CXa2.h"
-#include "media/GlyphIndex.h"
 #include "state/MapSceneEntity.h"
 
 int32_t g_talkPageClock = 0;
@@ -62,11 +61,7 @@ CMenuIcDX::CMenuIcDX()
 CMenuIcDX::~CMenuIcDX() = default;
 
 int CMenuIcDX::GetGlyphCell(GlyphCell* cell) {
-    const GlyphPlace place = GlyphPlaceOf(static_cast<char16_t>(cell->code));
-    cell->srcX = place.x;
-    cell->srcY = place.y;
-    cell->slot = place.slot;
-    return 1;
+    return LookUpGlyph(cell);
 }
 
 void CMenuIcDX::ResetMessageText() {

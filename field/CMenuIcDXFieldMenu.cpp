@@ -31,12 +31,7 @@ void MarkConfirmPress(InputState& input) {
 }
 
 void CMenuIcDX::DrawGlyphText(const char16_t* text, int length, int x, int y, uint32_t colour) {
-    for (int i = 0; i < length; ++i) {
-        GlyphCell cell{};
-        cell.code = text[i];
-        GetGlyphCell(&cell);
-        QueueQuad(x + 20 * i, y, 25, 25, cell.srcX, cell.srcY, 25, 25, colour, cell.slot);
-    }
+    QueueGlyphText(text, length, x, y, colour);
 }
 
 void CMenuIcDX::DrawAsciiText(const char* text, int count, int x, int y, uint32_t colour) {
