@@ -14,13 +14,15 @@ constexpr int kPartySlots = 5;
 constexpr int kEnemySlots = 6;
 
 // The command a member was given for the round, as battleCommand holds it.
-constexpr int kCommandAttack = 0;
-constexpr int kCommandMagic = 1;
-constexpr int kCommandGuard = 2;
-constexpr int kCommandItem = 3;
-constexpr int kCommandRow = 4;
-constexpr int kCommandEscape = 5;
-constexpr int kCommandNone = 6;
+enum Command : int {
+    kCommandAttack = 0,
+    kCommandMagic = 1,
+    kCommandGuard = 2,
+    kCommandItem = 3,
+    kCommandRow = 4,
+    kCommandEscape = 5,
+    kCommandNone = 6,
+};
 
 // One generator per call, seeded as every draw of the game is; U(a, b) draws from a to b inclusive.
 class Draws {

@@ -8,13 +8,7 @@
 #include "state/BattleSceneEntity.h"
 #include "state/MapSceneEntity.h"
 
-using battle::kCommandAttack;
-using battle::kCommandEscape;
-using battle::kCommandGuard;
-using battle::kCommandItem;
-using battle::kCommandMagic;
-using battle::kCommandNone;
-using battle::kCommandRow;
+using enum battle::Command;
 
 namespace {
 

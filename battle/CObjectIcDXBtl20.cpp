@@ -8,7 +8,7 @@
 #include "state/MapSceneEntity.h"
 
 using battle::Draws;
-using battle::kCommandAttack;
+using enum battle::Command;
 
 namespace {
 

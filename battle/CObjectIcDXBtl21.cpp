@@ -5,10 +5,7 @@
 #include "state/BattleSceneEntity.h"
 #include "state/MapSceneEntity.h"
 
-using battle::kCommandAttack;
-using battle::kCommandGuard;
-using battle::kCommandItem;
-using battle::kCommandMagic;
+using enum battle::Command;
 
 namespace {
 constexpr uint32_t kElementBits = 0xFF;

@@ -10,8 +10,7 @@
 #include "state/BattleSceneEntity.h"
 #include "state/MapSceneEntity.h"
 
-using battle::kCommandAttack;
-using battle::kCommandMagic;
+using enum battle::Command;
 
 namespace {
 

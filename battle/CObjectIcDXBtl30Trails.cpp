@@ -15,8 +15,7 @@
 
 namespace {
 
-using battle::kCommandItem;
-using battle::kCommandMagic;
+using enum battle::Command;
 using trails::AngleOp;
 using trails::TrailMode;
 using trails::TrailRow;

@@ -14,9 +14,7 @@
 uint32_t g_battleNumberColor = 0xFFFFFFFF;
 uint32_t g_drainNumberColor = 0xFF00FF9F;
 
-using battle::kCommandAttack;
-using battle::kCommandItem;
-using battle::kCommandMagic;
+using enum battle::Command;
 
 namespace {
 

@@ -10,13 +10,7 @@
 using battle::Able;
 using battle::CanAct;
 using battle::Draws;
-using battle::kCommandAttack;
-using battle::kCommandEscape;
-using battle::kCommandGuard;
-using battle::kCommandItem;
-using battle::kCommandMagic;
-using battle::kCommandNone;
-using battle::kCommandRow;
+using enum battle::Command;
 using battle::WeaponClass;
 
 namespace {
