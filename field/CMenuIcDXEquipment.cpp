@@ -101,25 +101,17 @@ void CMenuIcDX::DrawEquipmentPageTexts() {
             QueueQuad(358 + 28 * k, 198, 32, 32, 96 + 16 * k, 0, 16, 16, kWhite, kIconTexture);
     }
 
-    const int scroll = map->itemListScroll;
-    int shown = map->inventoryCount - scroll;
-    if (shown > 57) shown = 57;
-    for (int k = 0; k < shown; ++k) {
-        const int e = scroll + k;
-        if (!InRange(e, 0, kInventoryCapacity - 1)) break;
-        const int column = k % 3;
-        const int row = k / 3;
-        const int itemId = map->InventoryList[e].itemId;
-        const int quantity = map->inventoryQuantity[e];
+    ForEachListedItem(*map, 57, [&](const ListedItem& entry) {
+        const int itemId = entry.itemId;
         const bool barred = InRange(itemId, 0, kItemCount - 1) && map->items[itemId].cannotEquip[c] != 0;
-        const uint32_t colour = quantity == 0 ? kTransparent : (barred ? kGrey : kWhite);
-        DrawItemEntry(itemId, 318 + 288 * column, 322 + 20 * row, colour);
+        const uint32_t colour = entry.quantity == 0 ? kTransparent : (barred ? kGrey : kWhite);
+        DrawItemEntry(itemId, 318 + 288 * entry.column, 322 + 20 * entry.row, colour);
         if (itemId > 299) {
             std::snprintf(text, sizeof text, "  ");
         } else {
-            std::snprintf(text, sizeof text, "%2d", quantity);
+            std::snprintf(text, sizeof text, "%2d", entry.quantity);
         }
-        DrawAsciiText(text, 2, 554 + 288 * column, 322 + 20 * row, barred ? kGrey : kWhite);
-    }
+        DrawAsciiText(text, 2, 554 + 288 * entry.column, 322 + 20 * entry.row, barred ? kGrey : kWhite);
+    });
     DrawHelpText(1, 0, 0);
 }

@@ -237,26 +237,16 @@ void CMenuIcDX::UseItem() {
 }
 
 void CMenuIcDX::DrawItemsPageTexts() {
-    MapSceneEntity* map = pMapScene;
-    const int scroll = map->itemListScroll;
-    int shown = map->inventoryCount - scroll;
-    if (shown > 87) shown = 87;
-    for (int k = 0; k < shown; ++k) {
-        const int e = scroll + k;
-        if (!InRange(e, 0, kInventoryCapacity - 1)) break;
-        const int column = k % 3;
-        const int row = k / 3;
-        const int itemId = map->InventoryList[e].itemId;
-        const int quantity = map->inventoryQuantity[e];
-        const uint32_t colour = quantity == 0 ? kTransparent : kWhite;
-        DrawItemEntry(itemId, 318 + 288 * column, 84 + 20 * row, colour);
+    ForEachListedItem(*pMapScene, 87, [&](const ListedItem& entry) {
+        const uint32_t colour = entry.quantity == 0 ? kTransparent : kWhite;
+        DrawItemEntry(entry.itemId, 318 + 288 * entry.column, 84 + 20 * entry.row, colour);
         char text[128];
-        if (quantity == 0 || itemId > 299) {
+        if (entry.quantity == 0 || entry.itemId > 299) {
             std::snprintf(text, sizeof text, "  ");
         } else {
-            std::snprintf(text, sizeof text, "%2d", quantity);
+            std::snprintf(text, sizeof text, "%2d", entry.quantity);
         }
-        DrawAsciiText(text, 2, 554 + 288 * column, 83 + 20 * row);
-    }
+        DrawAsciiText(text, 2, 554 + 288 * entry.column, 83 + 20 * entry.row);
+    });
     DrawHelpText(0, 0, 0);
 }

@@ -4,6 +4,7 @@
 
 #include "state/AttributeCode.h"
 #include "state/CharacterRecord.h"
+#include "state/MapSceneEntity.h"
 
 // What the field menu's pages share: the bits of the button and direction states, the command numbers of the
 // field menu, the texture slots and colours the pages draw with, and the tests on values and members.
@@ -61,6 +62,27 @@ inline bool AnyAilment(const CharacterRecord& c) {
         if (a != 0) return true;
     }
     return false;
+}
+
+// One shown entry of a three-column inventory list, with its place in the list.
+struct ListedItem {
+    int column;
+    int row;
+    int itemId;
+    int32_t quantity;
+};
+
+// The inventory entries a three-column list shows from its scroll position on, at most `most` of them.
+template <class Draw>
+void ForEachListedItem(const MapSceneEntity& map, int most, Draw draw) {
+    const int scroll = map.itemListScroll;
+    int shown = map.inventoryCount - scroll;
+    if (shown > most) shown = most;
+    for (int k = 0; k < shown; ++k) {
+        const int e = scroll + k;
+        if (!InRange(e, 0, kInventoryCapacity - 1)) break;
+        draw(ListedItem{k % 3, k / 3, map.InventoryList[e].itemId, map.inventoryQuantity[e]});
+    }
 }
 
 }  // namespace menurules

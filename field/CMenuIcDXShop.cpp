@@ -344,23 +344,16 @@ void CMenuIcDX::DrawShopTexts() {
 
     if ((map->shopMode == kModeConfirm || map->shopMode == kModeList) && ws.targetProgress > 7) {
         if (!buying) {
-            int shown = map->inventoryCount - map->itemListScroll;
-            if (shown > kSellRows * 3) shown = kSellRows * 3;
-            for (int j = 0; j < shown; ++j) {
-                const int e = map->itemListScroll + j;
-                if (!InRange(e, 0, kInventoryCapacity - 1)) break;
-                const int itemId = map->InventoryList[e].itemId;
-                const int column = j % 3;
-                const int row = j / 3;
-                const uint32_t colour = map->inventoryQuantity[e] == 0 ? kTransparent : kWhite;
-                DrawItemEntry(itemId, 214 + 288 * column, 168 + 20 * row, colour);
-                if (itemId > 299) {
+            ForEachListedItem(*map, kSellRows * 3, [&](const ListedItem& entry) {
+                const uint32_t colour = entry.quantity == 0 ? kTransparent : kWhite;
+                DrawItemEntry(entry.itemId, 214 + 288 * entry.column, 168 + 20 * entry.row, colour);
+                if (entry.itemId > 299) {
                     std::snprintf(text, sizeof text, "  ");
                 } else {
-                    std::snprintf(text, sizeof text, "%2d", map->inventoryQuantity[e]);
+                    std::snprintf(text, sizeof text, "%2d", entry.quantity);
                 }
-                DrawAsciiText(text, 2, 450 + 288 * column, 168 + 20 * row);
-            }
+                DrawAsciiText(text, 2, 450 + 288 * entry.column, 168 + 20 * entry.row);
+            });
             DrawHelpText(0, 0, 2);
         } else {
             const int count = map->shopItemCount < kShopSlots ? map->shopItemCount : kShopSlots;
