@@ -6,6 +6,7 @@
 #include "app/System.h"
 #include "field/CEvent001Tables.h"
 #include "field/CMenuIcDX.h"
+#include "field/LeaveCurrentMap.h"
 #include "media/CXa2.h"
 #include "state/CLoadFile.h"
 #include "state/MapSceneEntity.h"
@@ -122,12 +123,7 @@ void CEvent001::StartEventBattle(int kind, int /*unused*/, int formation) {
 }
 
 int CEvent001::LeaveMap() {
-    pMapScene->objectsResetPending = 1;
-    pMapScene->mapChanged = 1;
-    CLoadFile loader;
-    loader.pSystem = pSystem;
-    loader.pMapScene = pMapScene;
-    loader.FreeMapData();
+    LeaveCurrentMap(pMapScene, pSystem);
     return 1;
 }
 

@@ -4,11 +4,11 @@
 #include "app/System.h"
 #include "field/CMenuIcDX.h"
 #include "field/CMenuIcDXRules.h"
+#include "field/LeaveCurrentMap.h"
 #include "field/WindowStateMachine.h"
 #include "media/CReSur.h"
 #include "media/CXa2.h"
 #include "state/BattleSceneEntity.h"
-#include "state/CLoadFile.h"
 #include "state/MapSceneEntity.h"
 
 int32_t g_quitToTitle = 0;
@@ -345,12 +345,7 @@ void CMenuIcDX::RunQuitPath() {
         header.fadeInOn = 0;
     }
     if (header.fadeLevel != kFadedOut || g_quitToTitle != 1) return;
-    map->objectsResetPending = 1;
-    map->mapChanged = 1;
-    CLoadFile loader;
-    loader.pMapScene = map;
-    loader.pSystem = pSystem;
-    loader.FreeMapData();
+    LeaveCurrentMap(map, pSystem);
     RuntimeState* runtime = pSystem->GetRuntimeState();
     runtime->bgmTrack = 0;
     runtime->bgmRestartPending = 0;

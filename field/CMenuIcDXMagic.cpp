@@ -5,9 +5,9 @@
 #include "app/System.h"
 #include "field/CMenuIcDX.h"
 #include "field/CMenuIcDXRules.h"
+#include "field/LeaveCurrentMap.h"
 #include "field/WindowStateMachine.h"
 #include "media/CXa2.h"
-#include "state/CLoadFile.h"
 #include "state/MapSceneEntity.h"
 
 int32_t g_returnSpellPending = 0;
@@ -220,12 +220,7 @@ int CMenuIcDX::CastSpell() {
         }
         if (header.fadeLevel == kFadedOut && g_returnSpellPending == 1) {
             g_returnSpellPending = 0;
-            map->objectsResetPending = 1;
-            map->mapChanged = 1;
-            CLoadFile loader;
-            loader.pMapScene = map;
-            loader.pSystem = pSystem;
-            loader.FreeMapData();
+            LeaveCurrentMap(map, pSystem);
             map->mapObjects[0].worldX = kReturnX;
             map->mapObjects[0].worldY = kReturnY;
             map->mapObjects[0].facing = kFacingDown;

@@ -2,8 +2,8 @@
 #include "app/System.h"
 #include "field/CMenuIcDX.h"
 #include "field/CMenuIcDXRules.h"
+#include "field/LeaveCurrentMap.h"
 #include "state/BattleSceneEntity.h"
-#include "state/CLoadFile.h"
 #include "state/MapSceneEntity.h"
 
 using menurules::kFadedOut;
@@ -18,12 +18,7 @@ constexpr int kEndScene = 5;
 void CMenuIcDX::ReturnToTitle(int toEnd) {
     MapHeader& header = pMapScene->mapHeader;
     if (header.fadeLevel != kFadedOut) return;
-    pMapScene->objectsResetPending = 1;
-    pMapScene->mapChanged = 1;
-    CLoadFile loader;
-    loader.pMapScene = pMapScene;
-    loader.pSystem = pSystem;
-    loader.FreeMapData();
+    LeaveCurrentMap(pMapScene, pSystem);
     RuntimeState* runtime = pSystem->GetRuntimeState();
     runtime->bgmTrack = 0;
     runtime->bgmRestartPending = 0;
