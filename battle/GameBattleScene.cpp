@@ -49,8 +49,6 @@ int Game::RunBattleScene() {
     battlers.DrawFlashOverlay();
     UpdateScreenFade();
     UpdateBgmFade();
-    overlays.DrawFade();
-    overlays.DrawBorders();
-    overlays.DrawDebugValues();
+    overlays.DrawOverlays();
     return 1;
 }

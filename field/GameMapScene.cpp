@@ -273,8 +273,6 @@ int Game::RunMapScene() {
     UpdateBgmFade();
 
     // 22. The overlays.
-    objects.DrawFade();
-    objects.DrawBorders();
-    objects.DrawDebugValues();
+    objects.DrawOverlays();
     return 1;
 }
