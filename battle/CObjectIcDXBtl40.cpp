@@ -132,25 +132,31 @@ void CObjectIcDXBtl40::DrawActionResults() {
     if (map->roundActive != 1 || t.roundOver != 0 || t.phase < 6 || t.phase > 11 || t.resultFrames > 17)
         return;
     if (DrawSpellResults()) return;
+    // A blow that landed shows its number, the one kept in slot 0 of the struck side, over the one it struck;
+    // any other blow shows the miss.
+    auto blowOverEnemy = [&](int e, int actSucceeded) {
+        if (actSucceeded == 1 && b->enemies[e].hitTaken == 1) {
+            DrawNumberOverEnemy(e, b->enemies[0].shownNumber, g_battleNumberColor);
+        } else {
+            DrawWordOverEnemy(e, kMiss, g_battleNumberColor);
+        }
+    };
+    auto blowOverMember = [&](int j, int actSucceeded) {
+        if (actSucceeded == 1 && b->party[j].hitTaken == 1) {
+            DrawNumberOverMember(j, b->party[0].shownNumber, g_battleNumberColor);
+        } else {
+            DrawWordOverMember(j, kMiss, g_battleNumberColor);
+        }
+    };
     if (t.actor < partyCount) {
         const PartyBattler& m = actingMember;
         const int s = slot;
         if (m.knockedOut != 0 || map->battleCommand[battle::PartyIndex(t.actor)] != kCommandAttack) return;
         MovePopupRise(t.phase);
         if (m.targetOwnSide[s] == 0) {
-            const int e = battle::EnemyIndex(m.enemyTarget[s]);
-            if (m.actSucceeded == 1 && b->enemies[e].hitTaken == 1) {
-                DrawNumberOverEnemy(e, b->enemies[0].shownNumber, g_battleNumberColor);
-            } else {
-                DrawWordOverEnemy(e, kMiss, g_battleNumberColor);
-            }
+            blowOverEnemy(battle::EnemyIndex(m.enemyTarget[s]), m.actSucceeded);
         } else {
-            const int j = battle::PartyIndex(m.allyTarget[s]);
-            if (m.actSucceeded == 1 && b->party[j].hitTaken == 1) {
-                DrawNumberOverMember(j, b->party[0].shownNumber, g_battleNumberColor);
-            } else {
-                DrawWordOverMember(j, kMiss, g_battleNumberColor);
-            }
+            blowOverMember(battle::PartyIndex(m.allyTarget[s]), m.actSucceeded);
         }
         return;
     }
@@ -161,19 +167,9 @@ void CObjectIcDXBtl40::DrawActionResults() {
     if (foe.actAttack[s] == 1) {
         MovePopupRise(t.phase);
         if (foe.targetSide[s] == 0) {
-            const int j = battle::PartyIndex(foe.partyTarget[s]);
-            if (foe.actSucceeded == 1 && b->party[j].hitTaken == 1) {
-                DrawNumberOverMember(j, b->party[0].shownNumber, g_battleNumberColor);
-            } else {
-                DrawWordOverMember(j, kMiss, g_battleNumberColor);
-            }
+            blowOverMember(battle::PartyIndex(foe.partyTarget[s]), foe.actSucceeded);
         } else {
-            const int k = battle::EnemyIndex(foe.enemyTarget[s]);
-            if (foe.actSucceeded == 1 && b->enemies[k].hitTaken == 1) {
-                DrawNumberOverEnemy(k, b->enemies[0].shownNumber, g_battleNumberColor);
-            } else {
-                DrawWordOverEnemy(k, kMiss, g_battleNumberColor);
-            }
+            blowOverEnemy(battle::EnemyIndex(foe.enemyTarget[s]), foe.actSucceeded);
         }
         return;
     }
