@@ -45,6 +45,22 @@ void QueueSprite(const SpriteRequest& r) {
     set.Set(&r);
 }
 
+// The end of a round for one able battler: paralysis wears off at 15 %, and poison takes a sixteenth of the
+// maximum HP, once a round, and keeps the loss to be shown.
+template <typename Battler>
+void WearRoundAilments(battle::Draws& draw, Battler& battler, int actionSlot) {
+    if (!battle::Able(battler)) return;
+    if (battler.ailments[kAilmentParalysis] != 0 && draw.U(0, 99) < 15)
+        battler.ailments[kAilmentParalysis] = 0;
+    if (battler.ailments[kAilmentPoison] != 0 && battler.poisonedThisRound == 0) {
+        battler.allTargets[actionSlot] = 1;
+        const int d = battler.maxHp / 16;
+        battler.hp = battler.hp - d < 0 ? 0 : battler.hp - d;
+        battler.poisonShown = d;
+        battler.poisonedThisRound = 1;
+    }
+}
+
 }  // namespace
 
 CObjectIcDXBtl40::CObjectIcDXBtl40()
@@ -395,30 +411,9 @@ void CObjectIcDXBtl40::UpdateRoundEnd() {
     }
 
     // 2., 3. Paralysis may wear off; poison bites once a round.
-    for (int j = 0; j < partyCount; ++j) {
-        PartyBattler& m = b->party[j];
-        if (!battle::Able(m)) continue;
-        if (m.ailments[kAilmentParalysis] != 0 && draw.U(0, 99) < 15) m.ailments[kAilmentParalysis] = 0;
-        if (m.ailments[kAilmentPoison] != 0 && m.poisonedThisRound == 0) {
-            m.allTargets[battle::SlotIndex(t.partySlot)] = 1;
-            const int d = m.maxHp / 16;
-            m.hp = m.hp - d < 0 ? 0 : m.hp - d;
-            m.poisonShown = d;
-            m.poisonedThisRound = 1;
-        }
-    }
-    for (int e = 0; e < enemySlots; ++e) {
-        EnemyBattler& foe = b->enemies[e];
-        if (!battle::Able(foe)) continue;
-        if (foe.ailments[kAilmentParalysis] != 0 && draw.U(0, 99) < 15) foe.ailments[kAilmentParalysis] = 0;
-        if (foe.ailments[kAilmentPoison] != 0 && foe.poisonedThisRound == 0) {
-            foe.allTargets[battle::SlotIndex(t.enemySlot)] = 1;
-            const int d = foe.maxHp / 16;
-            foe.hp = foe.hp - d < 0 ? 0 : foe.hp - d;
-            foe.poisonShown = d;
-            foe.poisonedThisRound = 1;
-        }
-    }
+    for (int j = 0; j < partyCount; ++j) WearRoundAilments(draw, b->party[j], battle::SlotIndex(t.partySlot));
+    for (int e = 0; e < enemySlots; ++e)
+        WearRoundAilments(draw, b->enemies[e], battle::SlotIndex(t.enemySlot));
 
     // 4. Steps of 8 frames.
     if (++t.roundEndFrame >= 8) {
