@@ -158,11 +158,10 @@ void CMenuIcDXBtl::NextMember() {
     const int partyCount = battle::Clamp(pMapScene->partyCount, 0, battle::kPartySlots);
     if (t.menuMember + 1 < partyCount) {
         ++t.menuMember;
-        w.messageState = w.menuState = w.menuCursor = 0;
     } else {
         EndCommandInput();
-        w.messageState = w.menuState = w.menuCursor = 0;
     }
+    w.messageState = w.menuState = w.menuCursor = 0;
 }
 
 void CMenuIcDXBtl::PreviousMember() {
