@@ -13,6 +13,17 @@ namespace battle {
 constexpr int kPartySlots = 5;
 constexpr int kEnemySlots = 6;
 
+// The command a member was given for the round, as battleCommand holds it.
+enum Command : int {
+    kCommandAttack = 0,
+    kCommandMagic = 1,
+    kCommandGuard = 2,
+    kCommandItem = 3,
+    kCommandRow = 4,
+    kCommandEscape = 5,
+    kCommandNone = 6,
+};
+
 // One generator per call, seeded as every draw of the game is; U(a, b) draws from a to b inclusive.
 class Draws {
 public:

@@ -5,9 +5,10 @@
 #include "battle/BattleRules.h"
 #include "field/WindowStateMachine.h"
 #include "media/CXa2.h"
-#include "media/GlyphIndex.h"
 #include "state/BattleSceneEntity.h"
 #include "state/MapSceneEntity.h"
+
+using enum battle::Command;
 
 namespace {
 
@@ -15,14 +16,6 @@ constexpr int32_t kConfirm = 0x01;
 constexpr int32_t kCancel = 0x02;
 constexpr int32_t kMenuButton = 0x04;
 constexpr int kSeCursor = 0;
-
-constexpr int kCommandAttack = 0;
-constexpr int kCommandMagic = 1;
-constexpr int kCommandGuard = 2;
-constexpr int kCommandItem = 3;
-constexpr int kCommandRow = 4;
-constexpr int kCommandEscape = 5;
-constexpr int kCommandNone = 6;
 
 // Command-input states.
 constexpr int kStateOpen = 2;
@@ -84,11 +77,7 @@ CMenuIcDXBtl::CMenuIcDXBtl()
 CMenuIcDXBtl::~CMenuIcDXBtl() = default;
 
 int CMenuIcDXBtl::GetGlyphCell(GlyphCell* cell) {
-    const GlyphPlace place = GlyphPlaceOf(static_cast<char16_t>(cell->code));
-    cell->srcX = place.x;
-    cell->srcY = place.y;
-    cell->slot = place.slot;
-    return 1;
+    return LookUpGlyph(cell);
 }
 
 void CMenuIcDXBtl::PlayCursorSound() {
@@ -169,11 +158,10 @@ void CMenuIcDXBtl::NextMember() {
     const int partyCount = battle::Clamp(pMapScene->partyCount, 0, battle::kPartySlots);
     if (t.menuMember + 1 < partyCount) {
         ++t.menuMember;
-        w.messageState = w.menuState = w.menuCursor = 0;
     } else {
         EndCommandInput();
-        w.messageState = w.menuState = w.menuCursor = 0;
     }
+    w.messageState = w.menuState = w.menuCursor = 0;
 }
 
 void CMenuIcDXBtl::PreviousMember() {

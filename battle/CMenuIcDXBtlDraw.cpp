@@ -131,12 +131,7 @@ constexpr uint32_t kGrey = 0xFF9F9F9F;
 }  // namespace
 
 void CMenuIcDXBtl::DrawGlyphs(const char16_t* text, int length, int x, int y, uint32_t colour) {
-    for (int i = 0; i < length; ++i) {
-        GlyphCell cell{};
-        cell.code = text[i];
-        GetGlyphCell(&cell);
-        QueueQuad(x + 20 * i, y, 25, 25, cell.srcX, cell.srcY, 25, 25, colour, cell.slot);
-    }
+    QueueGlyphText(text, length, x, y, colour);
 }
 
 void CMenuIcDXBtl::DrawSystemText(int entry, int x, int y) {

@@ -8,12 +8,12 @@
 #include "state/MapSceneEntity.h"
 
 using battle::Draws;
+using enum battle::Command;
 
 namespace {
 
 constexpr int kSeBlow = 4;
 constexpr int kSeItem = 15;
-constexpr int kCommandAttack = 0;
 
 bool Available(const PartyBattler& m) {
     return battle::Able(m);

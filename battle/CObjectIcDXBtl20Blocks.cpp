@@ -452,8 +452,8 @@ void RunSpellAndItemBlocks(CObjectIcDXBtl20& self, int& enemyTarget, int& allyTa
         const int s = SlotIndex(t.partySlot);
         if (c.knockedOut != 0 || t.orderPos >= partyCount + enemySlots) return;
         const int command = map->battleCommand[m];
-        const bool spell = command == 1 && c.ailments[kAilmentSilence] == 0;
-        const bool item = command == 3;
+        const bool spell = command == kCommandMagic && c.ailments[kAilmentSilence] == 0;
+        const bool item = command == kCommandItem;
         const MagicRecord* magic = MagicOf(map, c.spellId[s]);
         const ItemRecord* thing = ItemOf(map, c.itemId[s]);
         if (spell && magic == nullptr) return;

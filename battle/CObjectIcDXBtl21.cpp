@@ -5,11 +5,11 @@
 #include "state/BattleSceneEntity.h"
 #include "state/MapSceneEntity.h"
 
+using enum battle::Command;
+
 namespace {
 constexpr uint32_t kElementBits = 0xFF;
 constexpr uint32_t kAilmentBits = 0xBF0000;
-constexpr int kCommandAttack = 0;
-constexpr int kCommandGuard = 2;
 }  // namespace
 
 battle::Relation battle::RelationOf(uint32_t attack, uint32_t weak, uint32_t resist, uint32_t immune) {
@@ -41,6 +41,29 @@ CObjectIcDXBtl21::~CObjectIcDXBtl21() = default;
 
 namespace {
 
+// In a formation whose flag is 1 or more no ailment but Sleep lands.
+bool OnlySleepLands(const MapSceneEntity* map) {
+    const int formation = battle::Clamp(map->formationId, 0, kFormationCount - 1);
+    return map->formationFlag[formation] >= 1;
+}
+
+// Ailment a lands on the target: Down takes its HP to 0 and is kept unless the target is immune to it;
+// Silence is noted for the turn.
+template <typename Target>
+void LandAilment(BattleTurnBlock& t, Target& target, int a) {
+    if (a == kAilmentDown) {
+        target.hp = 0;
+        if constexpr (requires { target.downImmune; }) {
+            if (target.downImmune != 1) target.ailments[a] = 1;
+        } else {
+            target.ailments[a] = 1;
+        }
+        return;
+    }
+    target.ailments[a] = 1;
+    if (a == kAilmentSilence) t.silenceLanded = 1;
+}
+
 // Resolves one blow on target T: modifiers, ailments, at least 1, the HP loss and the clamp.
 template <typename Target>
 void ResolveBlow(battle::Draws& draw, MapSceneEntity* map, BattleTurnBlock& t, bool resolved, int32_t& number,
@@ -50,23 +73,12 @@ void ResolveBlow(battle::Draws& draw, MapSceneEntity* map, BattleTurnBlock& t, b
         number = immune ? 0 : battle::ScaleByPowerOfTwo(number, k);
         const battle::AilmentTry tries = battle::AilmentsToTry(attacker.attackMask, defender.weakMask,
                                                                defender.resistMask, defender.immuneMask);
-        const int formation = battle::Clamp(map->formationId, 0, kFormationCount - 1);
-        const bool onlySleep = map->formationFlag[formation] >= 1;
+        const bool onlySleep = OnlySleepLands(map);
         for (int a = 0; a < kAilmentCount; ++a) {
             if ((tries.bits & AilmentMask(a)) == 0) continue;
             if (draw.U(0, 99) >= tries.chance) continue;
             if (onlySleep && a != kAilmentSleep) continue;
-            if (a == kAilmentDown) {
-                target.hp = 0;
-                if constexpr (requires { target.downImmune; }) {
-                    if (target.downImmune != 1) target.ailments[a] = 1;
-                } else {
-                    target.ailments[a] = 1;
-                }
-                continue;
-            }
-            target.ailments[a] = 1;
-            if (a == kAilmentSilence) t.silenceLanded = 1;
+            LandAilment(t, target, a);
         }
         if (number < 1) number = 1;
         target.hp -= number;
@@ -119,8 +131,7 @@ void ResolveSpell(battle::Draws& draw, MapSceneEntity* map, BattleTurnBlock& t, 
         }
         const battle::AilmentTry tries = battle::AilmentsToTry(attacker.attackMask, defender.weakMask,
                                                                defender.resistMask, defender.immuneMask);
-        const int formation = battle::Clamp(map->formationId, 0, kFormationCount - 1);
-        const bool onlySleep = map->formationFlag[formation] >= 1;
+        const bool onlySleep = OnlySleepLands(map);
         for (int k = 0; k < kAilmentCount; ++k) {
             if ((tries.bits & AilmentMask(k)) == 0) continue;
             int chance = tries.chance;
@@ -128,17 +139,7 @@ void ResolveSpell(battle::Draws& draw, MapSceneEntity* map, BattleTurnBlock& t, 
             if (allTargets && a.downAt40 && k == kAilmentDown && tries.chance == 40) chance = 40;
             if (draw.U(0, 99) >= chance) continue;
             if (onlySleep && k != kAilmentSleep) continue;
-            if (k == kAilmentDown) {
-                target.hp = 0;
-                if constexpr (requires { target.downImmune; }) {
-                    if (target.downImmune != 1) target.ailments[k] = 1;
-                } else {
-                    target.ailments[k] = 1;
-                }
-                continue;
-            }
-            target.ailments[k] = 1;
-            if (k == kAilmentSilence) t.silenceLanded = 1;
+            LandAilment(t, target, k);
         }
         if (number < 1) number = 1;
     }
@@ -277,8 +278,8 @@ int CObjectIcDXBtl21::ApplySpellHit() {
         PartyBattler& c = b->party[m];
         const int s = battle::SlotIndex(t.partySlot);
         const int command = map->battleCommand[m];
-        const bool spell = command == 1 && c.ailments[kAilmentSilence] == 0;
-        if (c.knockedOut != 0 || (!spell && command != 3)) return 0;
+        const bool spell = command == kCommandMagic && c.ailments[kAilmentSilence] == 0;
+        if (c.knockedOut != 0 || (!spell && command != kCommandItem)) return 0;
         const SpellAction a = describe(c.spellId[s], c.itemId[s], spell, false);
         const BattlerAttributes& attacker = b->partyAttributes[m];
         if (c.targetOwnSide[s] == 0) {

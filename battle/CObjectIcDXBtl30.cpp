@@ -5,9 +5,12 @@
 #include "app/Game.h"
 #include "app/System.h"
 #include "battle/BattleRules.h"
+#include "field/SpriteQuad.h"
 #include "media/CSetVerTex.h"
 #include "state/BattleSceneEntity.h"
 #include "state/MapSceneEntity.h"
+
+using enum battle::Command;
 
 namespace {
 
@@ -18,24 +21,6 @@ constexpr int kSpecialFoeSheet = 301;
 constexpr int kHitEffectSheet = 125;
 constexpr uint32_t kFadeStep = 0x11000000;
 constexpr uint32_t kClearWhite = 0x00FFFFFF;
-constexpr int kCommandAttack = 0;
-constexpr int kCommandMagic = 1;
-
-SpriteRequest Quad(int x, int y, int w, int h, int sx, int sy, int sw, int sh, uint32_t argb, int texture) {
-    SpriteRequest r{};
-    r.x = x;
-    r.y = y;
-    r.w = w;
-    r.h = h;
-    r.srcX = sx;
-    r.srcY = sy;
-    r.srcW = sw;
-    r.srcH = sh;
-    r.scaleX = r.scaleY = 1.0f;
-    r.argb = argb;
-    r.texture = texture;
-    return r;
-}
 
 // The animation frame of the action phase.
 int PhaseFrame(int phase) {
@@ -103,8 +88,8 @@ void ClearLastingAilments(int32_t* ailments) {
 SpriteRequest WeaponQuad(battle::WeaponClass kind, int phase, int x, int y, int column, int row,
                          int quarter) {
     const int f = kind == battle::WeaponClass::kAnimated ? PhaseFrame(phase) : 0;
-    SpriteRequest r = Quad(x, y, 96, 240, 32 * (column + f) + QuarterX(quarter), 80 * row + QuarterY(quarter),
-                           32, 80, 0xFFFFFFFF, kWeaponSheet);
+    SpriteRequest r = SpriteQuadRequest(x, y, 96, 240, 32 * (column + f) + QuarterX(quarter),
+                                        80 * row + QuarterY(quarter), 32, 80, 0xFFFFFFFF, kWeaponSheet);
     r.pivotX = 48;
     r.pivotY = 120;
     return r;
@@ -128,9 +113,9 @@ void CObjectIcDXBtl30::DrawMember(int slot) {
     if (m.absent != 0) return;
     const int c = battle::Clamp(pMapScene->roster[slot], 0, kCharacterCount - 1);
     const int w = t.cellW[slot] + 16 * m.knockedOut;
-    SpriteRequest r =
-        Quad(3 * m.poseBase + m.screenX + m.shake + (t.cellW[slot] == 32 ? 48 : 0), m.screenY, 3 * w, 240,
-             t.cellX[slot], t.cellY[slot], w, 80, static_cast<uint32_t>(m.colour), kFirstMemberSheet + c);
+    SpriteRequest r = SpriteQuadRequest(3 * m.poseBase + m.screenX + m.shake + (t.cellW[slot] == 32 ? 48 : 0),
+                                        m.screenY, 3 * w, 240, t.cellX[slot], t.cellY[slot], w, 80,
+                                        static_cast<uint32_t>(m.colour), kFirstMemberSheet + c);
     r.flip = m.flip;
     r.pivotX = 96;
     r.pivotY = 120;
@@ -142,8 +127,8 @@ void CObjectIcDXBtl30::DrawMemberMarker(int slot) {
     const PartyBattler& m = pBattleScene->party[slot];
     if (pMapScene->windowState.menuProgress >= 8 && pMapScene->battleMenuDisplayFlag != 0 &&
         m.targetHighlight == 1) {
-        Queue(Quad(3 * m.poseBase + m.screenX + m.shake + 72, m.screenY, 48, 48, 64, 0, 16, 16,
-                   t.highlightColour, kSystemAtlas));
+        Queue(SpriteQuadRequest(3 * m.poseBase + m.screenX + m.shake + 72, m.screenY, 48, 48, 64, 0, 16, 16,
+                                t.highlightColour, kSystemAtlas));
     }
 }
 
@@ -153,9 +138,9 @@ void CObjectIcDXBtl30::DrawActingMember() {
     const PartyBattler& m = pBattleScene->party[slot];
     if (m.absent != 0) return;
     const int c = battle::Clamp(pMapScene->roster[slot], 0, kCharacterCount - 1);
-    SpriteRequest r = Quad(3 * m.poseBase + m.screenX + m.shake, m.screenY, 192 + 48 * m.knockedOut, 240,
-                           t.cellX[slot], t.cellY[slot], 64 + 16 * m.knockedOut, 80,
-                           static_cast<uint32_t>(m.colour), kFirstMemberSheet + c);
+    SpriteRequest r = SpriteQuadRequest(
+        3 * m.poseBase + m.screenX + m.shake, m.screenY, 192 + 48 * m.knockedOut, 240, t.cellX[slot],
+        t.cellY[slot], 64 + 16 * m.knockedOut, 80, static_cast<uint32_t>(m.colour), kFirstMemberSheet + c);
     r.flip = m.flip;
     r.pivotX = 96;
     r.pivotY = 120;
@@ -167,9 +152,9 @@ void CObjectIcDXBtl30::DrawActingEnemy() {
     const EnemyBattler& e = pBattleScene->enemies[battle::EnemyIndex(t.actorEnemy)];
     if (e.absent != 0) return;
     const int c = battle::Clamp(t.actor, 0, kCombatantCount - 1);
-    SpriteRequest r =
-        Quad(3 * e.column + e.xOffset + e.screenX, e.screenY, 192 + 48 * e.dead, 240, t.cellX[c], t.cellY[c],
-             64 + 16 * e.dead, 80, static_cast<uint32_t>(e.colour), kSpecialFoeSheet);
+    SpriteRequest r = SpriteQuadRequest(3 * e.column + e.xOffset + e.screenX, e.screenY, 192 + 48 * e.dead,
+                                        240, t.cellX[c], t.cellY[c], 64 + 16 * e.dead, 80,
+                                        static_cast<uint32_t>(e.colour), kSpecialFoeSheet);
     r.flip = e.flip;
     r.pivotX = 96;
     r.pivotY = 120;
@@ -258,9 +243,9 @@ void CObjectIcDXBtl30::DrawSpecialFoe(int slot) {
     const int c = battle::Clamp(pMapScene->partyCount + slot, 0, kCombatantCount - 1);
     if (e.absent != 0) return;
     const int w = t.cellW[c] + 16 * e.dead;
-    SpriteRequest r =
-        Quad(3 * e.column + e.xOffset + e.screenX + (t.cellW[c] == 32 ? 48 : 0), e.screenY, 3 * w, 240,
-             t.cellX[c], t.cellY[c], w, 80, static_cast<uint32_t>(e.colour), kSpecialFoeSheet);
+    SpriteRequest r = SpriteQuadRequest(3 * e.column + e.xOffset + e.screenX + (t.cellW[c] == 32 ? 48 : 0),
+                                        e.screenY, 3 * w, 240, t.cellX[c], t.cellY[c], w, 80,
+                                        static_cast<uint32_t>(e.colour), kSpecialFoeSheet);
     r.flip = e.flip;
     r.pivotX = 96;
     r.pivotY = 120;
@@ -273,8 +258,8 @@ void CObjectIcDXBtl30::DrawSpecialFoeMarker(int slot) {
     if (e.absent != 0) return;
     if (pMapScene->windowState.menuProgress >= 8 && pMapScene->battleMenuDisplayFlag != 0 &&
         e.targetHighlight == 1) {
-        SpriteRequest mark = Quad(e.screenX + e.shake + 72, e.screenY + 48, 48, 48, 64, 0, 16, 16,
-                                  t.highlightColour, kSystemAtlas);
+        SpriteRequest mark = SpriteQuadRequest(e.screenX + e.shake + 72, e.screenY + 48, 48, 48, 64, 0, 16,
+                                               16, t.highlightColour, kSystemAtlas);
         mark.flip = e.flip;
         mark.pivotX = 48;
         mark.pivotY = 24;
@@ -369,9 +354,9 @@ void CObjectIcDXBtl30::UpdateAndDraw() {
         if (m.absent != 0) continue;
         const int x = 3 * m.poseBase + m.screenX;
         if (m.knockedOut != 0) {
-            Queue(Quad(x, m.screenY + 204, 240, 48, 0, 48, 80, 16, 0x7FFFFFFF, kSystemAtlas));
+            Queue(SpriteQuadRequest(x, m.screenY + 204, 240, 48, 0, 48, 80, 16, 0x7FFFFFFF, kSystemAtlas));
         } else {
-            Queue(Quad(x, m.screenY + 204, 192, 48, 0, 32, 64, 16, 0x7FFFFFFF, kSystemAtlas));
+            Queue(SpriteQuadRequest(x, m.screenY + 204, 192, 48, 0, 32, 64, 16, 0x7FFFFFFF, kSystemAtlas));
         }
     }
 
@@ -415,8 +400,8 @@ void CObjectIcDXBtl30::UpdateAndDraw() {
     // 10. The marker over the member choosing a command.
     if (map->windowState.menuProgress >= 8 && map->roundActive == 0) {
         const PartyBattler& m = b->party[battle::PartyIndex(t.menuMember)];
-        Queue(Quad(3 * m.poseBase + m.screenX + m.shake + 66, m.screenY, 48, 48, 80, 0, 16, 16,
-                   t.highlightColour, kSystemAtlas));
+        Queue(SpriteQuadRequest(3 * m.poseBase + m.screenX + m.shake + 66, m.screenY, 48, 48, 80, 0, 16, 16,
+                                t.highlightColour, kSystemAtlas));
     }
 
     // 12. Enemy shadows fade with their enemies.
@@ -425,22 +410,23 @@ void CObjectIcDXBtl30::UpdateAndDraw() {
         const uint32_t colour = static_cast<uint32_t>(e.colour) >> 1;
         switch (map->formationSize[formation][i]) {
             case 0:
-                Queue(Quad(e.screenX, e.screenY + 12 + 3 * 64, 192, 48, 0, 32, 64, 16, colour, kSystemAtlas));
+                Queue(SpriteQuadRequest(e.screenX, e.screenY + 12 + 3 * 64, 192, 48, 0, 32, 64, 16, colour,
+                                        kSystemAtlas));
                 break;
             case 1:
-                Queue(
-                    Quad(e.screenX, e.screenY + 12 + 3 * 56, 384, 96, 0, 80, 128, 32, colour, kSystemAtlas));
+                Queue(SpriteQuadRequest(e.screenX, e.screenY + 12 + 3 * 56, 384, 96, 0, 80, 128, 32, colour,
+                                        kSystemAtlas));
                 break;
             case 2:
-                Queue(
-                    Quad(e.screenX, e.screenY + 12 + 3 * 144, 192, 48, 0, 32, 64, 16, colour, kSystemAtlas));
+                Queue(SpriteQuadRequest(e.screenX, e.screenY + 12 + 3 * 144, 192, 48, 0, 32, 64, 16, colour,
+                                        kSystemAtlas));
                 break;
             case 3:
-                Queue(
-                    Quad(e.screenX, e.screenY + 12 + 3 * 136, 384, 96, 0, 80, 128, 32, colour, kSystemAtlas));
+                Queue(SpriteQuadRequest(e.screenX, e.screenY + 12 + 3 * 136, 384, 96, 0, 80, 128, 32, colour,
+                                        kSystemAtlas));
                 break;
             default:
-                Queue(Quad(0, 0, 0, 0, 0, 0, 0, 0, colour, kSystemAtlas));
+                Queue(SpriteQuadRequest(0, 0, 0, 0, 0, 0, 0, 0, colour, kSystemAtlas));
                 break;
         }
     }
@@ -505,17 +491,17 @@ void CObjectIcDXBtl30::UpdateAndDraw() {
             }
             if (flag == 1) qx = qy = 0;
             const int c = battle::Clamp(partyCount + i, 0, kCombatantCount - 1);
-            SpriteRequest r =
-                Quad(e.screenX + e.shake, e.screenY, 3 * cw, 3 * ch, qx + t.cellX[c], qy + t.cellY[c], cw, ch,
-                     static_cast<uint32_t>(e.colour), map->formationTexture[formation][i]);
+            SpriteRequest r = SpriteQuadRequest(
+                e.screenX + e.shake, e.screenY, 3 * cw, 3 * ch, qx + t.cellX[c], qy + t.cellY[c], cw, ch,
+                static_cast<uint32_t>(e.colour), map->formationTexture[formation][i]);
             r.flip = e.flip;
             r.pivotX = 96;
             r.pivotY = 120;
             Queue(r);
             if (map->windowState.menuProgress >= 8 && map->battleMenuDisplayFlag != 0 &&
                 e.targetHighlight == 1) {
-                SpriteRequest mark = Quad(e.screenX + e.shake + 3 * (m - 8), e.screenY + 48, 48, 48, 64, 0,
-                                          16, 16, t.highlightColour, kSystemAtlas);
+                SpriteRequest mark = SpriteQuadRequest(e.screenX + e.shake + 3 * (m - 8), e.screenY + 48, 48,
+                                                       48, 64, 0, 16, 16, t.highlightColour, kSystemAtlas);
                 mark.flip = e.flip;
                 mark.pivotX = 48;
                 mark.pivotY = 24;
@@ -548,10 +534,10 @@ void CObjectIcDXBtl30::DrawHitEffect() {
     const bool atEnemy = m.targetOwnSide[s] == 0;
     const int target = atEnemy ? battle::EnemyIndex(m.enemyTarget[s]) : battle::PartyIndex(m.allyTarget[s]);
     const int c = battle::Clamp(partyCount + target, 0, kCombatantCount - 1);
-    SpriteRequest r =
-        Quad(0, 0, 96, 240,
-             32 * t.hitEffectFrame + 128 * effect.column - 32 + QuarterX(effect.quarter) + t.cellX[c],
-             80 * effect.row + QuarterY(effect.quarter) + t.cellY[c], 32, 80, 0xFFFFFFFF, kHitEffectSheet);
+    SpriteRequest r = SpriteQuadRequest(
+        0, 0, 96, 240,
+        32 * t.hitEffectFrame + 128 * effect.column - 32 + QuarterX(effect.quarter) + t.cellX[c],
+        80 * effect.row + QuarterY(effect.quarter) + t.cellY[c], 32, 80, 0xFFFFFFFF, kHitEffectSheet);
     r.pivotX = 48;
     r.pivotY = 120;
     if (atEnemy) {
@@ -573,12 +559,12 @@ void CObjectIcDXBtl30::DrawHitEffect() {
 }
 
 void CObjectIcDXBtl30::DrawWhiteFlash() {
-    Queue(Quad(0, 0, pSystem->display.screenWidth, pSystem->display.screenHeight, 48, 0, 16, 16, 0xFFFFFFFF,
-               kSystemAtlas));
+    Queue(SpriteQuadRequest(0, 0, pSystem->display.screenWidth, pSystem->display.screenHeight, 48, 0, 16, 16,
+                            0xFFFFFFFF, kSystemAtlas));
 }
 
 void CObjectIcDXBtl30::DrawClearFlash() {
-    Queue(Quad(0, 0, 0, 0, 0, 0, 0, 0, kClearWhite, kSystemAtlas));
+    Queue(SpriteQuadRequest(0, 0, 0, 0, 0, 0, 0, 0, kClearWhite, kSystemAtlas));
 }
 
 void CObjectIcDXBtl30::DrawFlashOverlay() {

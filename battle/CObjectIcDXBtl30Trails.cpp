@@ -15,6 +15,7 @@
 
 namespace {
 
+using enum battle::Command;
 using trails::AngleOp;
 using trails::TrailMode;
 using trails::TrailRow;
@@ -40,8 +41,6 @@ constexpr int kSpreadToOtherSide =
     20;  // a spell of this type also shows on every fit battler of the other side
 constexpr int kEffectAtCentre = 1;
 constexpr int kEffectAtBottom = 2;
-constexpr int kCommandMagic = 1;
-constexpr int kCommandItem = 3;
 constexpr int kBarrierPlanes = 4;
 
 // Spells an enemy casts with its sprites mirrored left-right.

@@ -6,6 +6,7 @@
 #include "app/System.h"
 #include "battle/BattleRules.h"
 #include "field/CMenuIcDX.h"
+#include "field/SpriteQuad.h"
 #include "media/CSetVerTex.h"
 #include "state/BattleSceneEntity.h"
 #include "state/MapSceneEntity.h"
@@ -13,12 +14,13 @@
 uint32_t g_battleNumberColor = 0xFFFFFFFF;
 uint32_t g_drainNumberColor = 0xFF00FF9F;
 
+using enum battle::Command;
+
 namespace {
 
 constexpr int kOutlinedAsciiSheet = 7;
 constexpr int kSystemAtlas = 120;
 constexpr uint32_t kWhite = 0xFFFFFFFF;
-constexpr int kCommandAttack = 0;
 constexpr int kMapScene = 4;
 constexpr uint8_t kFadedOut = 255;
 
@@ -43,6 +45,22 @@ void QueueSprite(const SpriteRequest& r) {
     set.Set(&r);
 }
 
+// The end of a round for one able battler: paralysis wears off at 15 %, and poison takes a sixteenth of the
+// maximum HP, once a round, and keeps the loss to be shown.
+template <typename Battler>
+void WearRoundAilments(battle::Draws& draw, Battler& battler, int actionSlot) {
+    if (!battle::Able(battler)) return;
+    if (battler.ailments[kAilmentParalysis] != 0 && draw.U(0, 99) < 15)
+        battler.ailments[kAilmentParalysis] = 0;
+    if (battler.ailments[kAilmentPoison] != 0 && battler.poisonedThisRound == 0) {
+        battler.allTargets[actionSlot] = 1;
+        const int d = battler.maxHp / 16;
+        battler.hp = battler.hp - d < 0 ? 0 : battler.hp - d;
+        battler.poisonShown = d;
+        battler.poisonedThisRound = 1;
+    }
+}
+
 }  // namespace
 
 CObjectIcDXBtl40::CObjectIcDXBtl40()
@@ -53,19 +71,8 @@ CObjectIcDXBtl40::~CObjectIcDXBtl40() = default;
 void CObjectIcDXBtl40::DrawText9(const char16_t* text, int x, int y, uint32_t colour) {
     for (int k = 0; k < 9 && text[k] != 0; ++k) {
         const int c = text[k] & 0xFF;
-        SpriteRequest r{};
-        r.x = x + 20 * k;
-        r.y = y;
-        r.w = 32;
-        r.h = 64;
-        r.srcX = (c & 15) * 16;
-        r.srcY = (c >> 4) * 32;
-        r.srcW = 16;
-        r.srcH = 32;
-        r.scaleX = r.scaleY = 1.0f;
-        r.argb = colour;
-        r.texture = kOutlinedAsciiSheet;
-        QueueSprite(r);
+        QueueSprite(SpriteQuadRequest(x + 20 * k, y, 32, 64, (c & 15) * 16, (c >> 4) * 32, 16, 32, colour,
+                                      kOutlinedAsciiSheet));
     }
 }
 
@@ -141,25 +148,31 @@ void CObjectIcDXBtl40::DrawActionResults() {
     if (map->roundActive != 1 || t.roundOver != 0 || t.phase < 6 || t.phase > 11 || t.resultFrames > 17)
         return;
     if (DrawSpellResults()) return;
+    // A blow that landed shows its number, the one kept in slot 0 of the struck side, over the one it struck;
+    // any other blow shows the miss.
+    auto blowOverEnemy = [&](int e, int actSucceeded) {
+        if (actSucceeded == 1 && b->enemies[e].hitTaken == 1) {
+            DrawNumberOverEnemy(e, b->enemies[0].shownNumber, g_battleNumberColor);
+        } else {
+            DrawWordOverEnemy(e, kMiss, g_battleNumberColor);
+        }
+    };
+    auto blowOverMember = [&](int j, int actSucceeded) {
+        if (actSucceeded == 1 && b->party[j].hitTaken == 1) {
+            DrawNumberOverMember(j, b->party[0].shownNumber, g_battleNumberColor);
+        } else {
+            DrawWordOverMember(j, kMiss, g_battleNumberColor);
+        }
+    };
     if (t.actor < partyCount) {
         const PartyBattler& m = actingMember;
         const int s = slot;
         if (m.knockedOut != 0 || map->battleCommand[battle::PartyIndex(t.actor)] != kCommandAttack) return;
         MovePopupRise(t.phase);
         if (m.targetOwnSide[s] == 0) {
-            const int e = battle::EnemyIndex(m.enemyTarget[s]);
-            if (m.actSucceeded == 1 && b->enemies[e].hitTaken == 1) {
-                DrawNumberOverEnemy(e, b->enemies[0].shownNumber, g_battleNumberColor);
-            } else {
-                DrawWordOverEnemy(e, kMiss, g_battleNumberColor);
-            }
+            blowOverEnemy(battle::EnemyIndex(m.enemyTarget[s]), m.actSucceeded);
         } else {
-            const int j = battle::PartyIndex(m.allyTarget[s]);
-            if (m.actSucceeded == 1 && b->party[j].hitTaken == 1) {
-                DrawNumberOverMember(j, b->party[0].shownNumber, g_battleNumberColor);
-            } else {
-                DrawWordOverMember(j, kMiss, g_battleNumberColor);
-            }
+            blowOverMember(battle::PartyIndex(m.allyTarget[s]), m.actSucceeded);
         }
         return;
     }
@@ -170,19 +183,9 @@ void CObjectIcDXBtl40::DrawActionResults() {
     if (foe.actAttack[s] == 1) {
         MovePopupRise(t.phase);
         if (foe.targetSide[s] == 0) {
-            const int j = battle::PartyIndex(foe.partyTarget[s]);
-            if (foe.actSucceeded == 1 && b->party[j].hitTaken == 1) {
-                DrawNumberOverMember(j, b->party[0].shownNumber, g_battleNumberColor);
-            } else {
-                DrawWordOverMember(j, kMiss, g_battleNumberColor);
-            }
+            blowOverMember(battle::PartyIndex(foe.partyTarget[s]), foe.actSucceeded);
         } else {
-            const int k = battle::EnemyIndex(foe.enemyTarget[s]);
-            if (foe.actSucceeded == 1 && b->enemies[k].hitTaken == 1) {
-                DrawNumberOverEnemy(k, b->enemies[0].shownNumber, g_battleNumberColor);
-            } else {
-                DrawWordOverEnemy(k, kMiss, g_battleNumberColor);
-            }
+            blowOverEnemy(battle::EnemyIndex(foe.enemyTarget[s]), foe.actSucceeded);
         }
         return;
     }
@@ -254,10 +257,11 @@ bool CObjectIcDXBtl40::DrawSpellResults() {
     bool allTargets = false;
     if (memberActs) {
         const int command = map->battleCommand[battle::PartyIndex(t.actor)];
-        const bool spell = command == 1 && (member.ailments[kAilmentSilence] == 0 || t.silenceLanded == 1);
-        if (member.knockedOut != 0 || (!spell && command != 3)) return false;
-        spellId = command == 1 ? member.spellId[s] : 0;
-        itemId = command == 3 ? member.itemId[s] : 0;
+        const bool spell =
+            command == kCommandMagic && (member.ailments[kAilmentSilence] == 0 || t.silenceLanded == 1);
+        if (member.knockedOut != 0 || (!spell && command != kCommandItem)) return false;
+        spellId = command == kCommandMagic ? member.spellId[s] : 0;
+        itemId = command == kCommandItem ? member.itemId[s] : 0;
         actSucceeded = member.actSucceeded;
         atOwnSide = member.targetOwnSide[s] != 0;
         allTargets = member.allTargets[s] != 0;
@@ -407,30 +411,9 @@ void CObjectIcDXBtl40::UpdateRoundEnd() {
     }
 
     // 2., 3. Paralysis may wear off; poison bites once a round.
-    for (int j = 0; j < partyCount; ++j) {
-        PartyBattler& m = b->party[j];
-        if (!battle::Able(m)) continue;
-        if (m.ailments[kAilmentParalysis] != 0 && draw.U(0, 99) < 15) m.ailments[kAilmentParalysis] = 0;
-        if (m.ailments[kAilmentPoison] != 0 && m.poisonedThisRound == 0) {
-            m.allTargets[battle::SlotIndex(t.partySlot)] = 1;
-            const int d = m.maxHp / 16;
-            m.hp = m.hp - d < 0 ? 0 : m.hp - d;
-            m.poisonShown = d;
-            m.poisonedThisRound = 1;
-        }
-    }
-    for (int e = 0; e < enemySlots; ++e) {
-        EnemyBattler& foe = b->enemies[e];
-        if (!battle::Able(foe)) continue;
-        if (foe.ailments[kAilmentParalysis] != 0 && draw.U(0, 99) < 15) foe.ailments[kAilmentParalysis] = 0;
-        if (foe.ailments[kAilmentPoison] != 0 && foe.poisonedThisRound == 0) {
-            foe.allTargets[battle::SlotIndex(t.enemySlot)] = 1;
-            const int d = foe.maxHp / 16;
-            foe.hp = foe.hp - d < 0 ? 0 : foe.hp - d;
-            foe.poisonShown = d;
-            foe.poisonedThisRound = 1;
-        }
-    }
+    for (int j = 0; j < partyCount; ++j) WearRoundAilments(draw, b->party[j], battle::SlotIndex(t.partySlot));
+    for (int e = 0; e < enemySlots; ++e)
+        WearRoundAilments(draw, b->enemies[e], battle::SlotIndex(t.enemySlot));
 
     // 4. Steps of 8 frames.
     if (++t.roundEndFrame >= 8) {
@@ -714,19 +697,8 @@ int CObjectIcDXBtl40::DrawAilmentIcons() {
         if (m.absent != 0) continue;
         for (int a = kAilmentPoison; a <= kAilmentSilence; ++a) {
             if (m.ailments[a] == 0) continue;
-            SpriteRequest r{};
-            r.x = 1104 + 28 * a;
-            r.y = areaHeight - 136 + 25 * i;
-            r.w = 32;
-            r.h = 32;
-            r.srcX = 96 + 16 * a;
-            r.srcY = 0;
-            r.srcW = 16;
-            r.srcH = 16;
-            r.scaleX = r.scaleY = 1.0f;
-            r.argb = kWhite;
-            r.texture = kSystemAtlas;
-            QueueSprite(r);
+            QueueSprite(SpriteQuadRequest(1104 + 28 * a, areaHeight - 136 + 25 * i, 32, 32, 96 + 16 * a, 0,
+                                          16, 16, kWhite, kSystemAtlas));
         }
     }
     return 1;

@@ -1,4 +1,5 @@
 #include <array>
+#include <cstddef>
 #include <utility>
 
 #include "app/System.h"
@@ -10,17 +11,10 @@
 using battle::Able;
 using battle::CanAct;
 using battle::Draws;
+using enum battle::Command;
 using battle::WeaponClass;
 
 namespace {
-
-constexpr int kCommandAttack = 0;
-constexpr int kCommandMagic = 1;
-constexpr int kCommandGuard = 2;
-constexpr int kCommandItem = 3;
-constexpr int kCommandRow = 4;
-constexpr int kCommandEscape = 5;
-constexpr int kCommandNone = 6;
 
 constexpr int kLastPhase = 12;
 constexpr int kWalkSteps = 48;
@@ -37,6 +31,23 @@ int ChooseActionEntry(Draws& draw, const MonsterActionRecord& r) {
         rest -= r.entries[k].percent;
     }
     return 7;
+}
+
+// How many of the first `count` battlers are able, and their slots in order.
+template <std::size_t N, class Battler>
+std::pair<int, std::array<int, N>> AbleSlots(const Battler* battlers, int count) {
+    std::array<int, N> list{};
+    int n = 0;
+    for (int i = 0; i < count; ++i) {
+        if (Able(battlers[i])) list[n++] = i;
+    }
+    return {n, list};
+}
+
+// Aims at one of the able slots, drawn at random; with none able the aim stays as it was.
+template <std::size_t N>
+void AimAtAble(Draws& draw, const std::pair<int, std::array<int, N>>& able, int32_t& target) {
+    if (able.first > 0) target = able.second[draw.U(0, able.first - 1)];
 }
 
 void SetCell(BattleTurnBlock& t, int combatant, int w, int x, int y) {
@@ -126,22 +137,8 @@ void CObjectIcDXBtl::UpdateTurn() {
     const int partySlot = battle::SlotIndex(t.partySlot);
     const int enemySlot = battle::SlotIndex(t.enemySlot);
 
-    auto ableParty = [&]() {
-        std::array<int, battle::kPartySlots> list{};
-        int n = 0;
-        for (int i = 0; i < partyCount; ++i) {
-            if (Able(party[i])) list[n++] = i;
-        }
-        return std::pair<int, std::array<int, battle::kPartySlots>>{n, list};
-    };
-    auto ableEnemies = [&]() {
-        std::array<int, battle::kEnemySlots> list{};
-        int n = 0;
-        for (int i = 0; i < enemySlots; ++i) {
-            if (Able(enemies[i])) list[n++] = i;
-        }
-        return std::pair<int, std::array<int, battle::kEnemySlots>>{n, list};
-    };
+    auto ableParty = [&]() { return AbleSlots<battle::kPartySlots>(party, partyCount); };
+    auto ableEnemies = [&]() { return AbleSlots<battle::kEnemySlots>(enemies, enemySlots); };
     auto planEnemy = [&](int e) {
         EnemyBattler& enemy = enemies[e];
         for (int slot = 0; slot <= enemy.extraActions && slot < kActionSlotCount; ++slot) {
@@ -185,9 +182,8 @@ void CObjectIcDXBtl::UpdateTurn() {
         const auto foes = ableEnemies();
         for (int e = 0; e < enemySlots; ++e) {
             for (int slot = 0; slot <= enemies[e].extraActions && slot < kActionSlotCount; ++slot) {
-                if (members.first > 0)
-                    enemies[e].partyTarget[slot] = members.second[draw.U(0, members.first - 1)];
-                if (foes.first > 0) enemies[e].enemyTarget[slot] = foes.second[draw.U(0, foes.first - 1)];
+                AimAtAble(draw, members, enemies[e].partyTarget[slot]);
+                AimAtAble(draw, foes, enemies[e].enemyTarget[slot]);
             }
         }
     }
@@ -260,24 +256,20 @@ void CObjectIcDXBtl::UpdateTurn() {
                 command = member.escaped != 0 ? kCommandNone : kCommandEscape;
             }
             if (draw.U(0, 99) < 33) {
-                const auto foes = ableEnemies();
-                if (foes.first > 0) member.enemyTarget[s] = foes.second[draw.U(0, foes.first - 1)];
+                AimAtAble(draw, ableEnemies(), member.enemyTarget[s]);
             } else {
                 member.targetOwnSide[s] = member.targetOwnSide[s] != 0 ? 0 : 1;
-                const auto members = ableParty();
-                if (members.first > 0) member.allyTarget[s] = members.second[draw.U(0, members.first - 1)];
+                AimAtAble(draw, ableParty(), member.allyTarget[s]);
             }
         }
         if (!memberActs && enemy.ailments[kAilmentConfusion] != 0) {
             planEnemy(t.actorEnemy);
             const int s = enemySlot;
             if (draw.U(0, 99) < 33) {
-                const auto members = ableParty();
-                if (members.first > 0) enemy.partyTarget[s] = members.second[draw.U(0, members.first - 1)];
+                AimAtAble(draw, ableParty(), enemy.partyTarget[s]);
             } else {
                 enemy.targetSide[s] = enemy.targetSide[s] != 0 ? 0 : 1;
-                const auto foes = ableEnemies();
-                if (foes.first > 0) enemy.enemyTarget[s] = foes.second[draw.U(0, foes.first - 1)];
+                AimAtAble(draw, ableEnemies(), enemy.enemyTarget[s]);
             }
         }
         if (memberActs) {

@@ -8,6 +8,7 @@
 #include "battle/CObjectIcDXBtl30.h"
 #include "battle/CObjectIcDXBtl40.h"
 #include "field/CObjectIcDX.h"
+#include "field/SpriteQuad.h"
 #include "media/CDx_Gr.h"
 #include "media/SpriteRequest.h"
 #include "state/MapSceneEntity.h"
@@ -19,16 +20,8 @@ constexpr int kBackdropGroups = 16;
 
 // The backdrop is 8 pixels wider than the screen on each side and 48 taller; the rest is clipped.
 int DrawBattleBackdrop(int group) {
-    SpriteRequest r{};
-    r.x = -8;
-    r.y = 0;
-    r.w = 1296;
-    r.h = 768;
-    r.srcW = 432;
-    r.srcH = 256;
-    r.scaleX = r.scaleY = 1.0f;
-    r.argb = 0xFFFFFFFF;
-    r.texture = group >= 0 && group < kBackdropGroups ? kFirstBackdropSlot + group : kFirstBackdropSlot;
+    const int slot = group >= 0 && group < kBackdropGroups ? kFirstBackdropSlot + group : kFirstBackdropSlot;
+    const SpriteRequest r = SpriteQuadRequest(-8, 0, 1296, 768, 0, 0, 432, 256, 0xFFFFFFFF, slot);
     return g_pGame->pRenderer->QueueSprite(&r);
 }
 
@@ -56,8 +49,6 @@ int Game::RunBattleScene() {
     battlers.DrawFlashOverlay();
     UpdateScreenFade();
     UpdateBgmFade();
-    overlays.DrawFade();
-    overlays.DrawBorders();
-    overlays.DrawDebugValues();
+    overlays.DrawOverlays();
     return 1;
 }

@@ -2,6 +2,7 @@
 
 #include "app/Game.h"
 #include "app/System.h"
+#include "field/SpriteQuad.h"
 #include "media/CSetVerTex.h"
 #include "state/MapSceneEntity.h"
 
@@ -78,19 +79,9 @@ void CBGIcDX::DrawMapLayers(int pass) {
                     if (style.animated) {
                         value += value < 2048 ? g_tileAnimSlow / 12 : g_tileAnimFast / 12;
                     }
-                    SpriteRequest r{};
-                    r.x = x0 - sx + 16;
-                    r.y = y0 - sy;
-                    r.w = kCell;
-                    r.h = kCell;
-                    r.srcX = (value & 0xFF) * 16;
-                    r.srcY = (value >> 8) * 16;
-                    r.srcW = 16;
-                    r.srcH = 16;
-                    r.scaleX = 1.0f;
-                    r.scaleY = 1.0f;
-                    r.argb = style.colour;
-                    r.texture = style.texture;
+                    const SpriteRequest r =
+                        SpriteQuadRequest(x0 - sx + 16, y0 - sy, kCell, kCell, (value & 0xFF) * 16,
+                                          (value >> 8) * 16, 16, 16, style.colour, style.texture);
                     sprites.Set(&r);
                 }
             }

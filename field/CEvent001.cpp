@@ -6,6 +6,7 @@
 #include "app/System.h"
 #include "field/CEvent001Tables.h"
 #include "field/CMenuIcDX.h"
+#include "field/LeaveCurrentMap.h"
 #include "media/CXa2.h"
 #include "state/CLoadFile.h"
 #include "state/MapSceneEntity.h"
@@ -87,9 +88,13 @@ bool LatchFirstRow(EventLatch& latch, std::span<const Row> rows, int firstStage,
     return false;
 }
 
-void WindowTalk(int message, int pages, int withChoice, int handOver) {
-    CMenuIcDX menu;
-    menu.UpdateEventTalk(message, pages, withChoice, handOver);
+// The answer to a question has been read: the talk and the member list close and the cursors go home.
+void CloseAnswerWindows(WindowState& ws) {
+    ws.messageState = 0;
+    ws.menuState = 0;
+    ws.menuCursor = 0;
+    ws.memberCursor = 0;
+    ws.memberState = 0;
 }
 
 }  // namespace
@@ -118,12 +123,7 @@ void CEvent001::StartEventBattle(int kind, int /*unused*/, int formation) {
 }
 
 int CEvent001::LeaveMap() {
-    pMapScene->objectsResetPending = 1;
-    pMapScene->mapChanged = 1;
-    CLoadFile loader;
-    loader.pSystem = pSystem;
-    loader.pMapScene = pMapScene;
-    loader.FreeMapData();
+    LeaveCurrentMap(pMapScene, pSystem);
     return 1;
 }
 
@@ -437,11 +437,7 @@ void CEvent001::UpdateInn(int /*price*/) {
         case kInnAnswering:
             StartTalk(g_events.innAnswer, 1, 0, 0);
             if (ws.messageState != 16) return;
-            ws.messageState = 0;
-            ws.menuState = 0;
-            ws.menuCursor = 0;
-            ws.memberCursor = 0;
-            ws.memberState = 0;
+            CloseAnswerWindows(ws);
             if (g_events.innPaid == 1) {
                 header.fadeOutOn = 1;
                 header.fadeInOn = 0;
@@ -490,7 +486,7 @@ void CEvent001::UpdatePartyJoining() {
     }
     switch (joining.stage) {
         case kJoinAsking:
-            WindowTalk(kJoinQuestion, kJoinQuestionPages, 1, 0);
+            StartTalk(kJoinQuestion, kJoinQuestionPages, 1, 0);
             if (ws.messageState != 16) return;
             g_events.joinAnswer = map->choiceResult;
             if (g_events.joinAnswer == 1) {
@@ -505,13 +501,9 @@ void CEvent001::UpdatePartyJoining() {
             joining.stage = kJoinAnswering;
             return;
         case kJoinAnswering:
-            WindowTalk(g_events.joinAnswer == 1 ? kJoinAccepted : kJoinDeclined, 1, 0, 0);
+            StartTalk(g_events.joinAnswer == 1 ? kJoinAccepted : kJoinDeclined, 1, 0, 0);
             if (ws.messageState != 16) return;
-            ws.messageState = 0;
-            ws.menuState = 0;
-            ws.menuCursor = 0;
-            ws.memberCursor = 0;
-            ws.memberState = 0;
+            CloseAnswerWindows(ws);
             if (g_events.joinAnswer == 1) {
                 map->EventVariables[kJoinedVariable] = 1;
                 map->playerControl = 1;
@@ -604,7 +596,7 @@ void CEvent001::UpdateEnding() {
         ending = {1, 0, 0, 0};
     }
     OpenTalk(ending.window, false);
-    WindowTalk(kEndingMessage, 1, 0, 1);
+    StartTalk(kEndingMessage, 1, 0, 1);
     if (map->windowState.messageState != 8) return;
     map->mapHeader.fadeOutOn = 1;
     map->mapHeader.fadeInOn = 0;

@@ -8,7 +8,6 @@
 #include "media/CDx_Gr.h"
 #include "media/CFontDX.h"
 #include "media/CXa2.h"
-#include "media/GlyphIndex.h"
 #include "state/MapSceneEntity.h"
 
 int32_t g_talkPageClock = 0;
@@ -25,12 +24,9 @@ constexpr int kRecordTextStart = 6;
 constexpr int kRecordTextLength = 800 - kRecordTextStart;
 constexpr int kPageLines = 5;
 
-constexpr uint32_t kWhite = 0xFFFFFFFF;
 constexpr uint32_t kCyan = 0xFF00FFFF;  // the first line of a talk names the speaker
 
 constexpr int kSystemTextPageMarker = 12;
-constexpr int kSystemTextAnswer0 = 15;
-constexpr int kSystemTextAnswer1 = 16;
 
 constexpr int kTalkTextRecords = 2048;
 constexpr int kItemTextRecords = 305;
@@ -65,11 +61,7 @@ CMenuIcDX::CMenuIcDX()
 CMenuIcDX::~CMenuIcDX() = default;
 
 int CMenuIcDX::GetGlyphCell(GlyphCell* cell) {
-    const GlyphPlace place = GlyphPlaceOf(static_cast<char16_t>(cell->code));
-    cell->srcX = place.x;
-    cell->srcY = place.y;
-    cell->slot = place.slot;
-    return 1;
+    return LookUpGlyph(cell);
 }
 
 void CMenuIcDX::ResetMessageText() {
@@ -323,8 +315,8 @@ void CMenuIcDX::UpdateChoiceWindow() {
 
     if (talkOpen && (ws.memberState == window::kOpened || ws.memberState == window::kActive) &&
         m.pageComplete == 1) {
-        DrawSystemText(kSystemTextAnswer0, 855, areaHeight - 220, 25, 25);
-        DrawSystemText(kSystemTextAnswer1, 855, areaHeight - 200, 25, 25);
+        DrawSystemText(kSystemTextNo, 855, areaHeight - 220, 25, 25);
+        DrawSystemText(kSystemTextYes, 855, areaHeight - 200, 25, 25);
     }
 }
 

@@ -95,6 +95,9 @@ public:
     void DrawSystemLine(int line, int x, int y, uint32_t colour = 0xFFFFFFFF);
     // The 16 x 16 icon of an item by its type and icon kind.
     void DrawItemIcon(int itemId, int x, int y, uint32_t colour);
+    // An entry of an item list: the icon, and the name 20 px to its right with its top at (x + 20, y);
+    // the icon stands 3 px lower than the name.
+    void DrawItemEntry(int itemId, int x, int y, uint32_t colour = 0xFFFFFFFF);
 
 private:
     // Pages of the field menu.

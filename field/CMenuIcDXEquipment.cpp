@@ -11,11 +11,7 @@ namespace {
 
 using namespace menurules;
 
-constexpr int kIconTexture = 120;
 constexpr int kFixedWeaponCharacter = 6;  // this character's weapon never changes
-constexpr uint32_t kWhite = 0xFFFFFFFF;
-constexpr uint32_t kGrey = 0xFF9F9F9F;
-constexpr uint32_t kTransparent = 0x00FFFFFF;
 
 // Slot 0 the weapon, 1..4 the armour pieces; the item type each accepts is 14 + slot.
 int32_t& SlotItem(CharacterRecord& c, int slot) {
@@ -74,8 +70,7 @@ void CMenuIcDX::DrawEquipmentPageTexts() {
     for (int line = 56; line <= 60; ++line) DrawSystemLine(line, 850, 16 + 40 * (line - 56));
     for (int k = 0; k < 5; ++k) {
         const int itemId = SlotItem(ch, k);
-        DrawItemIcon(itemId, 894, 39 + 40 * k, kWhite);
-        DrawGlyphText(LineText(map->ItemNames, itemId), LineLength(map->ItemNames, itemId), 914, 36 + 40 * k);
+        DrawItemEntry(itemId, 894, 36 + 40 * k, kWhite);
     }
     char text[128];
     std::snprintf(text, sizeof text, "Level   %8d", ch.level);
@@ -106,27 +101,17 @@ void CMenuIcDX::DrawEquipmentPageTexts() {
             QueueQuad(358 + 28 * k, 198, 32, 32, 96 + 16 * k, 0, 16, 16, kWhite, kIconTexture);
     }
 
-    const int scroll = map->itemListScroll;
-    int shown = map->inventoryCount - scroll;
-    if (shown > 57) shown = 57;
-    for (int k = 0; k < shown; ++k) {
-        const int e = scroll + k;
-        if (!InRange(e, 0, kInventoryCapacity - 1)) break;
-        const int column = k % 3;
-        const int row = k / 3;
-        const int itemId = map->InventoryList[e].itemId;
-        const int quantity = map->inventoryQuantity[e];
+    ForEachListedItem(*map, 57, [&](const ListedItem& entry) {
+        const int itemId = entry.itemId;
         const bool barred = InRange(itemId, 0, kItemCount - 1) && map->items[itemId].cannotEquip[c] != 0;
-        const uint32_t colour = quantity == 0 ? kTransparent : (barred ? kGrey : kWhite);
-        DrawItemIcon(itemId, 318 + 288 * column, 325 + 20 * row, colour);
-        DrawGlyphText(LineText(map->ItemNames, itemId), LineLength(map->ItemNames, itemId),
-                      338 + 288 * column, 322 + 20 * row, colour);
+        const uint32_t colour = entry.quantity == 0 ? kTransparent : (barred ? kGrey : kWhite);
+        DrawItemEntry(itemId, 318 + 288 * entry.column, 322 + 20 * entry.row, colour);
         if (itemId > 299) {
             std::snprintf(text, sizeof text, "  ");
         } else {
-            std::snprintf(text, sizeof text, "%2d", quantity);
+            std::snprintf(text, sizeof text, "%2d", entry.quantity);
         }
-        DrawAsciiText(text, 2, 554 + 288 * column, 322 + 20 * row, barred ? kGrey : kWhite);
-    }
+        DrawAsciiText(text, 2, 554 + 288 * entry.column, 322 + 20 * entry.row, barred ? kGrey : kWhite);
+    });
     DrawHelpText(1, 0, 0);
 }

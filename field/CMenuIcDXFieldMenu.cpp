@@ -4,11 +4,11 @@
 #include "app/System.h"
 #include "field/CMenuIcDX.h"
 #include "field/CMenuIcDXRules.h"
+#include "field/LeaveCurrentMap.h"
 #include "field/WindowStateMachine.h"
 #include "media/CReSur.h"
 #include "media/CXa2.h"
 #include "state/BattleSceneEntity.h"
-#include "state/CLoadFile.h"
 #include "state/MapSceneEntity.h"
 
 int32_t g_quitToTitle = 0;
@@ -17,15 +17,7 @@ namespace {
 
 using namespace menurules;
 
-constexpr int kAsciiSheetTexture = 6;
-constexpr int kIconTexture = 120;
-constexpr int kPortraitTexture = 131;
-constexpr uint8_t kFadedOut = 255;
-constexpr int kTitleScene = 1;
-
 constexpr int kSystemTextGold = 11;
-constexpr int kSystemTextNo = 15;
-constexpr int kSystemTextYes = 16;
 constexpr int kSystemTextUse = 21;
 
 }  // namespace
@@ -39,12 +31,7 @@ void MarkConfirmPress(InputState& input) {
 }
 
 void CMenuIcDX::DrawGlyphText(const char16_t* text, int length, int x, int y, uint32_t colour) {
-    for (int i = 0; i < length; ++i) {
-        GlyphCell cell{};
-        cell.code = text[i];
-        GetGlyphCell(&cell);
-        QueueQuad(x + 20 * i, y, 25, 25, cell.srcX, cell.srcY, 25, 25, colour, cell.slot);
-    }
+    QueueGlyphText(text, length, x, y, colour);
 }
 
 void CMenuIcDX::DrawAsciiText(const char* text, int count, int x, int y, uint32_t colour) {
@@ -56,6 +43,12 @@ void CMenuIcDX::DrawAsciiText(const char* text, int count, int x, int y, uint32_
 
 void CMenuIcDX::DrawSystemLine(int line, int x, int y, uint32_t colour) {
     DrawGlyphText(LineText(pMapScene->SystemTexts, line), LineLength(pMapScene->SystemTexts, line), x, y,
+                  colour);
+}
+
+void CMenuIcDX::DrawItemEntry(int itemId, int x, int y, uint32_t colour) {
+    DrawItemIcon(itemId, x, y + 3, colour);
+    DrawGlyphText(LineText(pMapScene->ItemNames, itemId), LineLength(pMapScene->ItemNames, itemId), x + 20, y,
                   colour);
 }
 
@@ -166,13 +159,10 @@ void CMenuIcDX::DrawPageWindows() {
     const int c = InRange(member, 0, kPartySlotCount - 1) ? pMapScene->roster[member] : -1;
     const bool present = InRange(c, 0, kCharacterCount - 1) && pMapScene->characterAbsent[c] == 0;
     switch (ws.menuCursor) {
-        case kCommandItems:
-            DrawWindowGrow(304, 0, 879, 76, p);
-            DrawWindowGrow(304, 76, 879, 604, p);
-            DrawCursor(312 + 288 * ws.listColumn, 86 + 20 * ws.listRow, 272, 20, p);
-            break;
         case kCommandMagic:
             if (!present) break;
+            [[fallthrough]];  // the spell list of a present member has the item list's windows
+        case kCommandItems:
             DrawWindowGrow(304, 0, 879, 76, p);
             DrawWindowGrow(304, 76, 879, 604, p);
             DrawCursor(312 + 288 * ws.listColumn, 86 + 20 * ws.listRow, 272, 20, p);
@@ -355,12 +345,7 @@ void CMenuIcDX::RunQuitPath() {
         header.fadeInOn = 0;
     }
     if (header.fadeLevel != kFadedOut || g_quitToTitle != 1) return;
-    map->objectsResetPending = 1;
-    map->mapChanged = 1;
-    CLoadFile loader;
-    loader.pMapScene = map;
-    loader.pSystem = pSystem;
-    loader.FreeMapData();
+    LeaveCurrentMap(map, pSystem);
     RuntimeState* runtime = pSystem->GetRuntimeState();
     runtime->bgmTrack = 0;
     runtime->bgmRestartPending = 0;

@@ -13,9 +13,6 @@ namespace {
 
 using namespace menurules;
 
-constexpr int kAilmentStone = 4;
-constexpr int kAilmentSilence = 5;
-
 // Set A: the command cursor, the member cursor and every left/right move; set B: every up/down move
 // inside a page.
 window::RepeatPhase g_phaseA;

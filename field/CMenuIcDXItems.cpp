@@ -18,10 +18,6 @@ using namespace menurules;
 constexpr int kSeItem = 15;
 constexpr int kUndiscardable = 2;
 constexpr int kUsedUp = 1;
-constexpr uint32_t kWhite = 0xFFFFFFFF;
-constexpr uint32_t kTransparent = 0x00FFFFFF;
-
-enum Ailment { kPoison = 0, kParalysis, kSleep, kConfusion, kStone, kSilence, kDown, kAilmentCount };
 
 void ClearAilments(CharacterRecord& c) {
     for (int32_t& a : c.ailments) a = 0;
@@ -53,17 +49,18 @@ bool UseOnMember(int type, int amount, CharacterRecord& c) {
         case 7:
         case 9:
         case 10: {
-            const int ailment = type == 5   ? kPoison
-                                : type == 6 ? kSleep
-                                : type == 7 ? kParalysis
-                                : type == 9 ? kConfusion
-                                            : kSilence;
+            const int ailment = type == 5   ? kAilmentPoison
+                                : type == 6 ? kAilmentSleep
+                                : type == 7 ? kAilmentParalysis
+                                : type == 9 ? kAilmentConfusion
+                                            : kAilmentSilence;
             if (!Able(c) || c.ailments[ailment] == 0) return false;
             c.ailments[ailment] = 0;
             return true;
         }
         case 11: {
-            const int cured[5] = {kPoison, kSleep, kParalysis, kConfusion, kSilence};
+            const int cured[5] = {kAilmentPoison, kAilmentSleep, kAilmentParalysis, kAilmentConfusion,
+                                  kAilmentSilence};
             bool any = false;
             for (int a : cured) any = any || c.ailments[a] != 0;
             if (!Able(c) || !any) return false;
@@ -240,28 +237,16 @@ void CMenuIcDX::UseItem() {
 }
 
 void CMenuIcDX::DrawItemsPageTexts() {
-    MapSceneEntity* map = pMapScene;
-    const int scroll = map->itemListScroll;
-    int shown = map->inventoryCount - scroll;
-    if (shown > 87) shown = 87;
-    for (int k = 0; k < shown; ++k) {
-        const int e = scroll + k;
-        if (!InRange(e, 0, kInventoryCapacity - 1)) break;
-        const int column = k % 3;
-        const int row = k / 3;
-        const int itemId = map->InventoryList[e].itemId;
-        const int quantity = map->inventoryQuantity[e];
-        const uint32_t colour = quantity == 0 ? kTransparent : kWhite;
-        DrawItemIcon(itemId, 318 + 288 * column, 87 + 20 * row, colour);
-        DrawGlyphText(LineText(map->ItemNames, itemId), LineLength(map->ItemNames, itemId),
-                      338 + 288 * column, 84 + 20 * row, colour);
+    ForEachListedItem(*pMapScene, 87, [&](const ListedItem& entry) {
+        const uint32_t colour = entry.quantity == 0 ? kTransparent : kWhite;
+        DrawItemEntry(entry.itemId, 318 + 288 * entry.column, 84 + 20 * entry.row, colour);
         char text[128];
-        if (quantity == 0 || itemId > 299) {
+        if (entry.quantity == 0 || entry.itemId > 299) {
             std::snprintf(text, sizeof text, "  ");
         } else {
-            std::snprintf(text, sizeof text, "%2d", quantity);
+            std::snprintf(text, sizeof text, "%2d", entry.quantity);
         }
-        DrawAsciiText(text, 2, 554 + 288 * column, 83 + 20 * row);
-    }
+        DrawAsciiText(text, 2, 554 + 288 * entry.column, 83 + 20 * entry.row);
+    });
     DrawHelpText(0, 0, 0);
 }

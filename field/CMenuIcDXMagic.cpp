@@ -5,9 +5,9 @@
 #include "app/System.h"
 #include "field/CMenuIcDX.h"
 #include "field/CMenuIcDXRules.h"
+#include "field/LeaveCurrentMap.h"
 #include "field/WindowStateMachine.h"
 #include "media/CXa2.h"
-#include "state/CLoadFile.h"
 #include "state/MapSceneEntity.h"
 
 int32_t g_returnSpellPending = 0;
@@ -16,12 +16,8 @@ namespace {
 
 using namespace menurules;
 
-constexpr int kIconTexture = 120;
 constexpr int kSeHeal = 14;
 constexpr int kSeCure = 16;
-constexpr uint32_t kWhite = 0xFFFFFFFF;
-constexpr uint32_t kGrey = 0xFF9F9F9F;
-constexpr uint8_t kFadedOut = 255;
 
 // The return spell takes the party to the start of the starting map.
 constexpr int kReturnSpellType = 27;
@@ -29,8 +25,6 @@ constexpr int kReturnMap = 901;
 constexpr int kReturnX = 2208;
 constexpr int kReturnY = 2736;
 constexpr int kFacingDown = 10;
-
-enum Ailment { kPoison = 0, kParalysis, kSleep, kConfusion, kStone, kSilence, kDown };
 
 void Revive(CharacterRecord& c) {
     for (int32_t& a : c.ailments) a = 0;
@@ -40,21 +34,22 @@ void Revive(CharacterRecord& c) {
 int SingleAilmentOf(int type) {
     switch (type) {
         case 4:
-            return kPoison;
+            return kAilmentPoison;
         case 5:
-            return kParalysis;
+            return kAilmentParalysis;
         case 6:
-            return kSleep;
+            return kAilmentSleep;
         case 7:
-            return kSilence;
+            return kAilmentSilence;
         case 9:
-            return kConfusion;
+            return kAilmentConfusion;
         default:
             return -1;
     }
 }
 
-constexpr int kSixAilments[6] = {kPoison, kSleep, kParalysis, kStone, kConfusion, kSilence};
+constexpr int kSixAilments[6] = {kAilmentPoison, kAilmentSleep,     kAilmentParalysis,
+                                 kAilmentStone,  kAilmentConfusion, kAilmentSilence};
 
 bool AnyOfSix(const CharacterRecord& c) {
     for (int a : kSixAilments) {
@@ -81,15 +76,15 @@ int CastOnMember(int type, int amount, CharacterRecord& c) {
             c.mp += amount;
             return kSeHeal;
         case 8:
-            if (c.hp < 1 || c.ailments[kStone] == 0) return 0;
-            c.ailments[kStone] = 0;
+            if (c.hp < 1 || c.ailments[kAilmentStone] == 0) return 0;
+            c.ailments[kAilmentStone] = 0;
             return kSeCure;
         case 10:
             if (c.hp < 1 || !AnyOfSix(c)) return 0;
             for (int a : kSixAilments) c.ailments[a] = 0;
             return kSeCure;
         case 11:
-            if (c.ailments[kDown] == 0 || c.hp != 0) return 0;
+            if (c.ailments[kAilmentDown] == 0 || c.hp != 0) return 0;
             Revive(c);
             return kSeCure;
         case 12:
@@ -124,13 +119,13 @@ int CastOnParty(int type, int amount, CharacterRecord* const* members, int n) {
         case 10:
             for (int k = 0; k < n; ++k) {
                 const CharacterRecord& c = *members[k];
-                any = any || (c.hp >= 1 && (type == 8 ? c.ailments[kStone] != 0 : AnyOfSix(c)));
+                any = any || (c.hp >= 1 && (type == 8 ? c.ailments[kAilmentStone] != 0 : AnyOfSix(c)));
             }
             if (!any) return 0;
             for (int k = 0; k < n; ++k) {
                 if (members[k]->hp < 1) continue;
                 if (type == 8) {
-                    members[k]->ailments[kStone] = 0;
+                    members[k]->ailments[kAilmentStone] = 0;
                 } else {
                     for (int a : kSixAilments) members[k]->ailments[a] = 0;
                 }
@@ -138,7 +133,7 @@ int CastOnParty(int type, int amount, CharacterRecord* const* members, int n) {
             return kSeCure;
         case 11:
             for (int k = 0; k < n; ++k) {
-                if (members[k]->hp == 0 && members[k]->ailments[kDown] != 0) {
+                if (members[k]->hp == 0 && members[k]->ailments[kAilmentDown] != 0) {
                     Revive(*members[k]);
                     any = true;
                 }
@@ -149,7 +144,7 @@ int CastOnParty(int type, int amount, CharacterRecord* const* members, int n) {
                 any = any || AnyAilment(*members[k]) || members[k]->hp != members[k]->maxHp;
             if (!any) return 0;
             for (int k = 0; k < n; ++k) {
-                if (members[k]->ailments[kDown] != 0) Revive(*members[k]);
+                if (members[k]->ailments[kAilmentDown] != 0) Revive(*members[k]);
             }
             return kSeCure;
         default:
@@ -225,12 +220,7 @@ int CMenuIcDX::CastSpell() {
         }
         if (header.fadeLevel == kFadedOut && g_returnSpellPending == 1) {
             g_returnSpellPending = 0;
-            map->objectsResetPending = 1;
-            map->mapChanged = 1;
-            CLoadFile loader;
-            loader.pMapScene = map;
-            loader.pSystem = pSystem;
-            loader.FreeMapData();
+            LeaveCurrentMap(map, pSystem);
             map->mapObjects[0].worldX = kReturnX;
             map->mapObjects[0].worldY = kReturnY;
             map->mapObjects[0].facing = kFacingDown;

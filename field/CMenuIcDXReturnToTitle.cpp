@@ -1,14 +1,16 @@
 #include "app/Game.h"
 #include "app/System.h"
 #include "field/CMenuIcDX.h"
+#include "field/CMenuIcDXRules.h"
+#include "field/LeaveCurrentMap.h"
 #include "state/BattleSceneEntity.h"
-#include "state/CLoadFile.h"
 #include "state/MapSceneEntity.h"
 
+using menurules::kFadedOut;
+using menurules::kTitleScene;
+
 namespace {
-constexpr int kTitleScene = 1;
 constexpr int kEndScene = 5;
-constexpr uint8_t kFadedOut = 255;
 }  // namespace
 
 // The one reset every return to the title makes. Callers call it every frame once their fade-out
@@ -16,12 +18,7 @@ constexpr uint8_t kFadedOut = 255;
 void CMenuIcDX::ReturnToTitle(int toEnd) {
     MapHeader& header = pMapScene->mapHeader;
     if (header.fadeLevel != kFadedOut) return;
-    pMapScene->objectsResetPending = 1;
-    pMapScene->mapChanged = 1;
-    CLoadFile loader;
-    loader.pMapScene = pMapScene;
-    loader.pSystem = pSystem;
-    loader.FreeMapData();
+    LeaveCurrentMap(pMapScene, pSystem);
     RuntimeState* runtime = pSystem->GetRuntimeState();
     runtime->bgmTrack = 0;
     runtime->bgmRestartPending = 0;

@@ -16,16 +16,12 @@ namespace {
 
 using namespace menurules;
 
-constexpr int kPortraitTexture = 131;
-constexpr int kAsciiSheetTexture = 6;
 constexpr int kFirstSlotLabel = 76;  // SystemTexts lines 76..91
-constexpr uint32_t kWhite = 0xFFFFFFFF;
 constexpr uint32_t kFramesPerHour = 216000;
 constexpr uint32_t kFramesPerMinute = 3600;
 constexpr uint32_t kFramesPerSecond = 60;
 constexpr uint32_t kMostHours = 9999;
 constexpr int32_t kSavePageActive = 4;
-constexpr int32_t kConfirmButton = 0x01;
 
 // A slot whose file could not be read has said so once; it stays quiet until the file reads again
 // or is gone.
@@ -103,7 +99,7 @@ void CMenuIcDX::DrawSaveSlotTimes() {
 int CMenuIcDX::SaveToSlotUnderCursor() {
     InputState* input = pSystem->GetInput();
     // A press is acted on once; releasing confirm makes the next press count again.
-    if ((input->buttonBits & kConfirmButton) == 0) {
+    if ((input->buttonBits & kConfirm) == 0) {
         input->consumedBits &= ~1;
         return 1;
     }

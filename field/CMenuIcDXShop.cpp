@@ -33,10 +33,6 @@ constexpr int kSellScrollEnd = 237;
 constexpr int kSellPage = 66;
 constexpr int kSellPageSnapAt = 170;
 
-constexpr uint32_t kWhite = 0xFFFFFFFF;
-constexpr uint32_t kGrey = 0xFF9F9F9F;
-constexpr uint32_t kTransparent = 0x00FFFFFF;
-
 void ResetShopHelpText(MessageTextState& m) {
     m.helpText = 1;
     m.helpTextShown = 0;
@@ -348,34 +344,23 @@ void CMenuIcDX::DrawShopTexts() {
 
     if ((map->shopMode == kModeConfirm || map->shopMode == kModeList) && ws.targetProgress > 7) {
         if (!buying) {
-            int shown = map->inventoryCount - map->itemListScroll;
-            if (shown > kSellRows * 3) shown = kSellRows * 3;
-            for (int j = 0; j < shown; ++j) {
-                const int e = map->itemListScroll + j;
-                if (!InRange(e, 0, kInventoryCapacity - 1)) break;
-                const int itemId = map->InventoryList[e].itemId;
-                const int column = j % 3;
-                const int row = j / 3;
-                const uint32_t colour = map->inventoryQuantity[e] == 0 ? kTransparent : kWhite;
-                DrawItemIcon(itemId, 214 + 288 * column, 171 + 20 * row, colour);
-                DrawGlyphText(LineText(map->ItemNames, itemId), LineLength(map->ItemNames, itemId),
-                              234 + 288 * column, 168 + 20 * row, colour);
-                if (itemId > 299) {
+            ForEachListedItem(*map, kSellRows * 3, [&](const ListedItem& entry) {
+                const uint32_t colour = entry.quantity == 0 ? kTransparent : kWhite;
+                DrawItemEntry(entry.itemId, 214 + 288 * entry.column, 168 + 20 * entry.row, colour);
+                if (entry.itemId > 299) {
                     std::snprintf(text, sizeof text, "  ");
                 } else {
-                    std::snprintf(text, sizeof text, "%2d", map->inventoryQuantity[e]);
+                    std::snprintf(text, sizeof text, "%2d", entry.quantity);
                 }
-                DrawAsciiText(text, 2, 450 + 288 * column, 168 + 20 * row);
-            }
+                DrawAsciiText(text, 2, 450 + 288 * entry.column, 168 + 20 * entry.row);
+            });
             DrawHelpText(0, 0, 2);
         } else {
             const int count = map->shopItemCount < kShopSlots ? map->shopItemCount : kShopSlots;
             for (int j = 0; j < count; ++j) {
                 const int itemId = map->shopItems[j];
                 if (!InRange(itemId, 0, kItemCount - 1)) continue;
-                DrawItemIcon(itemId, 278, 173 + 20 * j, kWhite);
-                DrawGlyphText(LineText(map->ItemNames, itemId), LineLength(map->ItemNames, itemId), 298,
-                              170 + 20 * j);
+                DrawItemEntry(itemId, 278, 170 + 20 * j, kWhite);
                 std::snprintf(text, sizeof text, "%8d", map->items[itemId].price * (ten ? 9 : 1));
                 DrawAsciiText(text, 8, 798, 170 + 20 * j);
             }

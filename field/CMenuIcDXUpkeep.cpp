@@ -1,12 +1,12 @@
 #include "app/Game.h"
 #include "field/CMenuIcDX.h"
+#include "state/AttributeCode.h"
 #include "state/MapSceneEntity.h"
 
 namespace {
 
 constexpr int32_t kMostExp = 999999999;
 constexpr int32_t kMostQuantity = 99;
-constexpr int kAilmentDown = 6;
 
 // The Shell sort of the inventory and the spell lists: gaps 1, 4, 13, 40, ... from the smallest that is
 // not below a third of the count, down to 1. An element moves down only while its key is strictly

@@ -32,6 +32,12 @@ CObjectIcDX::CObjectIcDX()
 
 CObjectIcDX::~CObjectIcDX() = default;
 
+void CObjectIcDX::DrawOverlays() {
+    DrawFade();
+    DrawBorders();
+    DrawDebugValues();
+}
+
 void CObjectIcDX::DrawFade() {
     const DisplaySettings* display = pSystem->GetDisplay();
     const uint32_t alpha = pMapScene->mapHeader.fadeLevel;

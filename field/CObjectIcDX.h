@@ -50,6 +50,8 @@ public:
     void DrawBorders();
     // A line of four numbers above the visible screen.
     void DrawDebugValues();
+    // The overlays every scene ends its frame with: the fade, the borders, then the debug values.
+    void DrawOverlays();
 
     System* pSystem = nullptr;
     MapSceneEntity* pMapScene = nullptr;

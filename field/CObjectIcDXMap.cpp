@@ -5,6 +5,7 @@
 #include "app/Random.h"
 #include "app/System.h"
 #include "field/CObjectIcDX.h"
+#include "field/SpriteQuad.h"
 #include "media/CSetVerTex.h"
 #include "state/MapSceneEntity.h"
 
@@ -210,21 +211,9 @@ int CollisionAt(const MapSceneEntity* map, int column, int row) {
 
 void PutSprite(int x, int y, int w, int h, int srcX, int srcY, int srcW, int srcH, float pivotX, float pivotY,
                uint32_t argb, int texture) {
-    SpriteRequest r{};
-    r.x = x;
-    r.y = y;
-    r.w = w;
-    r.h = h;
-    r.srcX = srcX;
-    r.srcY = srcY;
-    r.srcW = srcW;
-    r.srcH = srcH;
-    r.scaleX = 1.0f;
-    r.scaleY = 1.0f;
+    SpriteRequest r = SpriteQuadRequest(x, y, w, h, srcX, srcY, srcW, srcH, argb, texture);
     r.pivotX = pivotX;
     r.pivotY = pivotY;
-    r.argb = argb;
-    r.texture = texture;
     CSetVerTex sprites;
     sprites.Set(&r);
 }

@@ -5,6 +5,7 @@
 #include "app/Game.h"
 #include "app/System.h"
 #include "field/CMenuIcDX.h"
+#include "field/LeaveCurrentMap.h"
 #include "field/WindowStateMachine.h"
 #include "media/CXa2.h"
 #include "state/CLoadFile.h"
@@ -213,15 +214,10 @@ int CTitleIcDX::StartPlay() {
     WindowState& ws = pMapScene->windowState;
     if (header.fadeLevel != kFadedOut || ws.memberState != window::kClosedWaiting) return 1;
     RuntimeState* runtime = pSystem->GetRuntimeState();
-    CLoadFile loader;
-    loader.pMapScene = pMapScene;
-    loader.pSystem = pSystem;
     const bool continuing = g_continueChosen == 1;
     if (!continuing) {
         pMapScene->ResetForNewGame();
-        pMapScene->objectsResetPending = 1;
-        pMapScene->mapChanged = 1;
-        loader.FreeMapData();
+        LeaveCurrentMap(pMapScene, pSystem);
         runtime->playFramesLow = 0;
         runtime->playFramesHigh = 0;
         pMapScene->mapObjects[0].worldX = kNewGameX;
@@ -235,9 +231,7 @@ int CTitleIcDX::StartPlay() {
         pMapScene->SceneId = kMapScene;
         g_pGame->LoadCharacterBaseStats();
     } else {
-        pMapScene->objectsResetPending = 1;
-        pMapScene->mapChanged = 1;
-        loader.FreeMapData();
+        LeaveCurrentMap(pMapScene, pSystem);
         runtime->bgmRestartPending = 0;
         g_continueChosen = 0;
         pMapScene->textureLoadPending = 0;

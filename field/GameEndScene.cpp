@@ -22,9 +22,7 @@ int Game::RunEndScene() {
     title.DrawEndPicture();
     UpdateScreenFade();
     UpdateBgmFade();
-    objects.DrawFade();
-    objects.DrawBorders();
-    objects.DrawDebugValues();
+    objects.DrawOverlays();
     if (g_endSceneFrames <= kEndPictureFrames) {
         ++g_endSceneFrames;
     } else {

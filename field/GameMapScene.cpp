@@ -12,7 +12,6 @@
 #include "media/CReSur.h"
 #include "media/CXa2.h"
 #include "state/BattleSceneEntity.h"
-#include "state/CLoadFile.h"
 #include "state/MapSceneEntity.h"
 
 namespace {
@@ -250,28 +249,8 @@ int Game::RunMapScene() {
         menu.UpdateChoiceWindow();
     }
 
-    // 16. The end of the game, or back to the title.
-    if (header.fadeLevel == 255 && (header.endRequest == 1 || header.endRequest == 2)) {
-        const int request = header.endRequest;
-        map->objectsResetPending = 1;
-        map->mapChanged = 1;
-        CLoadFile loader;
-        loader.pSystem = pSystem;
-        loader.pMapScene = map;
-        loader.FreeMapData();
-        runtime.bgmTrack = 0;
-        runtime.bgmRestartPending = 0;
-        map->mapId = 0;
-        map->previousMapId = 0;
-        pBattleScene->Reset();
-        map->ResetWorld();
-        map->ClearWindowState();
-        map->SceneId = request == 1 ? 5 : 1;
-        header.fadeInOn = 1;
-        header.endRequest = 0;
-        header.fadeOutOn = 0;
-        header.fadeLevel = 255;
-    }
+    // 16. The end of the game (request 1), or back to the title (request 2), once the screen is black.
+    if (header.endRequest == 1 || header.endRequest == 2) menu.ReturnToTitle(header.endRequest == 1 ? 1 : 0);
 
     // 17. Message glyphs go once the closed window's keys are released.
     if ((pSystem->input.buttonBits & 0x03) == 0 && windows.messageState == 16) {
@@ -294,8 +273,6 @@ int Game::RunMapScene() {
     UpdateBgmFade();
 
     // 22. The overlays.
-    objects.DrawFade();
-    objects.DrawBorders();
-    objects.DrawDebugValues();
+    objects.DrawOverlays();
     return 1;
 }

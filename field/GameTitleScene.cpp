@@ -21,8 +21,6 @@ int Game::RunTitleScene() {
     if (pMapScene->textureLoadPending == 0) title.Update();
     UpdateScreenFade();
     UpdateBgmFade();
-    objects.DrawFade();
-    objects.DrawBorders();
-    objects.DrawDebugValues();
+    objects.DrawOverlays();
     return 1;
 }

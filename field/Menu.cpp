@@ -1,7 +1,9 @@
 #include "field/Menu.h"
 
 #include "app/Game.h"
+#include "field/GlyphCell.h"
 #include "field/SpriteQuad.h"
+#include "media/GlyphIndex.h"
 #include "state/MapSceneEntity.h"
 
 uint32_t g_cursorColour = 0xBFFFFFFF;
@@ -21,6 +23,23 @@ Menu::~Menu() = default;
 void Menu::QueueQuad(int x, int y, int w, int h, int srcX, int srcY, int srcW, int srcH, uint32_t argb,
                      int texture) {
     QueueSpriteQuad(x, y, w, h, srcX, srcY, srcW, srcH, argb, texture);
+}
+
+int Menu::LookUpGlyph(GlyphCell* cell) {
+    const GlyphPlace place = GlyphPlaceOf(static_cast<char16_t>(cell->code));
+    cell->srcX = place.x;
+    cell->srcY = place.y;
+    cell->slot = place.slot;
+    return 1;
+}
+
+void Menu::QueueGlyphText(const char16_t* text, int length, int x, int y, uint32_t colour) {
+    for (int i = 0; i < length; ++i) {
+        GlyphCell cell{};
+        cell.code = text[i];
+        LookUpGlyph(&cell);
+        QueueQuad(x + 20 * i, y, 25, 25, cell.srcX, cell.srcY, 25, 25, colour, cell.slot);
+    }
 }
 
 void Menu::DrawNinePieces(int x, int y, int w, int h, int k, uint32_t fillColour, uint32_t borderColour) {

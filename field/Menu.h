@@ -3,6 +3,7 @@
 #include <cstdint>
 
 class MapSceneEntity;
+struct GlyphCell;
 
 // The base of every menu: draws the window frames and selection cursors of all menus from the
 // window-skin texture. Frames and cursors grow with the window's open progress 0..8.
@@ -30,6 +31,10 @@ protected:
     // One quad of any texture at scale 1, unrotated, normal blending.
     static void QueueQuad(int x, int y, int w, int h, int srcX, int srcY, int srcW, int srcH, uint32_t argb,
                           int texture);
+    // Writes the atlas cell of cell->code into the cell; always 1.
+    static int LookUpGlyph(GlyphCell* cell);
+    // Glyph text of the atlas: 25 x 25 cells, 20 px apart.
+    static void QueueGlyphText(const char16_t* text, int length, int x, int y, uint32_t colour);
 
 private:
     // The nine pieces of a frame from skin column k: the fill, four corners, four edges.

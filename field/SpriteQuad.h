@@ -4,9 +4,10 @@
 
 #include "media/CSetVerTex.h"
 
-// One quad of any texture at scale 1, unrotated, normal blending.
-inline void QueueSpriteQuad(int x, int y, int w, int h, int srcX, int srcY, int srcW, int srcH, uint32_t argb,
-                            int texture) {
+// The request for one quad of any texture at scale 1, unmirrored, unrotated, normal blending, with its pivot
+// at its top-left corner.
+inline SpriteRequest SpriteQuadRequest(int x, int y, int w, int h, int srcX, int srcY, int srcW, int srcH,
+                                       uint32_t argb, int texture) {
     SpriteRequest request{};
     request.x = x;
     request.y = y;
@@ -20,6 +21,13 @@ inline void QueueSpriteQuad(int x, int y, int w, int h, int srcX, int srcY, int 
     request.scaleY = 1.0f;
     request.argb = argb;
     request.texture = texture;
+    return request;
+}
+
+// That quad queued.
+inline void QueueSpriteQuad(int x, int y, int w, int h, int srcX, int srcY, int srcW, int srcH, uint32_t argb,
+                            int texture) {
+    const SpriteRequest request = SpriteQuadRequest(x, y, w, h, srcX, srcY, srcW, srcH, argb, texture);
     CSetVerTex vertices;
     vertices.Set(&request);
 }

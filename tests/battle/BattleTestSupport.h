@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
+#include <numbers>
 
 #include "app/Game.h"
 #include "app/Random.h"
 #include "app/System.h"
+#include "battle/CObjectIcDXBtl30.h"
 #include "field/WindowStateMachine.h"
 #include "media/CDx_Gr.h"
 #include "state/BattleSceneEntity.h"
@@ -88,6 +91,27 @@ protected:
         Frames(1);
         Hold(0);
         Frames(1);
+    }
+
+    // The cosine and sine tables turned sprites are placed with, 1/256 turn a step.
+    void FillTrigTables() {
+        for (int k = 0; k < kTrigTableLength; ++k) {
+            map->cosTable[k] = std::cos(k * std::numbers::pi / 128.0);
+            map->sinTable[k] = std::sin(k * std::numbers::pi / 128.0);
+        }
+    }
+    // The battler display alone on an empty sprite batch, at the turn's phase and frame as they stand.
+    void DrawBattlers() {
+        game->pRenderer->ClearSprites();
+        CObjectIcDXBtl30 display;
+        display.UpdateAndDraw();
+    }
+    // The same at the given phase and frame of the turn.
+    void DrawBattlersAt(int phase, int phaseFrame) {
+        BattleTurnBlock& t = *b->GetTurn();
+        t.phase = phase;
+        t.phaseFrame = phaseFrame;
+        DrawBattlers();
     }
 
     std::unique_ptr<Game> game;

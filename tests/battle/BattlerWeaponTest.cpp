@@ -61,10 +61,7 @@ protected:
         BattleFixture::SetUp();
         CObjectIcDXBtl setUp;
         setUp.SetUpBattle();
-        for (int k = 0; k < kTrigTableLength; ++k) {
-            map->cosTable[k] = std::cos(k * std::numbers::pi / 128.0);
-            map->sinTable[k] = std::sin(k * std::numbers::pi / 128.0);
-        }
+        FillTrigTables();
         map->formationFlag[0] = 1;
         map->roundActive = 1;
         BattleTurnBlock& t = *b->GetTurn();
@@ -90,12 +87,7 @@ protected:
         for (int p = 0; p < 8; ++p) tables.rowB[p] = 16 + p;
     }
     std::vector<Sprite> Draw(int phase, int phaseFrame) {
-        BattleTurnBlock& t = *b->GetTurn();
-        t.phase = phase;
-        t.phaseFrame = phaseFrame;
-        game->pRenderer->ClearSprites();
-        CObjectIcDXBtl30 display;
-        display.UpdateAndDraw();
+        DrawBattlersAt(phase, phaseFrame);
         return QueuedSprites(*game->pRenderer);
     }
 };
@@ -268,9 +260,7 @@ TEST_F(MemberWeapon, ItsCellsAreKeptAndTheHitEffectOverItsTargetIsReadFromThem) 
         m.weaponItem = c.weaponItem;
         map->items[25].weaponCell = c.weaponCell;
         map->items[25].iconKind = c.iconKind;
-        game->pRenderer->ClearSprites();
-        CObjectIcDXBtl30 display;
-        display.UpdateAndDraw();
+        DrawBattlers();
         for (int k = 0; k < 6; ++k) EXPECT_EQ(m.weaponSprite[k], c.cells[k]) << "int " << 14 + k;
         const std::vector<Sprite> sprites = QueuedSprites(*game->pRenderer);
         const int i = IndexOf(sprites, kHitEffectSheet);

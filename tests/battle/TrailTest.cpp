@@ -76,10 +76,7 @@ class Trails : public battletest::BattleFixture {
 protected:
     void SetUp() override {
         BattleFixture::SetUp();
-        for (int k = 0; k < kTrigTableLength; ++k) {
-            map->cosTable[k] = std::cos(k * std::numbers::pi / 128.0);
-            map->sinTable[k] = std::sin(k * std::numbers::pi / 128.0);
-        }
+        FillTrigTables();
         CObjectIcDXBtl setUp;
         setUp.SetUpBattle();
         map->roundActive = 1;
@@ -109,12 +106,7 @@ protected:
     }
     // One battle frame of the display at the given phase and frame.
     std::vector<EffectSprite> Frame(int phase, int phaseFrame) {
-        BattleTurnBlock& t = *b->GetTurn();
-        t.phase = phase;
-        t.phaseFrame = phaseFrame;
-        game->pRenderer->ClearSprites();
-        CObjectIcDXBtl30 display;
-        display.UpdateAndDraw();
+        DrawBattlersAt(phase, phaseFrame);
         return EffectSprites(*game->pRenderer);
     }
     // The frames of one action from its opening frame, phases of 8 frames, up to and including the given one.

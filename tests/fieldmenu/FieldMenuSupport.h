@@ -12,6 +12,7 @@
 #include "media/CXa2.h"
 #include "media/CXi.h"
 #include "state/MapSceneEntity.h"
+#include "tests/input/WindowlessGame.h"
 
 namespace fieldmenutest {
 
@@ -35,16 +36,10 @@ constexpr int kSalve = 6;
 constexpr int kHerb = 7;
 
 // A game root without a window: the field menu runs frame by frame as the map scene runs it.
-class FieldMenuFixture : public ::testing::Test {
+class FieldMenuFixture : public WindowlessGameFixture {
 protected:
     void SetUp() override {
-        game = new Game();
-        g_pGame = game;
-        game->pRenderer->AttachGame();
-        game->pInput->AttachSystem();
-        game->pSound->AttachSystem();
-        world = game->pMapScene;
-        ws = &world->windowState;
+        WindowlessGameFixture::SetUp();
         input = game->pSystem->GetInput();
         g_memberCursorSet = g_targetCursorSet = g_itemTargetsAll = g_returnSpellPending = g_quitToTitle = 0;
         game->pSystem->GetDisplay()->areaHeight = 720;
@@ -73,12 +68,6 @@ protected:
         world->items[kHerb].shopFlag = 1;
         world->gold = 1000;
     }
-    void TearDown() override {
-        game->Release();
-        delete game;
-        g_pGame = nullptr;
-    }
-
     // Level 1 with growth that gives 100 HP, 6 EN and 10 MP.
     void MakeMember(int c) {
         CharacterRecord& ch = world->characters[c];
@@ -140,9 +129,6 @@ protected:
         ASSERT_EQ(ws->menuCursor, command);
     }
 
-    Game* game = nullptr;
-    MapSceneEntity* world = nullptr;
-    WindowState* ws = nullptr;
     InputState* input = nullptr;
 };
 

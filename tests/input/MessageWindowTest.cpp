@@ -15,6 +15,7 @@
 #include "platform/Window.h"
 #include "state/MapSceneEntity.h"
 #include "tests/input/MenuSprites.h"
+#include "tests/input/WindowlessGame.h"
 
 namespace {
 
@@ -29,21 +30,12 @@ struct Talk {
     int message, pages, withChoice, handOver;
 };
 
-struct MessageWindowFixture : testing::Test {
-    Game* game = nullptr;
-    MapSceneEntity* world = nullptr;
-    WindowState* ws = nullptr;
+struct MessageWindowFixture : WindowlessGameFixture {
     MessageTextState* text = nullptr;
     bool withDevice = false;
 
     void SetUp() override {
-        game = new Game();
-        g_pGame = game;
-        game->pRenderer->AttachGame();
-        game->pInput->AttachSystem();
-        game->pSound->AttachSystem();
-        world = game->pMapScene;
-        ws = &world->windowState;
+        WindowlessGameFixture::SetUp();
         text = &world->messageTextState;
         g_talkPageClock = 0;
         // The player in the upper part of the play area: the window sits at the bottom.
@@ -59,9 +51,7 @@ struct MessageWindowFixture : testing::Test {
             game->pRenderer->ReleaseDevice();
             platform::DestroyMainWindow();
         }
-        game->Release();
-        delete game;
-        g_pGame = nullptr;
+        WindowlessGameFixture::TearDown();
     }
 
     // Glyph textures need the device; the talk logic does not.

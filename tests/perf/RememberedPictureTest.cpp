@@ -1,41 +1,23 @@
 // A picture loaded again is taken from the pictures remembered only when its file has the same bytes.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "media/CLoadTex.h"
-#include "platform/Message.h"
 #include "platform/Text.h"
 #include "tests/render/PngWriter.h"
 #include "tests/render/RenderTestSupport.h"
 
+using rendertest::PictureFolderFixture;
 using rendertest::PngImage;
-using rendertest::RendererFixture;
 using rendertest::writePng;
 
 namespace {
 
-class RememberedPicture : public RendererFixture {
+class RememberedPicture : public PictureFolderFixture {
 protected:
-    void SetUp() override {
-        RendererFixture::SetUp();
-        char folder[] = "/tmp/selvo-remembered-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        dir = folder;
-        platform::SetMessageSink([this](const char16_t*, const char16_t* text) { messages.push_back(text); });
-    }
-    void TearDown() override {
-        platform::SetMessageSink({});
-        if (!dir.empty()) {
-            EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
-        }
-        RendererFixture::TearDown();
-    }
-    std::string path(const std::string& name) const { return dir + "/" + name; }
     bool load(int slot, const std::string& file) {
         renderer->ReleaseTexture(slot);
         return CLoadTex().LoadPng(slot, platform::FromUtf8(file).c_str());
@@ -47,9 +29,6 @@ protected:
         if (!renderer->ReadTextureTexels16(slot, texels, &w, &h) || w != 512 || h != 512) return 1;
         return texels[static_cast<size_t>(y) * 512 + x];
     }
-
-    std::string dir;
-    std::vector<std::u16string> messages;
 };
 
 // A picture of one palette colour (index 1 everywhere, index 0 in the given corner box).

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -7,44 +6,22 @@
 #include <vector>
 
 #include "media/CLoadTex.h"
-#include "platform/Message.h"
 #include "platform/Text.h"
 #include "tests/render/PngWriter.h"
 #include "tests/render/RenderTestSupport.h"
 
+using rendertest::PictureFolderFixture;
 using rendertest::PngImage;
-using rendertest::RendererFixture;
 using rendertest::writePng;
 
 namespace {
 
-class PngLoad : public RendererFixture {
+class PngLoad : public PictureFolderFixture {
 protected:
-    void SetUp() override {
-        RendererFixture::SetUp();
-        char folder[] = "/tmp/selvo-png-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        dir = folder;
-        platform::SetMessageSink([this](const char16_t* caption, const char16_t* text) {
-            messages.push_back(std::u16string(caption) + u"|" + text);
-        });
-    }
-    void TearDown() override {
-        platform::SetMessageSink({});
-        if (!dir.empty()) {
-            std::string command = "rm -rf '" + dir + "'";
-            EXPECT_EQ(std::system(command.c_str()), 0);
-        }
-        RendererFixture::TearDown();
-    }
-    std::string path(const char* name) const { return dir + "/" + name; }
     bool load(int slot, const std::string& file) {
         CLoadTex loader;
         return loader.LoadPng(slot, platform::FromUtf8(file).c_str());
     }
-
-    std::string dir;
-    std::vector<std::u16string> messages;
 };
 
 // A palette image whose entry 0 is a visible colour, entry 1 (10, 20, 30) and, beyond one bit, the last

@@ -5,12 +5,16 @@
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/Game.h"
 #include "app/System.h"
 #include "media/CDx_Gr.h"
+#include "platform/Message.h"
 #include "platform/Window.h"
 #include "state/MapSceneEntity.h"
 
@@ -90,6 +94,34 @@ protected:
 
     std::unique_ptr<Game> game;
     CDx_Gr* renderer = nullptr;
+};
+
+// The renderer with a fresh folder for the test's picture files, removed with everything in it afterwards;
+// every message the game shows meanwhile is kept as "caption|text".
+class PictureFolderFixture : public RendererFixture {
+protected:
+    void SetUp() override {
+        RendererFixture::SetUp();
+        char folder[] = "/tmp/selvo-pictures-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        dir = folder;
+        platform::SetMessageSink([this](const char16_t* caption, const char16_t* text) {
+            messages.push_back(std::u16string(caption) + u"|" + text);
+        });
+    }
+    void TearDown() override {
+        platform::SetMessageSink({});
+        if (!dir.empty()) {
+            std::error_code error;
+            std::filesystem::remove_all(dir, error);
+            EXPECT_FALSE(error) << "cannot remove " << dir << ": " << error.message();
+        }
+        RendererFixture::TearDown();
+    }
+    std::string path(const std::string& name) const { return dir + "/" + name; }
+
+    std::string dir;
+    std::vector<std::u16string> messages;
 };
 
 }  // namespace rendertest

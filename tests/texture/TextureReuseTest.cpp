@@ -1,20 +1,18 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "media/CLoadTex.h"
-#include "platform/Message.h"
 #include "platform/Text.h"
 #include "tests/render/PngWriter.h"
 #include "tests/render/RenderTestSupport.h"
 
+using rendertest::PictureFolderFixture;
 using rendertest::PngImage;
 using rendertest::RendererFixture;
 using rendertest::texel16;
@@ -80,28 +78,7 @@ TEST_F(TextureReuse, ANewTextureHoldsOnlyItsOwnTexelsWhateverWasReleasedBefore) 
 
 // The image data of a picture is checked by the CRC of its chunks: a changed byte anywhere in it is
 // a damaged picture, not a picture with other pixels.
-class DamagedPicture : public RendererFixture {
-protected:
-    void SetUp() override {
-        RendererFixture::SetUp();
-        char folder[] = "/tmp/selvo-damaged-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        dir = folder;
-        platform::SetMessageSink([this](const char16_t* caption, const char16_t* text) {
-            messages.push_back(std::u16string(caption) + u"|" + text);
-        });
-    }
-    void TearDown() override {
-        platform::SetMessageSink({});
-        std::remove((dir + "/picture.png").c_str());
-        std::remove((dir + "/damaged.png").c_str());
-        rmdir(dir.c_str());
-        RendererFixture::TearDown();
-    }
-
-    std::string dir;
-    std::vector<std::u16string> messages;
-};
+class DamagedPicture : public PictureFolderFixture {};
 
 // The offset of the first byte of the first image data chunk's data, or 0.
 size_t imageDataStart(const std::string& bytes) {

@@ -54,9 +54,7 @@ protected:
         if (world->textureLoadPending == 0) title.Update();
         game->UpdateScreenFade();
         game->UpdateBgmFade();
-        objects.DrawFade();
-        objects.DrawBorders();
-        objects.DrawDebugValues();
+        objects.DrawOverlays();
     }
     void Frames(int count, int buttons = 0, int dirs = 0) {
         for (int i = 0; i < count; ++i) Frame(buttons, dirs);
