@@ -373,11 +373,22 @@ void decodeShare(DecodeAheadJob& job, bool first) {
     job.changed.notify_all();
 }
 
-// Makes what is asked for until every decoding thread has finished and nothing is left to make.
+// Makes what is asked for until every decoding thread has finished and nothing is left to make. While
+// nothing is asked for yet (the first pictures are still decoding) it makes blank images for the
+// pictures to come, which they are then only copied into.
 void makeImages(DecodeAheadJob& job) {
     const bool making = job.maker != nullptr && platform::BeginMakingImages(job.maker);
+    int wanted = 0;
+    for (int copies : job.copies) wanted += copies;
     std::unique_lock<std::mutex> held(job.lock);
     for (;;) {
+        while (making && job.requests.empty() && job.producers > 0 &&
+               platform::BlankImageCount(job.maker) < wanted) {
+            held.unlock();
+            const bool made = platform::MakeBlankImage(job.maker, kImageSize, kImageSize);
+            held.lock();
+            if (!made) break;
+        }
         job.changed.wait(held, [&job] { return !job.requests.empty() || job.producers == 0; });
         if (job.requests.empty()) break;
         const ImageRequest request = job.requests.front();

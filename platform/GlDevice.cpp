@@ -201,6 +201,9 @@ struct ImageMaker {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     GlFunctions* gl = nullptr;  // the device's entry points: the driver gives the same ones to every context
+    // Blank images made while there was nothing else to make, each to be filled by a later request of
+    // its size; only the thread making images touches them.
+    std::vector<SlotTexture> blanks;
 };
 
 struct GraphicsDevice {
@@ -386,8 +389,10 @@ ImageMaker* createImageMaker(GraphicsDevice* d) {
     return maker;
 }
 
+// With the device's context current.
 void releaseImageMaker(ImageMaker* maker) {
     if (maker == nullptr) return;
+    for (const SlotTexture& blank : maker->blanks) maker->gl->DeleteTextures(1, &blank.name);
     SDL_GL_DeleteContext(maker->context);
     SDL_DestroyWindow(maker->window);
     delete maker;
@@ -644,8 +649,48 @@ bool BeginMakingImages(ImageMaker* maker) {
 
 SlotTexture* MakeSlotTexture16(ImageMaker* maker, int width, int height, const uint16_t* texels) {
     if (maker == nullptr || texels == nullptr || width <= 0 || height <= 0) return nullptr;
-    return fillImage(*maker->gl, 0, width, height, GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, 2,
+    GLuint blank = 0;
+    for (size_t i = 0; i < maker->blanks.size(); ++i) {
+        if (maker->blanks[i].width != width || maker->blanks[i].height != height) continue;
+        blank = maker->blanks[i].name;
+        maker->blanks.erase(maker->blanks.begin() + static_cast<std::ptrdiff_t>(i));
+        break;
+    }
+    return fillImage(*maker->gl, blank, width, height, GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, 2,
                      texels);
+}
+
+int BlankImageCount(ImageMaker* maker) {
+    return maker != nullptr ? static_cast<int>(maker->blanks.size()) : 0;
+}
+
+bool MakeBlankImage(ImageMaker* maker, int width, int height) {
+    if (maker == nullptr || width <= 0 || height <= 0) return false;
+    GlFunctions& gl = *maker->gl;
+    gl.GetError();
+    GLuint name = 0;
+    gl.GenTextures(1, &name);
+    if (name == 0) return false;
+    gl.ActiveTexture(GL_TEXTURE0);
+    gl.BindTexture(GL_TEXTURE_2D, name);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGB5_A1, width, height, 0, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, nullptr);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    if (gl.GetError() != GL_NO_ERROR) {
+        gl.DeleteTextures(1, &name);
+        return false;
+    }
+    SlotTexture blank;
+    blank.name = name;
+    blank.width = width;
+    blank.height = height;
+    blank.internalFormat = GL_RGB5_A1;
+    maker->blanks.push_back(blank);
+    return true;
 }
 
 void EndMakingImages(ImageMaker* maker) {

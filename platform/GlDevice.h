@@ -73,8 +73,13 @@ void ReleaseSlotTexture(GraphicsDevice* device, SlotTexture* texture);
 struct ImageMaker;
 ImageMaker* DeviceImageMaker(GraphicsDevice* device);
 bool BeginMakingImages(ImageMaker* maker);
-// An image from 16-bit texels as CreateSlotTexture16 takes them; null on failure.
+// An image from 16-bit texels as CreateSlotTexture16 takes them (a blank image of the size filled, where
+// there is one); null on failure.
 SlotTexture* MakeSlotTexture16(ImageMaker* maker, int width, int height, const uint16_t* texels);
+// Blank 16-bit images made ahead of the texels for them: making the image is most of the cost of a new
+// one, so a maker with nothing to do yet makes a few; they last until filled or until the device goes.
+int BlankImageCount(ImageMaker* maker);
+bool MakeBlankImage(ImageMaker* maker, int width, int height);
 // Every image made is whole when this returns, and the maker is current on no thread.
 void EndMakingImages(ImageMaker* maker);
 // A slot image read back as 16-bit texels (layout as above) or 32-bit texels, top row first.
