@@ -237,24 +237,30 @@ bool CReSur::OwnStagedStep(int s) {
         pRenderer->ReleaseTexture(slot);
     }
     g_textureLoadStep = s + 1;
-    // The next step, prepared while the title shows this frame.
-    const int next = s + 1;
-    if (next < kStagedSteps) {
-        prepared.step = next;
-        prepared.withPage = true;
-        prepared.font = font;
-        std::copy(codes + kGlyphCellsPerPage, codes + 2 * kGlyphCellsPerPage, prepared.codes);
-        prepared.dataRoot = pSystem->runtime.dataRoot;
-        CLoadTex::StartDecodeAhead(
-            StepPaths(next),
-            [&prepared] {
-                CFontDX::DrawPageOfCodes(prepared.page, prepared.codes, prepared.font.height,
-                                         prepared.font.width, prepared.font.face, prepared.dataRoot);
-                prepared.AskForPageImage();
-            },
-            kPreparingThreads);
-    }
+    preparesNext = true;
     return true;
+}
+
+// The next step, prepared while the title shows this frame: started once everything this call loads
+// on this thread is loaded, as the textures made for it keep the device busy a while.
+void CReSur::PrepareNextStep() {
+    const int next = g_textureLoadStep;
+    if (next <= 0 || next >= kStagedSteps) return;
+    PreparedStep& prepared = Prepared();
+    prepared.step = next;
+    prepared.withPage = true;
+    prepared.font = AtlasFont(pSystem->runtime.fontFace);
+    const char16_t* codes = &pMapScene->GlyphList[kGlyphCellsPerPage * next];
+    std::copy(codes, codes + kGlyphCellsPerPage, prepared.codes);
+    prepared.dataRoot = pSystem->runtime.dataRoot;
+    CLoadTex::StartDecodeAhead(
+        StepPaths(next),
+        [&prepared] {
+            CFontDX::DrawPageOfCodes(prepared.page, prepared.codes, prepared.font.height, prepared.font.width,
+                                     prepared.font.face, prepared.dataRoot);
+            prepared.AskForPageImage();
+        },
+        kPreparingThreads);
 }
 
 bool CReSur::StagedStep() {
@@ -308,7 +314,12 @@ bool CReSur::Reload(int mode) {
             if (!LoadSlot(i)) return false;
         }
     }
-    return ReloadLeaderSheet();
+    const bool leaderLoaded = ReloadLeaderSheet();
+    if (preparesNext) {
+        preparesNext = false;
+        PrepareNextStep();
+    }
+    return leaderLoaded;
 }
 
 bool CReSur::ReloadLeaderSheet() {

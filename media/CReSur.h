@@ -58,7 +58,10 @@ public:
 private:
     bool StagedStep();
     bool OwnStagedStep(int s);
+    void PrepareNextStep();
     std::vector<std::u16string> StepPaths(int s) const;
     bool LoadSlot(int slot);
     bool LoadName(int slot, int entry);
+
+    bool preparesNext = false;  // the step just loaded was the loader's own, and the next is to be prepared
 };
