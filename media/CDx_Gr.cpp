@@ -103,8 +103,6 @@ int CDx_Gr::CreateDevice() {
     if (device == nullptr) return result < 0 ? result : -1;
     platform::SetDrawPath(device,
                           batchedDrawing ? platform::DrawPath::Batched : platform::DrawPath::OnePerSprite);
-    // Every new device is followed by the staged texture load; its first step finds blank images ready.
-    CLoadTex::KeepBlankImages(this, CLoadTex::kBlankImagesForAStep);
     return 1;
 }
 

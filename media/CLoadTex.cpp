@@ -304,7 +304,7 @@ bool decodeToRemember(const std::u16string& path, RememberedPicture* picture) {
 // threads are started with the first job and wait for the next one in between; they touch only the
 // job's paths, pictures and image requests, and the loading thread looks at what they wrote only once
 // every one of them has finished the job.
-constexpr int kAheadThreads = 6;  // thread 0 makes the images; 1 on decode (1 also runs the extra work)
+constexpr int kAheadThreads = 4;  // thread 0 makes the images; 1 on decode (1 also runs the extra work)
 
 struct ImageRequest {
     const uint16_t* texels;
@@ -335,12 +335,6 @@ struct DecodeAheadJob {
     // The texture the extra work asked for; the caller takes it after the job.
     platform::SlotTexture* extraImage = nullptr;
     bool threadless = false;  // the threads could not be started: every job runs on the loading thread
-    // Blank images the maker keeps between jobs for the next (see platform::MakeBlankImage): how many
-    // are wanted, how many it holds, and the device's maker they are made with.
-    int blanksWanted = 0;
-    int blanksHeld = 0;
-    platform::ImageMaker* idleMaker = nullptr;
-    bool makingBlanks = false;
 
     void WaitUntilIdle() {
         std::unique_lock<std::mutex> held(lock);
@@ -405,39 +399,8 @@ void makeImages(DecodeAheadJob& job) {
                 platform::MakeSlotTexture16(job.maker, request.width, request.height, request.texels);
         held.lock();
     }
-    if (making) job.blanksHeld = platform::BlankImageCount(job.maker);
     held.unlock();
     if (making) platform::EndMakingImages(job.maker);
-}
-
-// Between jobs: blank images made (or given back) until the maker holds as many as are wanted, one at a
-// time, so that a job started meanwhile waits for one image at most.
-void keepBlankImages(DecodeAheadJob& job, std::unique_lock<std::mutex>& held, uint64_t done) {
-    platform::ImageMaker* const maker = job.idleMaker;
-    job.makingBlanks = true;
-    held.unlock();
-    const bool making = platform::BeginMakingImages(maker);
-    held.lock();
-    if (!making) job.blanksWanted = job.blanksHeld;  // none can be made now
-    while (making && job.generation == done && job.blanksHeld != job.blanksWanted) {
-        const int wanted = job.blanksWanted;
-        held.unlock();
-        bool changed = true;
-        if (platform::BlankImageCount(maker) < wanted) {
-            changed = platform::MakeBlankImage(maker, kImageSize, kImageSize);
-        } else {
-            platform::DropBlankImages(maker, wanted);
-        }
-        const int count = platform::BlankImageCount(maker);
-        held.lock();
-        job.blanksHeld = count;
-        if (!changed) job.blanksWanted = count;  // the device makes no more
-    }
-    held.unlock();
-    if (making) platform::EndMakingImages(maker);
-    held.lock();
-    job.makingBlanks = false;
-    job.changed.notify_all();
 }
 
 void aheadThread(DecodeAheadJob& job, int index) {
@@ -445,14 +408,7 @@ void aheadThread(DecodeAheadJob& job, int index) {
     for (;;) {
         {
             std::unique_lock<std::mutex> held(job.lock);
-            job.wake.wait(held, [&] {
-                return job.generation != done ||
-                       (index == 0 && job.idleMaker != nullptr && job.blanksHeld != job.blanksWanted);
-            });
-            if (job.generation == done) {
-                keepBlankImages(job, held, done);
-                continue;
-            }
+            job.wake.wait(held, [&] { return job.generation != done; });
             done = job.generation;
         }
         if (index == 0) {
@@ -523,14 +479,7 @@ void CLoadTex::ForgetDecodedPictures() {
 
 void CLoadTex::DropImagesMadeAhead(CDx_Gr* renderer) {
     DecodeAheadJob& job = AheadJob();
-    {
-        // The device's blank images go with it: the maker stops making them and is current nowhere.
-        std::unique_lock<std::mutex> held(job.lock);
-        job.idleMaker = nullptr;
-        job.blanksWanted = 0;
-        job.changed.wait(held, [&job] { return job.running == 0 && !job.makingBlanks; });
-        job.blanksHeld = 0;
-    }
+    job.WaitUntilIdle();
     releaseExtraImage(job, renderer);
     for (RememberedPicture& picture : job.pictures) releaseImages(&picture, renderer);
     for (RememberedPicture& picture : Buffers().pictures) releaseImages(&picture, renderer);
@@ -580,17 +529,6 @@ void CLoadTex::StartDecodeAhead(std::vector<std::u16string> paths, std::function
     job.running = kAheadThreads;
     job.producers = job.decoders;
     ++job.generation;
-    job.wake.notify_all();
-}
-
-void CLoadTex::KeepBlankImages(CDx_Gr* renderer, int count) {
-    DecodeAheadJob& job = AheadJob();
-    platform::ImageMaker* maker =
-        renderer != nullptr ? platform::DeviceImageMaker(renderer->device) : nullptr;
-    if (maker == nullptr || !startThreads(job)) return;
-    std::lock_guard<std::mutex> held(job.lock);
-    job.idleMaker = maker;
-    job.blanksWanted = std::max(0, count);
     job.wake.notify_all();
 }
 

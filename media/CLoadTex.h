@@ -44,14 +44,8 @@ public:
     // one not taken is released when the next job starts.
     static void MakeImageAhead(const uint16_t* texels, int width, int height);
     static platform::SlotTexture* TakeImageMadeAhead();
-    // Between jobs, the device's image maker keeps `count` blank 512 x 512 images for the pictures of
-    // the jobs to come (a new image costs most of its making; filling a blank one little); 0 gives
-    // back those it holds. The device's images can be made on another thread only where it has an
-    // image maker; elsewhere this does nothing.
-    static constexpr int kBlankImagesForAStep = 11;  // a staged step's ten pictures and its glyph page
-    static void KeepBlankImages(CDx_Gr* renderer, int count);
     // Waits for the threads and gives every texture made ahead back to `renderer`'s device (before
-    // the device goes); the maker keeps no blank images after it.
+    // the device goes).
     static void DropImagesMadeAhead(CDx_Gr* renderer);
 
     CDx_Gr* pRenderer = nullptr;

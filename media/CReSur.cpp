@@ -27,7 +27,7 @@ constexpr int kAsciiSheetWidth = 9;
 constexpr int kAsciiSheetHeight = 26;
 constexpr int kAsciiSheetSlot = 6;
 constexpr int kOutlinedSheetSlot = 7;
-constexpr int kPreparingThreads = 5;  // a step's ten pictures and its page shared out
+constexpr int kPreparingThreads = 3;  // a step's ten pictures and its page shared out
 
 CReSur::SlotSources g_sources;
 
@@ -301,7 +301,6 @@ bool CReSur::Reload(int mode) {
         if (g_textureLoadStep >= kStagedSteps) {
             g_textureLoadStep = kStagedSteps;
             pMapScene->textureLoadPending = 0;
-            CLoadTex::KeepBlankImages(pRenderer, 0);
             return true;
         }
         if (!StagedStep()) return false;

@@ -660,14 +660,6 @@ SlotTexture* MakeSlotTexture16(ImageMaker* maker, int width, int height, const u
                      texels);
 }
 
-void DropBlankImages(ImageMaker* maker, int keep) {
-    if (maker == nullptr) return;
-    while (static_cast<int>(maker->blanks.size()) > std::max(0, keep)) {
-        maker->gl->DeleteTextures(1, &maker->blanks.back().name);
-        maker->blanks.pop_back();
-    }
-}
-
 int BlankImageCount(ImageMaker* maker) {
     return maker != nullptr ? static_cast<int>(maker->blanks.size()) : 0;
 }

@@ -80,8 +80,6 @@ SlotTexture* MakeSlotTexture16(ImageMaker* maker, int width, int height, const u
 // one, so a maker with nothing to do yet makes a few; they last until filled or until the device goes.
 int BlankImageCount(ImageMaker* maker);
 bool MakeBlankImage(ImageMaker* maker, int width, int height);
-// Deletes blank images until at most `keep` are left.
-void DropBlankImages(ImageMaker* maker, int keep);
 // Every image made is whole when this returns, and the maker is current on no thread.
 void EndMakingImages(ImageMaker* maker);
 // A slot image read back as 16-bit texels (layout as above) or 32-bit texels, top row first.
