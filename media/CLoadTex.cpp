@@ -304,7 +304,7 @@ bool decodeToRemember(const std::u16string& path, RememberedPicture* picture) {
 // threads are started with the first job and wait for the next one in between; they touch only the
 // job's paths, pictures and image requests, and the loading thread looks at what they wrote only once
 // every one of them has finished the job.
-constexpr int kAheadThreads = 4;  // thread 0 makes the images; 1 on decode (1 also runs the extra work)
+constexpr int kAheadThreads = 6;  // thread 0 makes the images; 1 on decode (1 also runs the extra work)
 
 struct ImageRequest {
     const uint16_t* texels;

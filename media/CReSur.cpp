@@ -27,7 +27,7 @@ constexpr int kAsciiSheetWidth = 9;
 constexpr int kAsciiSheetHeight = 26;
 constexpr int kAsciiSheetSlot = 6;
 constexpr int kOutlinedSheetSlot = 7;
-constexpr int kPreparingThreads = 3;  // a step's ten pictures and its page shared out
+constexpr int kPreparingThreads = 5;  // a step's ten pictures and its page shared out
 
 CReSur::SlotSources g_sources;
 
