@@ -581,7 +581,8 @@ SlotTexture takeSpare(GraphicsDevice* d, int width, int height, GLenum internalF
     return SlotTexture{};
 }
 
-// A new image (or the spare `name` refilled) with the given texels; null with nothing left behind on failure.
+// A new image (or the spare `name` refilled) with the given texels (a new one may have none yet); null with
+// nothing left behind on failure.
 SlotTexture* fillImage(GlFunctions& gl, GLuint name, int width, int height, GLenum internalFormat,
                        GLenum format, GLenum type, int alignment, const void* texels) {
     gl.GetError();
@@ -666,31 +667,12 @@ int BlankImageCount(ImageMaker* maker) {
 
 bool MakeBlankImage(ImageMaker* maker, int width, int height) {
     if (maker == nullptr || width <= 0 || height <= 0) return false;
-    GlFunctions& gl = *maker->gl;
-    gl.GetError();
-    GLuint name = 0;
-    gl.GenTextures(1, &name);
-    if (name == 0) return false;
-    gl.ActiveTexture(GL_TEXTURE0);
-    gl.BindTexture(GL_TEXTURE_2D, name);
-    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGB5_A1, width, height, 0, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV,
-                  nullptr);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    if (gl.GetError() != GL_NO_ERROR) {
-        gl.DeleteTextures(1, &name);
-        return false;
-    }
-    SlotTexture blank;
-    blank.name = name;
-    blank.width = width;
-    blank.height = height;
-    blank.internalFormat = GL_RGB5_A1;
-    maker->blanks.push_back(blank);
+    // No texels: the image's storage is made and left undefined until it is filled.
+    SlotTexture* blank = fillImage(*maker->gl, 0, width, height, GL_RGB5_A1, GL_BGRA,
+                                   GL_UNSIGNED_SHORT_1_5_5_5_REV, 2, nullptr);
+    if (blank == nullptr) return false;
+    maker->blanks.push_back(*blank);
+    delete blank;
     return true;
 }
 
