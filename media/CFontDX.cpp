@@ -89,10 +89,10 @@ Coverage CoverageOf(char16_t code, platform::FontSize size) {
     return cover;
 }
 
-// A character's ink laid into the 25 x 25 rectangle at (x, y) of a 16-bit picture, the colour over
-// what is there by the ink's coverage, and clipped to the picture.
-void LayCoverage(BitmapImage& picture, const Coverage& cover, int x, int y, TextColour colour,
-                 const uint16_t (&overBlack)[256]) {
+// Each inked texel of a character laid at (x, y) of a 16-bit picture, clipped to the picture: `lay`
+// gets the texel's two bytes and the ink's coverage there.
+template <typename Lay>
+void ForEachInkTexel(BitmapImage& picture, const Coverage& cover, int x, int y, Lay lay) {
     const int fromX = std::max(cover.box.left, -x);
     const int toX = std::min(cover.box.right, picture.width - x);
     const int fromY = std::max(cover.box.top, -y);
@@ -100,34 +100,31 @@ void LayCoverage(BitmapImage& picture, const Coverage& cover, int x, int y, Text
     for (int j = fromY; j < toY; ++j) {
         uint8_t* texel = picture.Row(y + j) + 2 * (x + fromX);
         const uint8_t* ink = cover.ink + j * kCell;
-        for (int i = fromX; i < toX; ++i, texel += 2) {
-            const int a = ink[i];
-            if (a == 0) continue;
-            const auto word = static_cast<uint16_t>(texel[0] | (texel[1] << 8));
-            const uint16_t out = word == 0 ? overBlack[a] : Over(word, colour, a);
-            texel[0] = static_cast<uint8_t>(out & 0xFF);
-            texel[1] = static_cast<uint8_t>(out >> 8);
-        }
+        for (int i = fromX; i < toX; ++i, texel += 2) lay(texel, ink[i]);
     }
+}
+
+void PutWord(uint8_t* texel, uint16_t word) {
+    texel[0] = static_cast<uint8_t>(word & 0xFF);
+    texel[1] = static_cast<uint8_t>(word >> 8);
+}
+
+// A character's ink laid into the 25 x 25 rectangle at (x, y) of a 16-bit picture, the colour over
+// what is there by the ink's coverage, and clipped to the picture.
+void LayCoverage(BitmapImage& picture, const Coverage& cover, int x, int y, TextColour colour,
+                 const uint16_t (&overBlack)[256]) {
+    ForEachInkTexel(picture, cover, x, y, [&](uint8_t* texel, int a) {
+        if (a == 0) return;
+        const auto word = static_cast<uint16_t>(texel[0] | (texel[1] << 8));
+        PutWord(texel, word == 0 ? overBlack[a] : Over(word, colour, a));
+    });
 }
 
 // The same onto a part of the picture that is still black and that no other character reaches, as
 // the cells of a glyph page are: every inked texel is the colour's blend over black.
 void LayCoverageOnBlack(BitmapImage& picture, const Coverage& cover, int x, int y,
                         const uint16_t (&overBlack)[256]) {
-    const int fromX = std::max(cover.box.left, -x);
-    const int toX = std::min(cover.box.right, picture.width - x);
-    const int fromY = std::max(cover.box.top, -y);
-    const int toY = std::min(cover.box.bottom, picture.height - y);
-    for (int j = fromY; j < toY; ++j) {
-        uint8_t* texel = picture.Row(y + j) + 2 * (x + fromX);
-        const uint8_t* ink = cover.ink + j * kCell;
-        for (int i = fromX; i < toX; ++i, texel += 2) {
-            const uint16_t out = overBlack[ink[i]];
-            texel[0] = static_cast<uint8_t>(out & 0xFF);
-            texel[1] = static_cast<uint8_t>(out >> 8);
-        }
-    }
+    ForEachInkTexel(picture, cover, x, y, [&](uint8_t* texel, int a) { PutWord(texel, overBlack[a]); });
 }
 
 // Draws with one colour, remembering its blends over black.
