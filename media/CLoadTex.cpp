@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -62,15 +63,18 @@ bool convertTexels(RememberedPicture* picture) {
     return picture->texelsReady;
 }
 
-// Gives back the textures made ahead that no load took.
-void releaseImages(RememberedPicture* picture, CDx_Gr* renderer) {
-    for (platform::SlotTexture* image : picture->images) {
-        if (renderer != nullptr) {
-            renderer->DiscardImage(image);
-        } else {
-            platform::ReleaseSlotTexture(nullptr, image);
-        }
+// Gives a texture made ahead that no load took back to the renderer's device (with no renderer, its
+// device has gone and only the record is freed).
+void giveBack(platform::SlotTexture* image, CDx_Gr* renderer) {
+    if (renderer != nullptr) {
+        renderer->DiscardImage(image);
+    } else {
+        platform::ReleaseSlotTexture(nullptr, image);
     }
+}
+
+void releaseImages(RememberedPicture* picture, CDx_Gr* renderer) {
+    for (platform::SlotTexture* image : picture->images) giveBack(image, renderer);
     picture->images.clear();
 }
 
@@ -317,11 +321,11 @@ struct DecodeAheadJob {
     std::mutex lock;
     std::condition_variable wake;     // a job has started
     std::condition_variable changed;  // a thread has finished, or an image is asked for
-    std::vector<std::thread> threads;
-    uint64_t generation = 0;  // counts the jobs started
-    int running = 0;          // threads still on the job
-    int producers = 0;        // decoding threads still to finish (they may ask for images)
-    bool pending = false;     // started, and its pictures not yet remembered
+    bool started = false;             // the threads are running
+    uint64_t generation = 0;          // counts the jobs started
+    int running = 0;                  // threads still on the job
+    int producers = 0;                // decoding threads still to finish (they may ask for images)
+    bool pending = false;             // started, and its pictures not yet remembered
     std::deque<ImageRequest> requests;
 
     // The job, written by the loading thread only while no thread is on one.
@@ -425,38 +429,22 @@ void aheadThread(DecodeAheadJob& job, int index) {
 // job, and every job runs on the loading thread).
 bool startThreads(DecodeAheadJob& job) {
     if (job.threadless) return false;
-    if (!job.threads.empty()) return true;
+    if (job.started) return true;
     try {
-        for (int i = 0; i < kAheadThreads; ++i) job.threads.emplace_back(aheadThread, std::ref(job), i);
+        for (int i = 0; i < kAheadThreads; ++i) std::thread(aheadThread, std::ref(job), i).detach();
+        job.started = true;
     } catch (const std::system_error&) {
         job.threadless = true;
     }
-    for (std::thread& thread : job.threads) thread.detach();
-    return !job.threadless;
+    return job.started;
 }
 
-void releaseExtraImage(DecodeAheadJob& job, CDx_Gr* renderer) {
-    if (renderer != nullptr) {
-        renderer->DiscardImage(job.extraImage);
-    } else {
-        platform::ReleaseSlotTexture(nullptr, job.extraImage);
-    }
+// Every texture made ahead that no load took, of the job and of the remembered pictures, given back.
+void releaseAllImages(DecodeAheadJob& job, DecodeBuffers& buffers, CDx_Gr* renderer) {
+    giveBack(job.extraImage, renderer);
     job.extraImage = nullptr;
-}
-
-// Every picture of the job, and every image of the remembered pictures, given up.
-void dropEverything(DecodeAheadJob& job, DecodeBuffers& buffers, CDx_Gr* renderer) {
-    releaseExtraImage(job, renderer);
-    for (RememberedPicture& picture : job.pictures) {
-        releaseImages(&picture, renderer);
-        picture.valid = false;
-        picture.texelsReady = false;
-    }
-    for (RememberedPicture& picture : buffers.pictures) {
-        releaseImages(&picture, renderer);
-        picture.valid = false;
-        picture.texelsReady = false;
-    }
+    for (RememberedPicture& picture : job.pictures) releaseImages(&picture, renderer);
+    for (RememberedPicture& picture : buffers.pictures) releaseImages(&picture, renderer);
 }
 
 }  // namespace
@@ -474,15 +462,20 @@ void CLoadTex::ForgetDecodedPictures() {
     job.pending = false;
     job.paths.clear();
     job.also = nullptr;
-    dropEverything(job, Buffers(), gameRenderer());
+    DecodeBuffers& buffers = Buffers();
+    releaseAllImages(job, buffers, gameRenderer());
+    auto forget = [](RememberedPicture& picture) {
+        picture.valid = false;
+        picture.texelsReady = false;
+    };
+    std::for_each(job.pictures.begin(), job.pictures.end(), forget);
+    std::for_each(std::begin(buffers.pictures), std::end(buffers.pictures), forget);
 }
 
 void CLoadTex::DropImagesMadeAhead(CDx_Gr* renderer) {
     DecodeAheadJob& job = AheadJob();
     job.WaitUntilIdle();
-    releaseExtraImage(job, renderer);
-    for (RememberedPicture& picture : job.pictures) releaseImages(&picture, renderer);
-    for (RememberedPicture& picture : Buffers().pictures) releaseImages(&picture, renderer);
+    releaseAllImages(job, Buffers(), renderer);
 }
 
 void CLoadTex::StartDecodeAhead(std::vector<std::u16string> paths, std::function<void()> alsoOnThread,
@@ -503,7 +496,8 @@ void CLoadTex::StartDecodeAhead(std::vector<std::u16string> paths, std::function
     }
     // The texture the last job's extra work asked for, if nobody took it.
     CDx_Gr* renderer = gameRenderer();
-    releaseExtraImage(job, renderer);
+    giveBack(job.extraImage, renderer);
+    job.extraImage = nullptr;
     if (files.empty() && !alsoOnThread) return;
     job.paths = std::move(files);
     job.copies = std::move(copies);

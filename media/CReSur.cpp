@@ -228,9 +228,8 @@ bool CReSur::OwnStagedStep(int s) {
         fonts.MakeTextureFromPicture(kOutlinedSheetSlot, prepared.sheets[1]);
     }
     const int slot = kGlyphAtlasFirstSlot + s;
-    const bool pageMadeAhead = page == &prepared.page && pageImage.PutInto(slot);
-    if (pageMadeAhead) {
-        // Its texture is in the slot already.
+    if (page == &prepared.page && pageImage.PutInto(slot)) {
+        // The page's texture was made with it.
     } else if (page != nullptr) {
         fonts.MakeTextureFromPicture(slot, *page);
     } else if (pRenderer != nullptr) {
