@@ -36,6 +36,15 @@ protected:
         Press(kConfirm);
         Frames(1);
     }
+    // Member 0 knows one spell, spell 7: of type 1, with this target kind and MP cost.
+    void KnowOnlySpell7(int targetKind, int mpCost) {
+        map->magic[7] = {};
+        map->magic[7].type = 1;
+        map->magic[7].targetKind = targetKind;
+        map->magic[7].mpCost = mpCost;
+        map->SpellList[0][0] = {0, 7};
+        map->spellCount[0] = 1;
+    }
     void Tap(int32_t directions) {
         Hold(0, directions);
         Frames(1);
@@ -93,12 +102,7 @@ TEST_F(BattleCommandMenu, RefusedCommandsAndEntriesLeaveTheMenuWhereItWas) {
             TearDown();
             SetUp();
         }
-        map->magic[7] = {};
-        map->magic[7].type = 1;
-        map->magic[7].targetKind = 2;
-        map->magic[7].mpCost = c.mpCost;
-        map->SpellList[0][0] = {0, 7};
-        map->spellCount[0] = 1;
+        KnowOnlySpell7(2, c.mpCost);
         Frames(1);
         b->party[0].ailments[kAilmentSilence] = c.silenced ? 1 : 0;
         b->party[0].mp = c.mp;
@@ -166,11 +170,7 @@ TEST_F(BattleCommandMenu, LeftAndRightReachTheTargetModesOfTheAction) {
             TearDown();
             SetUp();
         }
-        map->magic[7] = {};
-        map->magic[7].type = 1;
-        map->magic[7].targetKind = c.targetKind;
-        map->SpellList[0][0] = {0, 7};
-        map->spellCount[0] = 1;
+        KnowOnlySpell7(c.targetKind, 0);
         if (c.command == 0) {
             Choose(0);
         } else {

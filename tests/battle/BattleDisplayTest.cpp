@@ -10,7 +10,17 @@
 
 namespace {
 
-using BattleDisplay = battletest::BattleFixture;
+class BattleDisplay : public battletest::BattleFixture {
+protected:
+    // The battle set up again with its round under way; its turn block.
+    BattleTurnBlock& StartRoundAfresh() {
+        map->battleSetUpDone = 0;
+        CObjectIcDXBtl setUp;
+        setUp.SetUpBattle();
+        map->roundActive = 1;
+        return *b->GetTurn();
+    }
+};
 
 constexpr int kSystemAtlas = 120;
 
@@ -54,11 +64,7 @@ TEST_F(BattleDisplay, ALandedCriticalBlowFlashesTheScreenForItsImpactFrame) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        map->battleSetUpDone = 0;
-        CObjectIcDXBtl setUp;
-        setUp.SetUpBattle();
-        map->roundActive = 1;
-        BattleTurnBlock& t = *b->GetTurn();
+        BattleTurnBlock& t = StartRoundAfresh();
         t.phase = c.phase;
         t.phaseFrame = c.phaseFrame;
         if (c.memberActs) {
@@ -118,11 +124,7 @@ TEST_F(BattleDisplay, TheNumbersTakeTheColourOfWhatTheActionDid) {
     constexpr int kItem = 40;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        map->battleSetUpDone = 0;
-        CObjectIcDXBtl setUp;
-        setUp.SetUpBattle();
-        map->roundActive = 1;
-        BattleTurnBlock& t = *b->GetTurn();
+        BattleTurnBlock& t = StartRoundAfresh();
         map->items[kItem].type = c.itemType;
         t.actor = 1;
         b->party[1].itemId[0] = c.itemType != 0 ? kItem : 0;
