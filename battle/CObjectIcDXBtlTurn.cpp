@@ -371,7 +371,8 @@ void CObjectIcDXBtl::UpdateTurn() {
                 }
             }
             if (command == kCommandEscape && present) {
-                if (t.escapeRolled == 0) {
+                // Only a member who can act gets away; one asleep, paralysed or stoned stays put.
+                if (t.escapeRolled == 0 && canAct) {
                     t.escapeRolled = 1;
                     member.escaped = draw.U(0, 99) < 40;
                 }
@@ -467,7 +468,8 @@ void CObjectIcDXBtl::UpdateTurn() {
                 t.phase = kLastPhase;
             }
             if (t.phase >= kLastPhase) {
-                if ((formation == 80 || formation == 81) && t.enemySlot < enemies[0].extraActions) {
+                // A boss acts again while its own further action slots last.
+                if ((formation == 80 || formation == 81) && t.enemySlot < enemy.extraActions) {
                     ++t.enemySlot;
                 } else {
                     advance();
@@ -509,10 +511,13 @@ void CObjectIcDXBtl::UpdateTurn() {
     }
     for (int e = 0; e < enemySlots; ++e) {
         EnemyBattler& foe = enemies[e];
-        if (foe.actAttack[0] != 0) {
+        // The acting enemy strikes with the action of its current slot; the others stand on slot 0.
+        const int s =
+            !memberActs && e == battle::EnemyIndex(t.actorEnemy) ? battle::SlotIndex(t.enemySlot) : 0;
+        if (foe.actAttack[s] != 0) {
             foe.attackAttr = foe.baseAttackAttr;
-        } else if (foe.actMagic[0] != 0) {
-            const MagicRecord* magic = battle::MagicOf(map, foe.spellId[0]);
+        } else if (foe.actMagic[s] != 0) {
+            const MagicRecord* magic = battle::MagicOf(map, foe.spellId[s]);
             foe.attackAttr = magic != nullptr ? magic->attr : 0;
         } else {
             foe.attackAttr = 0;

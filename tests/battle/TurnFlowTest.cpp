@@ -112,6 +112,115 @@ TEST_F(TurnFlow, AnEscapeSucceedsAboutTwiceInFiveAndRunsFor96Frames) {
     EXPECT_LT(escaped, tries * 55 / 100);
 }
 
+TEST_F(TurnFlow, OnlyAMemberWhoCanActCanEscape) {
+    struct Case {
+        const char* name;
+        int ailment;  // -1 none
+        bool canGetAway;
+    };
+    const Case cases[] = {
+        {"an able member", -1, true},
+        {"a sleeping member", kAilmentSleep, false},
+        {"a paralysed member", kAilmentParalysis, false},
+        {"a stoned member", kAilmentStone, false},
+    };
+    map->battleCommand[4] = 5;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int k = 0; k < kAilmentCount; ++k) map->characters[4].ailments[k] = 0;
+        if (c.ailment >= 0) map->characters[4].ailments[c.ailment] = 1;
+        int escaped = 0;
+        for (int k = 0; k < 100; ++k) {
+            ++seconds;
+            StartBattle();
+            int calls = 0;
+            while (T().orderPos == 0 && calls < 500) {
+                turn->UpdateTurn();
+                ++calls;
+            }
+            escaped += b->party[4].escaped;
+            if (!c.canGetAway) {
+                EXPECT_EQ(calls, 1) << "the turn is lost at once";
+            }
+        }
+        if (c.canGetAway) {
+            EXPECT_GT(escaped, 0);
+        } else {
+            EXPECT_EQ(escaped, 0);
+        }
+    }
+}
+
+TEST_F(TurnFlow, OnlyTheBossWithAFurtherActionSlotActsTwice) {
+    // Formation 80: the boss in slot 0 has a further action slot, its companion in slot 1 none.
+    map->formationId = 80;
+    map->formationMonsters[80][0] = map->formationMonsters[80][1] = 1;
+    StartBattle();
+    ASSERT_EQ(b->enemies[0].extraActions, 1);
+    ASSERT_EQ(b->enemies[1].extraActions, 0);
+    int framesOf[kCombatantCount] = {};
+    int calls = 0;
+    while (T().roundOver == 0 && calls < 2000) {
+        turn->UpdateTurn();
+        ++framesOf[T().actor];
+        ++calls;
+    }
+    ASSERT_EQ(T().roundOver, 1);
+    EXPECT_EQ(framesOf[5], 2 * 96) << "two actions of 12 phases of 8 frames";
+    EXPECT_EQ(framesOf[6], 96) << "one action";
+}
+
+TEST_F(TurnFlow, TheActingEnemyStrikesWithTheElementOfItsCurrentSlot) {
+    struct Slot {
+        int kind;
+        int spell;
+    };
+    struct Case {
+        const char* name;
+        Slot slot0, slot1;
+        int actingSlot;
+        int attr;
+        uint32_t mask;
+    };
+    // The monster's own attack has element 3; spell 9 has element 5, spell 10 puts to sleep (16).
+    const Case cases[] = {
+        {"an attack in slot 1 after a spell in slot 0", {kActSpellOne, 9}, {kActAttack, 0}, 1, 3, 0x2},
+        {"a sleep spell in slot 1 after an attack in slot 0",
+         {kActAttack, 0},
+         {kActSpellOne, 10},
+         1,
+         16,
+         0x40000},
+        {"a spell in slot 0, acting first", {kActSpellOne, 9}, {kActAttack, 0}, 0, 5, 0x10},
+        {"a guard in slot 1 strikes with nothing", {kActSpellOne, 9}, {kActGuard, 0}, 1, 0, 0},
+    };
+    map->monsterStats[0].attackAttr = 3;
+    map->magic[9].attr = 5;
+    map->magic[10].attr = 16;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartBattle();
+        b->enemies[0].extraActions = 1;
+        Turns(1);  // the round start plans and orders
+        EnemyBattler& boss = b->enemies[0];
+        turn->SetEnemyAction(&boss, 0, c.slot0.kind, c.slot0.spell, 0);
+        turn->SetEnemyAction(&boss, 1, c.slot1.kind, c.slot1.spell, 0);
+        // Enemy 1 stands on slot 0 whatever the boss's slot is.
+        turn->SetEnemyAction(&b->enemies[1], 0, kActSpellOne, 9, 0);
+        turn->SetEnemyAction(&b->enemies[1], 1, kActAttack, 0, 0);
+        for (int i = 0; i < kCombatantCount; ++i) {
+            if (T().turnOrder[i].combatant == 5) T().actorOrderPos = T().orderPos = i;
+        }
+        T().enemySlot = c.actingSlot;
+        map->roundActive = 0;  // the turn stands still on the boss
+        Turns(1);
+        ASSERT_EQ(T().actor, 5);
+        EXPECT_EQ(boss.attackAttr, c.attr);
+        EXPECT_EQ(b->enemyAttributes[0].attackMask, c.mask);
+        EXPECT_EQ(b->enemies[1].attackAttr, 5);
+    }
+}
+
 TEST_F(TurnFlow, AConfusedMembersSpellThatCannotBeCastBecomesNoAction) {
     map->characters[4].ailments[kAilmentConfusion] = 1;
     map->spellCount[4] = 1;
