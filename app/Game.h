@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 class System;
 class MapSceneEntity;
 class BattleSceneEntity;
@@ -43,6 +45,10 @@ public:
     CDx_Gr* pRenderer = nullptr;
     CXi* pInput = nullptr;
     CXa2* pSound = nullptr;
+
+    // What of the title's texture loading failed last and has shown its messages (a staged step's
+    // number, or -2 for the leader's sheet); -1: nothing. The title tries it again silently.
+    int32_t reportedTextureFailure = -1;
 };
 
 extern Game* g_pGame;

@@ -11,6 +11,7 @@
 namespace platform {
 namespace {
 MessageSink g_sink;
+bool g_quiet = false;
 
 bool CanShowMessageBox() {
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -23,6 +24,7 @@ bool CanShowMessageBox() {
 }  // namespace
 
 void ShowMessage(const char16_t* caption, const char16_t* text) {
+    if (g_quiet) return;
     if (g_sink) {
         g_sink(caption, text);
         return;
@@ -38,6 +40,18 @@ void ShowMessage(const char16_t* caption, const char16_t* text) {
 
 void SetMessageSink(MessageSink sink) {
     g_sink = std::move(sink);
+}
+
+}  // namespace platform
+
+namespace platform {
+
+QuietMessages::QuietMessages(bool quiet) : previous_(g_quiet) {
+    if (quiet) g_quiet = true;
+}
+
+QuietMessages::~QuietMessages() {
+    g_quiet = previous_;
 }
 
 }  // namespace platform

@@ -12,4 +12,17 @@ void ShowMessage(const char16_t* caption, const char16_t* text);
 using MessageSink = std::function<void(const char16_t* caption, const char16_t* text)>;
 void SetMessageSink(MessageSink sink);
 
+// While one that is quiet lives, messages are dropped: for a try again of something that has already
+// told the player why it failed.
+class QuietMessages {
+public:
+    explicit QuietMessages(bool quiet);
+    ~QuietMessages();
+    QuietMessages(const QuietMessages&) = delete;
+    QuietMessages& operator=(const QuietMessages&) = delete;
+
+private:
+    bool previous_;
+};
+
 }  // namespace platform
