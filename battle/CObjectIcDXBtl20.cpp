@@ -105,7 +105,9 @@ void RunBlow(CObjectIcDXBtl20& self, Draws& draw, BattleTurnBlock& t, Attacker& 
         }
         land(side[target], targetIsParty);
     } else {
-        if (ownSideBlows == 0 && t.actionDone[1] == 0) {
+        // A target already gone when the blow comes to be rolled gives way to an available one; a target
+        // that the rolled blow itself laid low keeps the blow, and no bystander is struck in its place.
+        if (ownSideBlows == 0 && t.actionDone[0] == 0 && t.actionDone[1] == 0) {
             const int chosen = ChooseAvailable(draw, side, sideCount);
             if (chosen >= 0) target = chosen;
             a.critical = 0;
@@ -115,7 +117,7 @@ void RunBlow(CObjectIcDXBtl20& self, Draws& draw, BattleTurnBlock& t, Attacker& 
             t.actionDone[0] = 1;
             t.actionDone[1] = 1;
         }
-        land(side[target], targetIsParty || partyAttacker);
+        land(side[target], targetIsParty || (partyAttacker && t.actionDone[1] == 1));
     }
     if (ownSide) ownSideBlows = (ownSideBlows + 1) % 8;
     blowFrame = 0;
