@@ -4,6 +4,7 @@
 
 #include "field/GlyphCell.h"
 #include "field/Menu.h"
+#include "state/MenuLatches.h"
 
 class System;
 class MapSceneEntity;
@@ -145,13 +146,6 @@ const char16_t* LineText(const Table& table, int entry) {
 // A confirm press not yet acted on: confirm held and bit 0 of consumedBits clear.
 bool ConfirmPressReady(const InputState& input);
 void MarkConfirmPress(InputState& input);
-
-// The field menu's module-wide state, kept between frames.
-extern int32_t g_memberCursorSet;     // the member list has placed its cursor on a present member
-extern int32_t g_targetCursorSet;     // the same for the target list
-extern int32_t g_itemTargetsAll;      // the item under the cursor acts on the whole party
-extern int32_t g_returnSpellPending;  // from the return spell's cast until its warp
-extern int32_t g_quitToTitle;         // from the quit answer yes until the return is made
 
 // Press and release counter of the running talk: even while it waits for a press, odd for the release.
 extern int32_t g_talkPageClock;

@@ -11,8 +11,6 @@
 #include "state/BattleSceneEntity.h"
 #include "state/MapSceneEntity.h"
 
-int32_t g_quitToTitle = 0;
-
 namespace {
 
 using namespace menurules;

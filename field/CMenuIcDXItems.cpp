@@ -9,8 +9,6 @@
 #include "media/CXa2.h"
 #include "state/MapSceneEntity.h"
 
-int32_t g_itemTargetsAll = 0;
-
 namespace {
 
 using namespace menurules;

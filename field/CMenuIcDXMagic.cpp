@@ -10,8 +10,6 @@
 #include "media/CXa2.h"
 #include "state/MapSceneEntity.h"
 
-int32_t g_returnSpellPending = 0;
-
 namespace {
 
 using namespace menurules;

@@ -5,6 +5,7 @@
 #include "app/Game.h"
 #include "state/ClearBlock.h"
 #include "state/MapSceneEntityTables.h"
+#include "state/MenuLatches.h"
 #include "state/MonsterTables.h"
 
 MapSceneEntity::MapSceneEntity() {
@@ -145,7 +146,7 @@ void MapSceneEntity::Init() {
     }
 
     // 3. Window state and the data-table area.
-    ClearBlock(windowState);
+    ClearWindowState();
     ClearBlock(MessageDisplayBuffer);
     ClearBlock(GlyphList);
     ClearBlock(SystemTexts);
@@ -221,7 +222,7 @@ void MapSceneEntity::ResetWorld() {
         character.learnt = 0;
         character.listOffset = 0;
     }
-    ClearBlock(windowState);
+    ClearWindowState();
     ClearBlock(InventoryList);
     inventoryCount = 0;
     ClearBlock(inventoryQuantity);
@@ -250,6 +251,7 @@ void MapSceneEntity::ResetForNewGame() {
 
 void MapSceneEntity::ClearWindowState() {
     ClearBlock(windowState);
+    ClearMenuLatches();
 }
 
 ScenarioSetPaths ScenarioSetPathsOf(int mapNumber) {

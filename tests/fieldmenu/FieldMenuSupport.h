@@ -41,10 +41,12 @@ protected:
     void SetUp() override {
         WindowlessGameFixture::SetUp();
         input = game->pSystem->GetInput();
-        g_memberCursorSet = g_targetCursorSet = g_itemTargetsAll = g_returnSpellPending = g_quitToTitle = 0;
         game->pSystem->GetDisplay()->areaHeight = 720;
         game->pSystem->GetDisplay()->areaWidth = 1280;
-
+        MakeLittleWorld();
+    }
+    // The party, the items and the gold of the tests; the menu's own state is the game's.
+    void MakeLittleWorld() {
         // Five slots, of which 1 and 3 are away.
         world->partyCount = 5;
         for (int s = 0; s < 5; ++s) {
