@@ -6,9 +6,6 @@
 #include "media/CXa2.h"
 #include "state/MapSceneEntity.h"
 
-int32_t g_memberCursorSet = 0;
-int32_t g_targetCursorSet = 0;
-
 namespace {
 
 using namespace menurules;
@@ -230,7 +227,12 @@ int CMenuIcDX::UpdateFieldMenuInput() {
         }
         if (pageRuns) {
             const bool padRow = command == kCommandOptions && InRange(ws.listRow, 6, 9);
-            if (ws.pageState == window::kClosed && confirm) {
+            // A page chosen in the member list opens only while that list stands open and idle: a
+            // list already closing would leave the page open over a member it no longer serves.
+            const bool fromMemberList =
+                command == kCommandMagic || command == kCommandEquipment || command == kCommandOrder;
+            const bool openable = !fromMemberList || ws.memberState == window::kActive;
+            if (ws.pageState == window::kClosed && confirm && openable) {
                 pSound->PlaySe(kSeCursor);
                 window::OpenStep(ws.pageState, ws.pageProgress);
             } else if (ws.pageState == window::kOpening) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/fieldmenu/FieldMenuSupport.h"
 
 namespace {
@@ -192,6 +194,82 @@ TEST_F(FieldMenuInput, TheQuitAnswerNoClosesOnlyTheConfirmation) {
     EXPECT_EQ(ws->menuState, 4);
     EXPECT_EQ(g_quitToTitle, 0);
     EXPECT_EQ(world->mapHeader.fadeOutOn, 0);
+}
+
+TEST_F(FieldMenuInput, APageOpensOnlyFromAnIdleMemberList) {
+    // Slot 0 cannot cast; slot 2 can. The member list is left on slot 2 with cancel, and confirm is
+    // pressed while it closes: no page may open, and afterwards the menu still closes as usual.
+    struct Case {
+        int command;
+        int confirmAfter;  // frames of the close before confirm comes
+    } cases[] = {{1, 1}, {1, 8}, {1, 10}, {2, 1}, {2, 8}, {4, 1}, {4, 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "command " << c.command << ", confirm after " << c.confirmAfter);
+        SetUp();
+        world->characters[0].ailments[5] = 1;  // Silence
+        OpenCommand(c.command);
+        Open(kConfirm);
+        ASSERT_EQ(ws->memberState, 4);
+        for (int k = 0; k < 4 && ws->memberCursor != 2; ++k) Tap(0, kDown);
+        ASSERT_EQ(ws->memberCursor, 2);
+        Run(kCancel, 0, c.confirmAfter);
+        Run(kConfirm, 0, 12);
+        EXPECT_EQ(ws->pageState, 0);
+        Frame(0);
+        EXPECT_EQ(ws->pageState, 0);
+        EXPECT_EQ(ws->memberState, 0);
+        Run(kCancel, 0, 9);
+        EXPECT_EQ(ws->menuState, 0) << "the command window closes";
+        TearDown();
+    }
+    SetUp();
+}
+
+TEST_F(FieldMenuInput, EveryResetThatClosesTheWindowsForgetsTheMenusLatches) {
+    struct Case {
+        const char* what;
+        std::function<void()> reset;
+    } cases[] = {
+        {"the windows cleared", [this] { world->ClearWindowState(); }},
+        {"the world reset", [this] { world->ResetWorld(); }},
+        {"a new game", [this] { world->ResetForNewGame(); }},
+        {"a fresh start",
+         [this] {
+             TearDown();
+             SetUp();
+         }},
+    };
+    auto openPotionTargets = [this] {
+        Inventory({{kPotion, 1}});
+        OpenCommand(0);
+        Open(kConfirm);  // the page
+        Open(kConfirm);  // the action window
+        Open(kConfirm);  // the target list
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        openPotionTargets();
+        ASSERT_EQ(ws->targetState, 4);
+        ASSERT_EQ(g_targetCursorSet, 1);
+        g_memberCursorSet = g_itemTargetsAll = g_returnSpellPending = g_quitToTitle = 1;
+        g_returnSpellCast = {2, 3, 4};
+        c.reset();
+        EXPECT_EQ(g_memberCursorSet, 0);
+        EXPECT_EQ(g_targetCursorSet, 0);
+        EXPECT_EQ(g_itemTargetsAll, 0);
+        EXPECT_EQ(g_returnSpellPending, 0);
+        EXPECT_EQ(g_quitToTitle, 0);
+        EXPECT_EQ(g_returnSpellCast.caster, 0);
+        // The next game's first lists start on its earliest present member.
+        MakeLittleWorld();
+        world->characterAbsent[0] = 1;
+        openPotionTargets();
+        ASSERT_EQ(ws->targetState, 4);
+        EXPECT_EQ(ws->targetRow, 2);
+        TearDown();
+    }
+    SetUp();
 }
 
 }  // namespace
