@@ -394,14 +394,18 @@ void CMenuIcDXBtl::DrawResultPages() {
     const int enemySlots = battle::Clamp(map->enemySlots, 0, battle::kEnemySlots);
     const int formation = battle::Clamp(map->formationId, 0, kFormationCount - 1);
 
+    // The outcome counts the members who are with the party; a member who is away is neither down nor fled.
+    int presentMembers = 0;
     int downMembers = 0;
     int escapedMembers = 0;
     for (int j = 0; j < partyCount; ++j) {
         const PartyBattler& m = b->party[j];
+        if (m.absent != 0) continue;
+        ++presentMembers;
         downMembers += m.knockedOut != 0 || m.ailments[kAilmentStone] != 0;
         escapedMembers += m.escaped != 0;
     }
-    const bool stands = downMembers < partyCount && escapedMembers < partyCount;
+    const bool stands = downMembers < presentMembers && escapedMembers < presentMembers;
     bool drop = false;
     for (int32_t f : map->dropFlags) drop = drop || f == 1;
     bool levelUp = false;
@@ -439,7 +443,7 @@ void CMenuIcDXBtl::DrawResultPages() {
             DrawAscii(text, 9, 466, H - 136);
             std::snprintf(text, sizeof text, "%9d", gold);
             DrawAscii(text, 9, 466, H - 116);
-        } else if (escapedMembers > 0 && escapedMembers + downMembers >= partyCount) {
+        } else if (escapedMembers > 0 && escapedMembers + downMembers >= presentMembers) {
             DrawSystemText(kTextEscaped, 466, H - 136);
             DrawCommandPageCursor();
             map->battleResultFlag = 1;
