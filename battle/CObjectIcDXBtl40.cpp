@@ -587,21 +587,8 @@ void CObjectIcDXBtl40::GiveResults() {
         // The last level has no next one: nothing more to gain.
         ch.expNext = ch.level + 1 < kExpTableLength ? map->expTotal[ch.level + 1] - ch.exp : 0;
 
-        int n = ch.learnt;
-        const int o = ch.listOffset;
-        if (n >= 0 && o >= 0 && n + o < kLearnListLength) {
-            map->learnListStart[c] = n;
-            int learned = 0;
-            while (n < kLearnListLength && ch.level >= ch.learnLevel[n] && ch.learnSpell[n] != 0) {
-                map->SpellList[c][n + o].spellId = ch.learnSpell[n];
-                if (learned < kMagicCount) map->learnedSpells[c][learned++] = ch.learnSpell[n];
-                ++map->spellCount[c];
-                map->learnedSpellFlag[c] = 1;
-                ++map->learnedSpellCount[c];
-                ++n;
-            }
-            ch.learnt = n;
-        }
+        // The spells of the new levels, into list places that a save keeps, as the field's learning does.
+        map->LearnSpells(c);
 
         for (int k = 0; k < 4; ++k) ch.baseStats[k] = ch.growth[k] * ch.level;
         ch.maxHp = 4 * ch.baseStats[kStatVitality];

@@ -136,4 +136,90 @@ TEST_F(BattleResults, ALevelUpTeachesTheSpellsOfTheLearnListUpToTheNewLevel) {
     EXPECT_EQ(map->learnedSpellFlag[1], 0) << "nothing to learn for the others";
 }
 
+TEST_F(BattleResults, LearningStopsAtTheLastPlaceOfTheSpellList) {
+    struct Case {
+        int listOffset;
+        int learnt;
+    };
+    // Four spells are due at level 1; the spell list a save keeps has places 0..119.
+    const Case cases[] = {{116, 4}, {118, 2}, {119, 1}, {120, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.listOffset);
+        CharacterRecord& ch = map->characters[0];
+        for (int k = 0; k < 4; ++k) {
+            ch.learnLevel[k] = 1;
+            ch.learnSpell[k] = 20 + k;
+        }
+        ch.learnt = 0;
+        ch.listOffset = c.listOffset;
+        map->spellCount[0] = 0;
+        for (int k = 110; k < 130; ++k) map->SpellList[0][k] = {};
+        StartBattle();
+        b->enemies[0].dead = b->enemies[1].dead = 1;
+        T().phase = 11;
+        Status();
+        EXPECT_EQ(ch.learnt, c.learnt);
+        EXPECT_EQ(map->spellCount[0], c.learnt);
+        for (int k = 0; k < c.learnt; ++k) EXPECT_EQ(map->SpellList[0][c.listOffset + k].spellId, 20 + k);
+        for (int k = 120; k < 130; ++k) EXPECT_EQ(map->SpellList[0][k].spellId, 0) << "place " << k;
+    }
+}
+
+// The whole battle scene from a decided round to the exit.
+using BattleOutcome = battletest::BattleFixture;
+
+TEST_F(BattleOutcome, APartyOfThreeIsJudgedByItsThreeMembers) {
+    constexpr int32_t kConfirm = 0x01;
+    struct Case {
+        const char* name;
+        bool fled[3];
+        bool down[3];
+        bool foesBeaten;
+        int escapeFlag, defeated;
+        int scene;  // after the result window: 4 the map, 1 the title
+    };
+    const Case cases[] = {
+        {"all three flee", {true, true, true}, {false, false, false}, false, 1, 0, 4},
+        {"two flee and one is down", {true, true, false}, {false, false, true}, false, 1, 0, 4},
+        {"all three fall with the last foe", {false, false, false}, {true, true, true}, true, 0, 1, 1},
+        {"one of three still stands and wins", {false, false, false}, {false, true, true}, true, 0, 0, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != &cases[0]) {
+            TearDown();
+            SetUp();
+        }
+        map->characterAbsent[3] = map->characterAbsent[4] = 1;
+        Frames(1);  // the set-up
+        ASSERT_EQ(b->party[3].absent, 1);
+        for (int j = 0; j < 3; ++j) {
+            b->party[j].escaped = c.fled[j];
+            if (c.down[j]) {
+                b->party[j].hp = 0;
+                b->party[j].knockedOut = 1;
+            }
+        }
+        if (c.foesBeaten) {
+            for (int e = 0; e < 2; ++e) {
+                b->enemies[e].hp = 0;
+                b->enemies[e].dead = 1;
+                b->enemies[e].colour = 0x00FFFFFF;
+            }
+        }
+        // The round ends with the last action at its end.
+        map->roundActive = 1;
+        b->GetTurn()->roundOver = 1;
+        b->GetTurn()->phase = 11;
+        Frames(2);
+        ASSERT_EQ(map->windowState.targetState, 1) << "the outcome page";
+        EXPECT_EQ(map->battleResultFlag, c.escapeFlag);
+        EXPECT_EQ(b->GetTurn()->defeated, c.defeated);
+        Press(kConfirm);
+        EXPECT_EQ(map->windowState.targetState, 8) << "one page only";
+        for (int i = 0; i < 120 && map->SceneId == 3; ++i) Frames(1);
+        EXPECT_EQ(map->SceneId, c.scene);
+    }
+}
+
 }  // namespace
