@@ -491,9 +491,11 @@ void CMenuIcDXBtl::DrawResultPages() {
         DrawGlyphs(map->CharacterNames.text[c], TextLength(map->CharacterNames, c), 466, H - 136, kWhite);
         DrawSystemText(c == 47 ? kTextLevelUpLast : kTextLevelUp, 626, H - 136);
         const CharacterRecord& ch = map->characters[c];
+        // Only the spells learnt in this battle: a full spell list can leave due entries unlearnt.
+        const int learnt = battle::Clamp(map->learnedSpellCount[c], 0, kMagicCount);
         int row = 0;
         for (int i = battle::Clamp(map->learnListStart[c], 0, kLearnListLength);
-             i < kLearnListLength && row < 5; ++i) {
+             i < kLearnListLength && row < 5 && row < learnt; ++i) {
             if (ch.level < ch.learnLevel[i] || ch.learnSpell[i] == 0) break;
             const int spell = battle::Clamp(map->learnedSpells[c][row], 0, kMagicCount - 1);
             QueueQuad(466, H - 112 + 20 * row, 16, 16, 16 + 16 * SpellIconColumn(map->magic[spell]), 64, 16,

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "battle/CMenuIcDXBtl.h"
 #include "battle/CObjectIcDXBtl.h"
 #include "battle/CObjectIcDXBtl40.h"
 #include "tests/battle/BattleTestSupport.h"
+#include "tests/input/MenuSprites.h"
 
 namespace {
 
@@ -141,19 +143,23 @@ TEST_F(BattleResults, LearningStopsAtTheLastPlaceOfTheSpellList) {
         int listOffset;
         int learnt;
     };
-    // Four spells are due at level 1; the spell list a save keeps has places 0..119.
+    // Four spells come with level 2; the spell list a save keeps has places 0..119.
     const Case cases[] = {{116, 4}, {118, 2}, {119, 1}, {120, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.listOffset);
+        if (&c != &cases[0]) {
+            TearDown();
+            SetUp();
+        }
         CharacterRecord& ch = map->characters[0];
         for (int k = 0; k < 4; ++k) {
-            ch.learnLevel[k] = 1;
+            ch.learnLevel[k] = 2;
             ch.learnSpell[k] = 20 + k;
         }
+        ch.level = 1;
+        ch.exp = 1000 - 20;  // the two monsters' 20 EXP reach level 2
         ch.learnt = 0;
         ch.listOffset = c.listOffset;
-        map->spellCount[0] = 0;
-        for (int k = 110; k < 130; ++k) map->SpellList[0][k] = {};
         StartBattle();
         b->enemies[0].dead = b->enemies[1].dead = 1;
         T().phase = 11;
@@ -162,6 +168,18 @@ TEST_F(BattleResults, LearningStopsAtTheLastPlaceOfTheSpellList) {
         EXPECT_EQ(map->spellCount[0], c.learnt);
         for (int k = 0; k < c.learnt; ++k) EXPECT_EQ(map->SpellList[0][c.listOffset + k].spellId, 20 + k);
         for (int k = 120; k < 130; ++k) EXPECT_EQ(map->SpellList[0][k].spellId, 0) << "place " << k;
+
+        // The member's report page lists the spells it learnt, one icon a row.
+        ASSERT_EQ(map->levelUpFlag[0], 1);
+        map->windowState.targetState = 2;
+        game->pRenderer->ClearSprites();
+        CMenuIcDXBtl menu;
+        menu.Draw();
+        int spellRows = 0;
+        for (const QueuedQuad& q : QueuedQuads(*game->pRenderer)) {
+            spellRows += q.texture == 120 && q.x == 466 && q.y >= 720 - 112;
+        }
+        EXPECT_EQ(spellRows, c.learnt);
     }
 }
 
