@@ -55,6 +55,7 @@ fuzz-once: fuzz-build
 
 bench: build
 	@$(BUILD)/selvo_bench
+	@$(BUILD)/selvo_game_bench
 
 format:
 	@git ls-files -co --exclude-standard '*.cpp' '*.h' | xargs clang-format -i

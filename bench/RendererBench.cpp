@@ -15,6 +15,7 @@
 
 #include "app/Game.h"
 #include "app/System.h"
+#include "bench/FramePaths.h"
 #include "media/CDx_Gr.h"
 #include "platform/Window.h"
 #include "state/MapSceneEntity.h"
@@ -172,6 +173,54 @@ void RenderFullBatch(benchmark::State& state, bool batched, bool mixed) {
     state.counters["blend_changes"] = s.renderer->lastFrameStats.blendChanges;
     s.renderer->SetBatchedDrawing(true);
 }
+// The mixed full batch drawn by both paths in each iteration, for their ratio.
+void MixedBatchBothPaths(benchmark::State& state) {
+    Stage& s = stage();
+    if (!s.deviceReady) {
+        state.SkipWithError("no graphics device");
+        return;
+    }
+    queueFullBatch(s.renderer);
+    framepaths::DrawBothPaths(state, s.renderer);
+}
+BENCHMARK(MixedBatchBothPaths)
+    ->Apply(framepaths::FiveRuns)
+    ->Iterations(6)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// A whole frame of the renderer's own: the batch emptied, n sprites queued (the tiles of a map), drawn,
+// presented and waited for. The CPU time is the whole process's, the rasteriser's threads included.
+void FrameOfSprites(benchmark::State& state) {
+    Stage& s = stage();
+    if (!s.deviceReady) {
+        state.SkipWithError("no graphics device");
+        return;
+    }
+    const auto count = static_cast<uint32_t>(state.range(0));
+    queueFullBatch(s.renderer);  // the frame before was a full one
+    s.renderer->Render();
+    for (auto _ : state) {
+        s.renderer->ClearSprites();
+        for (uint32_t n = 0; n < count; ++n) {
+            SpriteRequest r = tile(static_cast<int>(n));
+            s.renderer->QueueSprite(&r);
+        }
+        s.renderer->Render();
+        s.renderer->WaitForDrawing();
+    }
+    state.counters["sprites"] = s.renderer->spriteCount;
+}
+BENCHMARK(FrameOfSprites)
+    ->ArgName("sprites")
+    ->Arg(0)
+    ->Arg(50)
+    ->Arg(CDx_Gr::kSpriteLimit)
+    ->Apply(framepaths::FiveRuns)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
 BENCHMARK_CAPTURE(RenderFullBatch, mixed_batched, true, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RenderFullBatch, mixed_one_call_per_sprite, false, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RenderFullBatch, tiles_batched, true, false)->Unit(benchmark::kMillisecond);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/Game.h"
 #include "app/System.h"
@@ -181,8 +182,8 @@ void BM_PngLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_PngLoad)->ArgName("decode")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
-// The whole staged load, one call a title frame, with the slowest of its 97 calls as a counter (it
-// must stay well inside a 16 ms frame).
+// The whole staged load, one call a title frame, with the slowest of its 97 calls over five whole loads
+// as a counter (every step must stay well inside a 16 ms frame, under 8 ms).
 void BM_SlowestStagedStep(benchmark::State& state) {
     StagedLoad& load = Stage();
     if (!load.Open()) {
@@ -190,10 +191,8 @@ void BM_SlowestStagedStep(benchmark::State& state) {
         return;
     }
     g_pGame = load.game.get();
-    double slowest = 0;
-    int slowestStep = 0;
-    double slowestInTitle = 0;  // steps 1 on: step 0 is the opening step, run before the title shows
-    int slowestInTitleStep = 0;
+    // Each call's worst run over the loads; call 96 only ends the load.
+    std::vector<double> worst(CReSur::kStagedSteps + 1, 0.0);
     for (auto _ : state) {
         // A first load, as at the start of the game: nothing is remembered yet.
         CLoadTex::ForgetDecodedPictures();
@@ -205,25 +204,24 @@ void BM_SlowestStagedStep(benchmark::State& state) {
             CReSur().Reload(0);
             const auto end = std::chrono::steady_clock::now();
             const double ms = std::chrono::duration<double, std::milli>(end - start).count();
-            if (ms > slowest) {
-                slowest = ms;
-                slowestStep = step;
-            }
-            if (step >= 1 && ms > slowestInTitle) {
-                slowestInTitle = ms;
-                slowestInTitleStep = step;
-            }
+            double& w = worst[static_cast<size_t>(std::clamp(step, 0, CReSur::kStagedSteps))];
+            w = std::max(w, ms);
             // One call a title frame.
             state.PauseTiming();
             std::this_thread::sleep_until(start + kFrame);
             state.ResumeTiming();
         }
     }
-    state.counters["slowest_ms"] = slowest;
-    state.counters["slowest_step"] = slowestStep;
-    state.counters["slowest_title_ms"] = slowestInTitle;
-    state.counters["slowest_title_step"] = slowestInTitleStep;
+    const auto slowest = std::max_element(worst.begin(), worst.end());
+    const auto slowestInTitle =
+        std::max_element(worst.begin() + 1, worst.end());  // step 0 runs before the title
+    state.counters["slowest_ms"] = *slowest;
+    state.counters["slowest_step"] = static_cast<double>(slowest - worst.begin());
+    state.counters["slowest_title_ms"] = *slowestInTitle;
+    state.counters["slowest_title_step"] = static_cast<double>(slowestInTitle - worst.begin());
+    state.counters["steps_over_8ms"] =
+        static_cast<double>(std::count_if(worst.begin(), worst.end(), [](double ms) { return ms >= 8.0; }));
 }
-BENCHMARK(BM_SlowestStagedStep)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SlowestStagedStep)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

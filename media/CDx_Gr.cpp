@@ -178,6 +178,10 @@ void CDx_Gr::SetBatchedDrawing(bool batched) {
     platform::SetDrawPath(device, batched ? platform::DrawPath::Batched : platform::DrawPath::OnePerSprite);
 }
 
+void CDx_Gr::WaitForDrawing() {
+    platform::FinishDrawing(device);
+}
+
 // Texture slots.
 
 bool CDx_Gr::StoreTexture(int slot, platform::SlotTexture* texture) {

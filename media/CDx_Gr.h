@@ -96,6 +96,8 @@ public:
 
     // Benchmarks and tests: draw consecutive sprites together (the default) or one call per sprite.
     void SetBatchedDrawing(bool batched);
+    // Benchmarks: waits until the frame drawn last is wholly drawn.
+    void WaitForDrawing();
     platform::FrameStats lastFrameStats{};
 
     System* pSystem = nullptr;

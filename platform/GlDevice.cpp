@@ -899,6 +899,10 @@ int DrawAndPresent(GraphicsDevice* device, const SpriteFrame& frame, bool vsync,
     return QueryDeviceHealth(d);
 }
 
+void FinishDrawing(GraphicsDevice* device) {
+    if (device != nullptr) device->gl.Finish();
+}
+
 int QueryDeviceHealth(GraphicsDevice* device) {
     if (device == nullptr) return kDeviceRemoved;
     if (!device->reportsResets) return kDeviceOk;

@@ -113,6 +113,9 @@ struct FrameStats {
 // Clears the back buffer to (0, 0, 0, 0), draws the frame, presents it; returns 0 or a loss result.
 int DrawAndPresent(GraphicsDevice* device, const SpriteFrame& frame, bool vsync, FrameStats* stats);
 
+// Waits until everything drawn so far is on the back buffer (benchmarks time whole frames by it).
+void FinishDrawing(GraphicsDevice* device);
+
 // kDeviceOk, kDeviceReset or kDeviceRemoved; where the driver cannot tell, the context counts as healthy.
 int QueryDeviceHealth(GraphicsDevice* device);
 // Whether the driver reports context resets at all.
