@@ -46,6 +46,11 @@ TEST_F(SaveFixtures, EachFixtureStandsThePartyBeforeItsEvent) {
         EXPECT_EQ(Map()->EventVariables[22], f.captivesJoined);
         EXPECT_EQ(Object(f.object).worldX, 48 * f.column);
         EXPECT_EQ(Object(f.object).worldY, 48 * (f.row - 1));
+        for (int member = 0; member < Map()->partyCount; ++member) {
+            const CharacterRecord& c = Map()->characters[Map()->roster[member]];
+            EXPECT_EQ(c.expNext, Map()->expTotal[c.level + 1] - c.exp) << "the experience to the next level";
+            EXPECT_GT(c.expNext, 0);
+        }
 
         // Turn to the object, press, and the event opens with its first talk.
         ASSERT_TRUE(Hold({kKeyUp}, 1));

@@ -80,19 +80,26 @@ TEST_F(SettingsFiles, MissingGameIniGivesEveryDefault) {
     EXPECT_EQ(Read("Game.ini"), DefaultGameIni());
 }
 
-// The game folder ships a settings file in which only the two volumes differ from a missing file's
-// defaults, so a new player hears the game; the maker never overwrites a player's own settings.
-TEST_F(SettingsFiles, TheShippedSettingsAreTheDefaultsWithTheVolumesHalfUp) {
+// The game folder ships a settings file in which only the two volumes and the pad buttons differ from a
+// missing file's defaults, so a new player hears the game and a pad gives confirm, cancel, menu and the
+// page key a button each (A, B, X, Y); the maker never overwrites a player's own settings.
+TEST_F(SettingsFiles, TheShippedSettingsAreTheDefaultsWithTheVolumesHalfUpAndAButtonEach) {
     const std::string command =
         std::string(SELVO_TOOLS_DIR) + "/selvo-mkdata --settings '" + folder_ + "/Game.ini'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::vector<uint8_t> expected = DefaultGameIni();
     expected[34] = 10;
     expected[35] = 10;
+    for (int k = 0; k < 4; ++k) expected[24 + k] = static_cast<uint8_t>(k);
     EXPECT_EQ(Read("Game.ini"), expected);
     ASSERT_TRUE(loader_.ReadGameIni(Path("Game.ini").c_str()));
     EXPECT_EQ(system_.runtime.bgmVolume, 5000);
     EXPECT_EQ(system_.runtime.seVolume, 5000);
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(system_.input.padMap[k], k) << "a button of its own";
+        EXPECT_EQ(system_.display.optionValues[6 + k], k) << "as the options page shows it";
+    }
 
     std::vector<uint8_t> own = expected;
     own[34] = 20;

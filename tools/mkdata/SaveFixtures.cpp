@@ -11,6 +11,13 @@ namespace mkdata {
 
 namespace {
 
+// The total experience at which level L is reached: the sum of 2 i i for i below L.
+int32_t ExpTotal(int level) {
+    int32_t total = 0;
+    for (int i = 0; i < level; ++i) total += 2 * i * i;
+    return total;
+}
+
 // The opening party of a new game, at the levels the characters start with, unhurt.
 void PutParty(SaveSlotImage& image, bool joined) {
     for (const CharacterDef& def : SampleCharacters()) {
@@ -19,6 +26,8 @@ void PutParty(SaveSlotImage& image, bool joined) {
         const int32_t* s = def.stats;
         c.level = static_cast<uint8_t>(s[0]);
         c.exp = s[1];
+        // What the status page shows as needed for the next level; the game keeps the saved value.
+        c.expNext = ExpTotal(s[0] + 1) - s[1];
         for (int g = 0; g < 4; ++g) c.growth[g] = static_cast<uint8_t>(s[2 + g]);
         c.weaponItem = s[6];
         for (int a = 0; a < 4; ++a) c.armourItems[a] = s[7 + a];
