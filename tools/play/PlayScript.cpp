@@ -72,6 +72,21 @@ bool ParsePlayScript(const std::string& text, PlayScript* script, std::string* e
                 return false;
             }
             script->shots.emplace(frame, parts[2]);
+        } else if (parts[0] == "seed") {
+            if (parts.size() != 2 || !ParseFrame(parts[1], &frame)) {
+                *error = where + "expected: seed N";
+                return false;
+            }
+            script->seeded = true;
+            script->seed = static_cast<uint32_t>(frame);
+            continue;
+        } else if (parts[0] == "fast") {
+            if (parts.size() != 1) {
+                *error = where + "expected: fast";
+                return false;
+            }
+            script->fast = true;
+            continue;
         } else if (parts[0] == "end") {
             if (parts.size() != 2 || !ParseFrame(parts[1], &frame) || frame < 1) {
                 *error = where + "expected: end FRAME";
@@ -82,7 +97,7 @@ bool ParsePlayScript(const std::string& text, PlayScript* script, std::string* e
             continue;
         } else {
             if (!ParseFrame(parts[0], &frame)) {
-                *error = where + "expected: FRAME KEY..., shot FRAME FILE.png or end FRAME";
+                *error = where + "expected: FRAME KEY..., shot FRAME FILE.png, end FRAME, seed N or fast";
                 return false;
             }
             std::vector<int> keys;

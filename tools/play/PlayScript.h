@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,6 +13,11 @@ struct PlayScript {
     std::multimap<int, std::string> shots;
     // The last frame that runs; the game then ends as Esc would.
     int lastFrame = 0;
+    // `seed N`: the random draws repeat from run to run, seeded from N and the frames run.
+    bool seeded = false;
+    uint32_t seed = 0;
+    // `fast`: frames run back to back, and only those with a screenshot are drawn.
+    bool fast = false;
 };
 
 // The virtual-key code of a key name (Z, DOWN, RETURN, 0x41, ...); -1 when unknown.
