@@ -1,6 +1,8 @@
 #include "media/CLoadSnd.h"
 
 #include <cstdio>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "media/COggVStm.h"
 #include "media/CWaveReader.h"
 #include "media/CXa2.h"
+#include "media/ParallelTasks.h"
 #include "platform/Message.h"
 #include "platform/Text.h"
 #include "state/CLoadFile.h"
@@ -130,14 +133,19 @@ CLoadSnd::~CLoadSnd() = default;
 
 bool CLoadSnd::LoadLoopPoints(const char16_t* path, int track) {
     std::vector<uint8_t> bytes;
-    if (!readWholeFile(path, &bytes)) {
+    const bool read = readWholeFile(path, &bytes);
+    return StoreLoopPoints(path, track, read ? &bytes : nullptr);
+}
+
+bool CLoadSnd::StoreLoopPoints(const char16_t* path, int track, const std::vector<uint8_t>* bytes) {
+    if (bytes == nullptr) {
         ShowPathMessage(path, u"ファイルが見つかりません");
         return false;
     }
     if (track < 0 || track >= kTracks || pSystem == nullptr) {
         return false;
     }
-    const LoopPoints points = ParseLoopPoints(bytes.data(), static_cast<unsigned long>(bytes.size()));
+    const LoopPoints points = ParseLoopPoints(bytes->data(), static_cast<unsigned long>(bytes->size()));
     RuntimeState* rt = pSystem->GetRuntimeState();
     rt->loopStart[track] = static_cast<int32_t>(points.start);
     rt->loopLength[track] = static_cast<int32_t>(points.length);
@@ -182,6 +190,51 @@ void CLoadSnd::CloseBgmWave(int track) {
     }
 }
 
+// Everything the sound step reads and decodes before it stores anything: the effects (Ogg Vorbis
+// mode), each distinct music file once (Ogg Vorbis mode) and the loop-point files, made on several
+// threads. Nothing here is shown or stored; the step takes the results in its own order, so every
+// message, failure and slot is the one of loading the sounds one after the other.
+struct CLoadSnd::PreparedSounds {
+    CXa2::DecodedSe effects[kEffects];
+    std::vector<OpenedMusicFile> musicFiles;  // one for each distinct file
+    int fileOfTrack[kTracks] = {};            // the entry of musicFiles that track f plays
+    std::vector<uint8_t> loopFiles[kTracks];
+    bool loopFileRead[kTracks] = {};
+};
+
+std::unique_ptr<CLoadSnd::PreparedSounds> CLoadSnd::PrepareSounds(int mode,
+                                                                  const FileNameTable& names) const {
+    auto prepared = std::make_unique<PreparedSounds>();
+    std::vector<std::u16string> musicPaths;
+    std::map<std::u16string, int> fileOf;
+    for (int f = 0; f < kTracks; ++f) {
+        const std::u16string path = dataPath(pSystem, names[f]);
+        const auto [at, added] = fileOf.emplace(path, static_cast<int>(musicPaths.size()));
+        if (added) musicPaths.push_back(path);
+        prepared->fileOfTrack[f] = at->second;
+    }
+    const bool ogg = mode == 2;
+    const int effects = ogg ? kEffects : 0;
+    const int files = ogg ? static_cast<int>(musicPaths.size()) : 0;
+    prepared->musicFiles.resize(static_cast<size_t>(files));
+    const int tasks = effects + files + kTracks;
+    RunParallelTasks(tasks, ParallelThreadsFor(tasks), [&](int task) {
+        if (task < effects) {
+            const std::u16string path = dataPath(pSystem, names[kFirstEffectEntry + task]);
+            prepared->effects[task] = CXa2::DecodeSeOgg(path.c_str());
+        } else if (task < effects + files) {
+            const int file = task - effects;
+            prepared->musicFiles[static_cast<size_t>(file)] =
+                OpenMusicFile(musicPaths[static_cast<size_t>(file)].c_str());
+        } else {
+            const int f = task - effects - files;
+            const std::u16string path = dataPath(pSystem, names[f]) + u".sli";
+            prepared->loopFileRead[f] = readWholeFile(path.c_str(), &prepared->loopFiles[f]);
+        }
+    });
+    return prepared;
+}
+
 bool CLoadSnd::LoadAllSounds() {
     if (pSound == nullptr || !pSound->SoundOn()) {
         return true;
@@ -194,9 +247,12 @@ bool CLoadSnd::LoadAllSounds() {
         return false;
     }
     const FileNameTable& names = g_pGame->pMapScene->SoundFileNames;
+    const std::unique_ptr<PreparedSounds> prepared = PrepareSounds(mode, names);
     for (int g = 0; g < kEffects; ++g) {
         const std::u16string path = dataPath(pSystem, names[kFirstEffectEntry + g]);
-        if (!LoadSe(path.c_str(), mode, g)) {
+        const bool loaded = mode == 2 ? pSound->StoreSeOgg(g, std::move(prepared->effects[g]))
+                                      : LoadSe(path.c_str(), mode, g);
+        if (!loaded) {
             return false;
         }
     }
@@ -204,10 +260,16 @@ bool CLoadSnd::LoadAllSounds() {
     COggVStm ogg;
     for (int f = 0; f < kTracks; ++f) {
         const std::u16string path = dataPath(pSystem, names[f]);
-        if (mode == 1 ? !OpenBgmWave(path.c_str(), f) : !ogg.Open(path.c_str(), f)) {
+        // Tracks that name the same file share it, each with its own place in it.
+        const bool opened =
+            mode == 1 ? OpenBgmWave(path.c_str(), f)
+                      : ogg.Attach(prepared->musicFiles[static_cast<size_t>(prepared->fileOfTrack[f])], f);
+        if (!opened) {
             return false;
         }
-        if (!LoadLoopPoints((path + u".sli").c_str(), f)) {
+        const std::u16string loopPath = path + u".sli";
+        if (!StoreLoopPoints(loopPath.c_str(), f,
+                             prepared->loopFileRead[f] ? &prepared->loopFiles[f] : nullptr)) {
             return false;
         }
         const auto loopStart = static_cast<uint32_t>(rt->loopStart[f].load());

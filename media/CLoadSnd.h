@@ -1,6 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "state/TextTables.h"
 
 class System;
 class CXa2;
@@ -23,6 +27,8 @@ public:
     bool LoadSe(const char16_t* path, int mode, int id);
     // Reads a ".sli" file into loopStart[track] and loopLength[track].
     bool LoadLoopPoints(const char16_t* path, int track);
+    // The same with the file's bytes read before (none: the file could not be read).
+    bool StoreLoopPoints(const char16_t* path, int track, const std::vector<uint8_t>* bytes);
     bool CreateStreamVoice();
     bool StartStreamThread();
     bool OpenBgmWave(const char16_t* path, int track);
@@ -31,6 +37,10 @@ public:
     int32_t lastResult = 0;
     CXa2* pSound = nullptr;
     System* pSystem = nullptr;
+
+private:
+    struct PreparedSounds;
+    std::unique_ptr<PreparedSounds> PrepareSounds(int mode, const FileNameTable& names) const;
 };
 
 // The loop points of one ".sli" file: "LoopStart=%u" after any comment lines, one line that is passed

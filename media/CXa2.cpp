@@ -1,5 +1,6 @@
 #include "media/CXa2.h"
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <system_error>
@@ -73,7 +74,36 @@ bool CXa2::SubmitSe(int id) {
                                       buffer.rate);
 }
 
+CXa2::DecodedSe CXa2::DecodeSeOgg(const char16_t* path) {
+    // An effect keeps its own channel count and rate and is cut at three seconds.
+    DecodedSe decoded;
+    const size_t maxBytes = static_cast<size_t>(kBgmRate) * 2 * 2 * kSeSeconds;
+    std::vector<uint8_t>& pcm = decoded.pcm;
+    long got = DecodeOggFile(path, &pcm, maxBytes, &decoded.channels, &decoded.rate, &decoded.failureText);
+    if (got > 0) {
+        const size_t ownMax = static_cast<size_t>(decoded.rate) * decoded.channels * 2 * kSeSeconds;
+        if (ownMax > maxBytes) {
+            got = DecodeOggFile(path, &pcm, ownMax, &decoded.channels, &decoded.rate, &decoded.failureText);
+        } else if (pcm.size() > ownMax) {
+            pcm.resize(ownMax);
+            got = static_cast<long>(ownMax);
+        }
+    }
+    if (got <= 0) pcm.clear();
+    return decoded;
+}
+
 bool CXa2::LoadSeOgg(const char16_t* path, int id) {
+    if (!SoundOn()) {
+        return true;
+    }
+    if (id < 0 || id >= kSeCount) {
+        return false;
+    }
+    return StoreSeOgg(id, DecodeSeOgg(path));
+}
+
+bool CXa2::StoreSeOgg(int id, DecodedSe decoded) {
     if (!SoundOn()) {
         return true;
     }
@@ -85,27 +115,16 @@ bool CXa2::LoadSeOgg(const char16_t* path, int id) {
     }
     platform::FlushVoice(seVoices[id]);
     seBuffers[id] = SoundBuffer{};
-
-    // An effect keeps its own channel count and rate and is cut at three seconds.
-    int channels = 2;
-    int rate = kBgmRate;
-    std::vector<uint8_t> pcm;
-    const size_t maxBytes = static_cast<size_t>(kBgmRate) * 2 * 2 * kSeSeconds;
-    long got = DecodeOggFile(path, &pcm, maxBytes, &channels, &rate);
-    if (got > 0) {
-        const size_t ownMax = static_cast<size_t>(rate) * channels * 2 * kSeSeconds;
-        if (ownMax > maxBytes) {
-            got = DecodeOggFile(path, &pcm, ownMax, &channels, &rate);
-        } else if (pcm.size() > ownMax) {
-            pcm.resize(ownMax);
-            got = static_cast<long>(ownMax);
-        }
+    if (!decoded.failureText.empty()) {
+        std::fputs(decoded.failureText.c_str(), stderr);
     }
-    if (got <= 0) {
+    if (decoded.pcm.empty()) {
         seData[id].clear();
         return false;
     }
-    seData[id] = std::move(pcm);
+    const int channels = decoded.channels;
+    const int rate = decoded.rate;
+    seData[id] = std::move(decoded.pcm);
     const uint32_t frameBytes = static_cast<uint32_t>(channels) * 2;
     const uint32_t oneSecond = static_cast<uint32_t>(rate) * frameBytes;
     SoundBuffer& buffer = seBuffers[id];

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -37,6 +38,16 @@ public:
     void JoinStreamThread();
 
     bool LoadSeOgg(const char16_t* path, int id);
+    // LoadSeOgg in two halves: the decoding, which touches nothing shared (so effects decode on any
+    // thread), and the storing of what it gave into voice id, with the console text of a failure.
+    struct DecodedSe {
+        std::vector<uint8_t> pcm;  // empty: the file gave nothing
+        int channels = 2;
+        int rate = 44100;
+        std::string failureText;
+    };
+    static DecodedSe DecodeSeOgg(const char16_t* path);
+    bool StoreSeOgg(int id, DecodedSe decoded);
     bool LoadSeWave(const char16_t* path, int id);
     void PlaySe(int id);
     void StopSe(int id);
