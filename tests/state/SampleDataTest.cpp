@@ -223,6 +223,21 @@ TEST_F(SampleWorld, SpellsOfTheLearnListsAndMonstersExist) {
     }
 }
 
+// A spell that brings an ailment does nothing else: with a power it would also strike for full damage,
+// and the battle would show a miss over a target it hurt whenever the ailment did not land.
+TEST_F(SampleWorld, AilmentSpellsCarryNoPower) {
+    constexpr int kDamage = 13;
+    constexpr int kFirstAilmentCode = 14;
+    int ailmentSpells = 0;
+    for (const MagicRecord& spell : map()->magic) {
+        if (spell.type != kDamage || spell.attr < kFirstAilmentCode) continue;
+        SCOPED_TRACE(spell.index);
+        ++ailmentSpells;
+        EXPECT_EQ(spell.power, 0);
+    }
+    EXPECT_EQ(ailmentSpells, 6);
+}
+
 TEST_F(SampleWorld, TheOpeningPartyHasSensibleStatistics) {
     for (int slot = 0; slot < kPartySlotCount; ++slot) {
         const int id = map()->roster[slot];
