@@ -9,8 +9,12 @@
 
 namespace datafile {
 
+std::u16string ShownPath(const char16_t* path) {
+    return platform::FromUtf8(platform::NativePath(path));
+}
+
 void ShowNotFound(const char16_t* path) {
-    const std::u16string text = std::u16string(path) + u" " + u"ファイルが見つかりません";
+    const std::u16string text = ShownPath(path) + u" " + u"ファイルが見つかりません";
     platform::ShowMessage(u"Message", text.c_str());
 }
 

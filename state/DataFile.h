@@ -2,10 +2,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // Whole-file reading shared by the data readers.
 namespace datafile {
+
+// A game path as the player is shown it: the path that was opened, with one kind of separator.
+std::u16string ShownPath(const char16_t* path);
 
 // Shows the path, a blank and "ファイルが見つかりません" under the caption "Message".
 void ShowNotFound(const char16_t* path);

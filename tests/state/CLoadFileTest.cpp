@@ -210,7 +210,8 @@ TEST(Readers, MissingFileShowsThePathAndFails) {
         EXPECT_FALSE((r.loader.*c.reader)(path.c_str()));
         ASSERT_EQ(catcher.messages.size(), 1u);
         EXPECT_EQ(catcher.messages[0].caption, u"Message");
-        EXPECT_EQ(catcher.messages[0].text, path + u" ファイルが見つかりません");
+        // The message names the file as it was opened, with one kind of separator.
+        EXPECT_EQ(catcher.messages[0].text, statetest::NotFoundText(dir / "sys/missing0.txt"));
         EXPECT_EQ(r.map->SystemTexts.length[1], 5);
     }
 }
@@ -231,7 +232,7 @@ TEST(Readers, ReadWholeFileReadsAtMostTheCount) {
     const std::u16string missing = statetest::U16(dir) + u"/sys\\none.dat";
     EXPECT_FALSE(r.loader.ReadWholeFile(missing.c_str(), buffer, 8));
     ASSERT_EQ(catcher.messages.size(), 1u);
-    EXPECT_EQ(catcher.messages[0].text, missing + u" ファイルが見つかりません");
+    EXPECT_EQ(catcher.messages[0].text, statetest::NotFoundText(dir / "sys/none.dat"));
 }
 
 }  // namespace

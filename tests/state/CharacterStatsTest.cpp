@@ -97,8 +97,7 @@ TEST(CharacterStats, MissingOrShortFile) {
         EXPECT_FALSE(holder.game->LoadCharacterBaseStats());
         ASSERT_EQ(catcher.messages.size(), 1u);
         EXPECT_EQ(catcher.messages[0].caption, u"Message");
-        EXPECT_EQ(catcher.messages[0].text,
-                  statetest::U16(dir) + u"/sys\\stat0002.dat ファイルが見つかりません");
+        EXPECT_EQ(catcher.messages[0].text, statetest::NotFoundText(dir / "sys/stat0002.dat"));
         EXPECT_EQ(map->characters[40].level, 12);
     }
     WriteStats(dir, {{0, {3, 0, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}}, {40, {7}}}, 256);

@@ -126,23 +126,22 @@ TEST(LoadAllData, ShortItemTableLeavesZeroRecords) {
 TEST(LoadAllData, MissingFilesStopWithTheirMessages) {
     struct Case {
         const char* file;       // relative to the data folder
-        const char16_t* name;   // as the game names it
         const char16_t* extra;  // the loader's own message after "not found", or null
     };
     const Case cases[] = {
-        {"sys/item0003.dat", u"sys\\item0003.dat", nullptr},
-        {"sys/magi0001.dat", u"sys\\magi0001.dat", nullptr},
-        {"sys/item0001.txt", u"sys\\item0001.txt", nullptr},
-        {"sys/magi0001.txt", u"sys\\magi0001.txt", nullptr},
-        {"scn/talk0000.txt", u"scn\\talk0000.txt", nullptr},
-        {"grp/grp_0003.txt", u"grp\\grp_0003.txt", u"失敗しました。1"},
-        {"scn/scn000_1.txt", u"scn\\scn000_1.txt", u"失敗しました。2"},
-        {"scn/scn000_2.txt", u"scn\\scn000_2.txt", u"失敗しました。3"},
-        {"sys/item0000.txt", u"sys\\item0000.txt", nullptr},
-        {"sys/magi0000.txt", u"sys\\magi0000.txt", nullptr},
-        {"sys/mons0000.txt", u"sys\\mons0000.txt", nullptr},
-        {"sys/sys_0000.txt", u"sys\\sys_0000.txt", nullptr},
-        {"sys/name0003.txt", u"sys\\name0003.txt", nullptr},
+        {"sys/item0003.dat", nullptr},
+        {"sys/magi0001.dat", nullptr},
+        {"sys/item0001.txt", nullptr},
+        {"sys/magi0001.txt", nullptr},
+        {"scn/talk0000.txt", nullptr},
+        {"grp/grp_0003.txt", u"失敗しました。1"},
+        {"scn/scn000_1.txt", u"失敗しました。2"},
+        {"scn/scn000_2.txt", u"失敗しました。3"},
+        {"sys/item0000.txt", nullptr},
+        {"sys/magi0000.txt", nullptr},
+        {"sys/mons0000.txt", nullptr},
+        {"sys/sys_0000.txt", nullptr},
+        {"sys/name0003.txt", nullptr},
     };
     const fs::path dir = statetest::FreshDir();
     for (const Case& c : cases) {
@@ -152,8 +151,7 @@ TEST(LoadAllData, MissingFilesStopWithTheirMessages) {
         statetest::GameHolder holder(dir);
         statetest::MessageCatcher catcher;
         EXPECT_FALSE(LoadAll(holder));
-        std::vector<statetest::Message> expected = {
-            {u"Message", statetest::U16(dir) + u"/" + c.name + u" ファイルが見つかりません"}};
+        std::vector<statetest::Message> expected = {{u"Message", statetest::NotFoundText(dir / c.file)}};
         if (c.extra) {
             expected.push_back({u"Error", c.extra});
         }
