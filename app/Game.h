@@ -27,6 +27,10 @@ public:
     bool LoadAllData();
     bool LoadMap(const char16_t* scenarioList, const char16_t* scenarioImageList,
                  const char16_t* sharedImageList);
+    // Whether every file LoadMap reads opens (the map file with sides that fit), changing nothing; the
+    // first that does not is reported as LoadMap would report it.
+    bool CanLoadMap(const char16_t* scenarioList, const char16_t* scenarioImageList,
+                    const char16_t* sharedImageList);
     int SumExpTable(int count);
 
     // Character statistics.

@@ -58,9 +58,14 @@ public:
     // The common return to the title (toEnd 0) or to the end picture; acts only once the screen is
     // fully faded out.
     void ReturnToTitle(int toEnd);
+    // The field menu's quit and return spell, once asked for: each keeps its fade going and, when the
+    // screen is black, returns to the title or warps the party home. RunReturnSpellWarp returns 0
+    // when the home map cannot be loaded.
+    void FinishQuitToTitle();
+    int RunReturnSpellWarp();
 
     // Field menu: the keys of every window and cursor, then the actions and the drawing of the frame.
-    // UpdateFieldMenu returns 0 when a save, the return spell's map load or the leader's sheet fails.
+    // UpdateFieldMenu returns 0 when a save or the leader's sheet fails.
     int UpdateFieldMenuInput();
     int UpdateFieldMenu();
     // The description of the item or spell under a list cursor, typed into the help window.

@@ -328,6 +328,7 @@ void CMenuIcDX::DrawPageTexts() {
     }
 }
 
+// The quit confirmation's answer; the return itself follows the fade (FinishQuitToTitle).
 void CMenuIcDX::RunQuitPath() {
     MapSceneEntity* map = pMapScene;
     WindowState& ws = map->windowState;
@@ -342,7 +343,17 @@ void CMenuIcDX::RunQuitPath() {
         header.fadeOutOn = 1;
         header.fadeInOn = 0;
     }
-    if (header.fadeLevel != kFadedOut || g_quitToTitle != 1) return;
+}
+
+void CMenuIcDX::FinishQuitToTitle() {
+    MapSceneEntity* map = pMapScene;
+    MapHeader& header = map->mapHeader;
+    if (g_quitToTitle != 1) return;
+    if (header.fadeLevel != kFadedOut) {
+        // Nobody walks off into the dark, where a step could start a battle instead.
+        map->playerControl = 0;
+        return;
+    }
     LeaveCurrentMap(map, pSystem);
     RuntimeState* runtime = pSystem->GetRuntimeState();
     runtime->bgmTrack = 0;

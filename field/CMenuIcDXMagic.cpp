@@ -208,33 +208,8 @@ int CMenuIcDX::CastSpell() {
         }
     }
 
-    // 2. The return spell's warp, once the screen has faded out.
+    // 2. The return spell's warp runs by itself once the screen is black (RunReturnSpellWarp).
     const bool targetAlive = presentSlot(ws.targetRow) && map->characters[map->roster[ws.targetRow]].hp >= 1;
-    if (spell.type == kReturnSpellType && targetAlive) {
-        if (g_returnSpellPending == 1) {
-            header.fadeOutOn = 1;
-            header.fadeInOn = 0;
-            map->playerControl = 0;
-        }
-        if (header.fadeLevel == kFadedOut && g_returnSpellPending == 1) {
-            g_returnSpellPending = 0;
-            LeaveCurrentMap(map, pSystem);
-            map->mapObjects[0].worldX = kReturnX;
-            map->mapObjects[0].worldY = kReturnY;
-            map->mapObjects[0].facing = kFacingDown;
-            map->textureLoadPending = 0;
-            map->mapId = kReturnMap;
-            map->previousMapId = kReturnMap;
-            if (!LoadScenarioSet(kReturnMap)) return 0;
-            map->ClearWindowState();
-            header.fadeOutOn = 0;
-            header.fadeInOn = 1;
-            caster.mp -= spell.mpCost;
-            caster.en -= spell.enCost;
-            pSound->PlaySe(kSeCure);
-            return 1;
-        }
-    }
 
     // 3. Which spells act on the whole party.
     if (InRange(spell.type, 3, 12)) ws.targetColumn = 0;
@@ -244,8 +219,9 @@ int CMenuIcDX::CastSpell() {
     // 4.
     drawCursors();
 
-    // 5. The cast.
-    if (ws.pageState != window::kActive || ws.targetState != window::kActive || !ConfirmPressReady(input))
+    // 5. The cast; nothing more is cast while the party is on its way back.
+    if (ws.pageState != window::kActive || ws.targetState != window::kActive || !ConfirmPressReady(input) ||
+        g_returnSpellPending != 0)
         return 1;
     int sound = 0;
     if (ws.targetColumn == 1) {
@@ -255,7 +231,10 @@ int CMenuIcDX::CastSpell() {
             if (presentSlot(s)) members[n++] = &map->characters[map->roster[s]];
         }
         if (spell.type == kReturnSpellType) {
-            if (targetAlive && header.fadeLevel == 0 && g_returnSpellPending == 0) g_returnSpellPending = 1;
+            if (targetAlive && header.fadeLevel == 0) {
+                g_returnSpellPending = 1;
+                g_returnSpellCast = {c, spell.mpCost, spell.enCost};
+            }
         } else {
             sound = CastOnParty(spell.type, spell.power * caster.baseStats[kStatMagic] / 2, members, n);
         }
@@ -274,6 +253,46 @@ int CMenuIcDX::CastSpell() {
         pSound->StopSe(kSeHeal);
         pSound->PlaySe(sound);
     }
+    return 1;
+}
+
+int CMenuIcDX::RunReturnSpellWarp() {
+    MapSceneEntity* map = pMapScene;
+    MapHeader& header = map->mapHeader;
+    if (g_returnSpellPending != 1) return 1;
+    if (header.fadeLevel != kFadedOut) {
+        header.fadeOutOn = 1;
+        header.fadeInOn = 0;
+        map->playerControl = 0;
+        return 1;
+    }
+    g_returnSpellPending = 0;
+    // A destination that cannot be loaded keeps the party where it is: the screen comes back, the
+    // spell costs nothing, and the message of the missing file has been shown once.
+    if (!CanLoadScenarioSet(kReturnMap)) {
+        header.fadeOutOn = 0;
+        header.fadeInOn = 1;
+        map->playerControl = 1;
+        return 0;
+    }
+    const ReturnSpellCast cast = g_returnSpellCast;
+    LeaveCurrentMap(map, pSystem);
+    map->mapObjects[0].worldX = kReturnX;
+    map->mapObjects[0].worldY = kReturnY;
+    map->mapObjects[0].facing = kFacingDown;
+    map->textureLoadPending = 0;
+    map->mapId = kReturnMap;
+    map->previousMapId = kReturnMap;
+    if (!LoadScenarioSet(kReturnMap)) return 0;
+    map->ClearWindowState();
+    header.fadeOutOn = 0;
+    header.fadeInOn = 1;
+    if (InRange(cast.caster, 0, kCharacterCount - 1)) {
+        CharacterRecord& caster = map->characters[cast.caster];
+        caster.mp -= cast.mpCost;
+        caster.en -= cast.enCost;
+    }
+    pSound->PlaySe(kSeCure);
     return 1;
 }
 

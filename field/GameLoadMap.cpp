@@ -1,4 +1,6 @@
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,9 +24,9 @@ std::u16string DataPath(const System* system, const char16_t* name) {
     return std::u16string(system->runtime.dataRoot) + name;
 }
 
-// The name of one entry of the scenario file list, up to its first zero unit.
-std::u16string ScenarioName(const MapSceneEntity* map, int entry) {
-    const char16_t* name = map->ScenarioFileNames[entry];
+// The name of one entry of a scenario file list, up to its first zero unit.
+std::u16string ScenarioName(const FileNameTable& names, int entry) {
+    const char16_t* name = names[entry];
     std::u16string out;
     for (int i = 0; i < kFileNameUnits && name[i] != 0; ++i) {
         out += name[i];
@@ -82,6 +84,33 @@ void FillFormations(MapSceneEntity* map, const std::vector<uint8_t>& file) {
 
 }  // namespace
 
+bool Game::CanLoadMap(const char16_t* scenarioList, const char16_t* scenarioImageList,
+                      const char16_t* sharedImageList) {
+    CLoadFile loader;
+    loader.pSystem = pSystem;
+    loader.pMapScene = pMapScene;
+    // The list is read over a copy of the current one, as the load reads it over the table itself.
+    struct NameListCopy {
+        FileNameTable names;
+    };
+    auto copy = std::make_unique<NameListCopy>();
+    std::memcpy(copy->names, pMapScene->ScenarioFileNames, sizeof(FileNameTable));
+    const FileNameTable& names = copy->names;
+    if (!loader.ReadScenarioFileList(DataPath(pSystem, scenarioList).c_str(), copy->names)) return false;
+    if (!loader.CheckMapFile(DataPath(pSystem, ScenarioName(names, 0).c_str()).c_str())) return false;
+    auto opens = [](const std::u16string& path) {
+        std::vector<uint8_t> nothing;
+        if (datafile::ReadBytes(path.c_str(), nothing, 0)) return true;
+        datafile::ShowNotFound(path.c_str());
+        return false;
+    };
+    for (int page = 0; page < kObjectPageCount; ++page) {
+        if (!opens(DataPath(pSystem, ScenarioName(names, 1 + page).c_str()))) return false;
+    }
+    return opens(DataPath(pSystem, scenarioImageList)) && opens(DataPath(pSystem, sharedImageList)) &&
+           opens(DataPath(pSystem, ScenarioName(names, 9).c_str()));
+}
+
 bool Game::LoadMap(const char16_t* scenarioList, const char16_t* scenarioImageList,
                    const char16_t* sharedImageList) {
     MapSceneEntity* map = pMapScene;
@@ -95,14 +124,15 @@ bool Game::LoadMap(const char16_t* scenarioList, const char16_t* scenarioImageLi
     }
 
     // 2.-4. The map's cells.
-    if (!loader.LoadMapData(DataPath(pSystem, ScenarioName(map, 0).c_str()).c_str())) {
+    if (!loader.LoadMapData(DataPath(pSystem, ScenarioName(map->ScenarioFileNames, 0).c_str()).c_str())) {
         return false;
     }
 
     // 5. The eight object pages.
     std::vector<uint8_t> file;
     for (int page = 0; page < kObjectPageCount; ++page) {
-        if (!ReadZeroed(DataPath(pSystem, ScenarioName(map, 1 + page).c_str()), file, kPageFileBytes)) {
+        if (!ReadZeroed(DataPath(pSystem, ScenarioName(map->ScenarioFileNames, 1 + page).c_str()), file,
+                        kPageFileBytes)) {
             return false;
         }
         FillPages(map, page, file);
@@ -140,7 +170,8 @@ bool Game::LoadMap(const char16_t* scenarioList, const char16_t* scenarioImageLi
     }
 
     // 9. The battle formations.
-    if (!ReadZeroed(DataPath(pSystem, ScenarioName(map, 9).c_str()), file, kFormationFileBytes)) {
+    if (!ReadZeroed(DataPath(pSystem, ScenarioName(map->ScenarioFileNames, 9).c_str()), file,
+                    kFormationFileBytes)) {
         return false;
     }
     FillFormations(map, file);

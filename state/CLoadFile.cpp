@@ -167,7 +167,10 @@ bool CLoadFile::LoadScenarioNames2(const char16_t* path) {
     return LoadNameList(path, pMapScene->ResourceNameTable, 184, 543);
 }
 bool CLoadFile::LoadScenarioFileList(const char16_t* path) {
-    return LoadNameList(path, pMapScene->ScenarioFileNames, 0, kFileNameEntries - 1);
+    return ReadScenarioFileList(path, pMapScene->ScenarioFileNames);
+}
+bool CLoadFile::ReadScenarioFileList(const char16_t* path, FileNameTable& table) {
+    return LoadNameList(path, table, 0, kFileNameEntries - 1);
 }
 bool CLoadFile::LoadSoundFileList(const char16_t* path) {
     return LoadNameList(path, pMapScene->SoundFileNames, 0, kFileNameEntries - 1);

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "state/TextTables.h"
+
 class System;
 class MapSceneEntity;
 
@@ -27,11 +29,16 @@ public:
     bool LoadScenarioNames1(const char16_t* path);
     bool LoadScenarioNames2(const char16_t* path);
     bool LoadScenarioFileList(const char16_t* path);
+    // The same list into another table (entries past the end of the file keep what they held).
+    bool ReadScenarioFileList(const char16_t* path, FileNameTable& table);
     bool LoadSoundFileList(const char16_t* path);
     bool ReadWholeFile(const char16_t* path, void* buffer, size_t byteCount);
 
     // The current map.
     bool LoadMapData(const char16_t* path);
+    // Whether the map file opens and its sides fit, reported as LoadMapData reports them; changes
+    // nothing.
+    bool CheckMapFile(const char16_t* path);
     bool FreeMapData();
 
     // Save files.

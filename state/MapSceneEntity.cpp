@@ -254,6 +254,12 @@ void MapSceneEntity::ClearWindowState() {
     ClearMenuLatches();
 }
 
+bool CanLoadScenarioSet(int mapNumber) {
+    const ScenarioSetPaths paths = ScenarioSetPathsOf(mapNumber);
+    return g_pGame->CanLoadMap(paths.scenarioList.c_str(), paths.scenarioImages.c_str(),
+                               paths.sharedImages.c_str());
+}
+
 ScenarioSetPaths ScenarioSetPathsOf(int mapNumber) {
     const int n = ((mapNumber % 1000) + 1000) % 1000;
     std::u16string digits;

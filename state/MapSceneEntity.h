@@ -234,3 +234,5 @@ ScenarioSetPaths ScenarioSetPathsOf(int mapNumber);
 
 // Loads the map of a map number (900..917) with its scenario lists.
 bool LoadScenarioSet(int mapNumber);
+// Whether the files of that map can all be read, before anything of the current map is given up.
+bool CanLoadScenarioSet(int mapNumber);

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "state/CLoadFile.h"
 #include "tests/fieldmenu/FieldMenuSupport.h"
+#include "tests/state/StateTestSupport.h"
 #include "tests/title/SpriteBatchSupport.h"
 
 namespace {
@@ -157,40 +159,76 @@ TEST_F(FieldMenuMore, FieldSpellEffectsOnTheMemberInSlotTwoOrTheParty) {
     SetUp();
 }
 
-TEST_F(FieldMenuMore, TheReturnSpellWaitsForTheFadeAndChargesTheCaster) {
+TEST_F(FieldMenuMore, TheReturnSpellChargesItsCasterAndEndsWithItsFade) {
+    // The caster stands in slot 2 (slot 0 holds an absent member). Cancel may close the target list
+    // and the page during the fade; the warp happens all the same once the screen is black, or, when
+    // the home map cannot be loaded, the party stays where it is and the screen comes back.
     struct Case {
         const char* what;
         const char* dataRoot;
+        int windowsClosed;  // 0, 1 the target list, 2 the page too
         bool loads;
-    } cases[] = {{"the map loads", SELVO_GAME_DIR "/data/", true},
-                 {"the map cannot be loaded", "/nonexistent/", false}};
+    } cases[] = {
+        {"the map loads", SELVO_GAME_DIR "/data/", 0, true},
+        {"the target list closed during the fade", SELVO_GAME_DIR "/data/", 1, true},
+        {"the page closed during the fade", SELVO_GAME_DIR "/data/", 2, true},
+        {"the map cannot be loaded", "/nonexistent/", 0, false},
+        {"the map cannot be loaded, the page closed", "/nonexistent/", 2, false},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
         char16_t* root = game->pSystem->GetRuntimeState()->dataRoot;
         for (int i = 0; c.dataRoot[i] != 0; ++i) root[i] = static_cast<char16_t>(c.dataRoot[i]);
         Spell(109, 27, 0, 3, 2);
-        world->roster[0] = 1;  // the caster stands in slot 2
+        world->roster[0] = 1;
         world->spellCount[2] = 1;
         world->SpellList[2][0].spellId = 109;
         world->mapId = 905;
+        world->mapObjects[0].worldX = 480;
+        world->mapHeader.mapCells = new uint16_t[4]();
+        world->playerControl = 1;
+        const uint16_t* cells = world->mapHeader.mapCells;
         OpenMagicTargets();
         ASSERT_EQ(ws->memberCursor, 2);
         ASSERT_EQ(ws->targetState, 4);
-        Tap(kConfirm);
+        statetest::MessageCatcher messages;
+        MapFrame(kConfirm);
         EXPECT_EQ(g_returnSpellPending, 1);
+        MapFrame(0);
         EXPECT_EQ(world->mapHeader.fadeOutOn, 1);
+        EXPECT_EQ(world->playerControl, 0);
+        for (int w = 0; w < c.windowsClosed; ++w) {
+            MapFrames(kCancel, 9);
+            MapFrame(0);
+        }
+        EXPECT_EQ(ws->targetState, c.windowsClosed >= 1 ? 0 : 4);
+        EXPECT_EQ(ws->pageState, c.windowsClosed == 2 ? 0 : 4);
         EXPECT_EQ(world->characters[2].mp, 10);  // nothing paid before the warp
-        world->mapHeader.fadeLevel = 255;
-        input->buttonBits = 0;
-        EXPECT_EQ(CMenuIcDX().UpdateFieldMenu(), c.loads ? 1 : 0);
+        MapFrames(0, 60);
         EXPECT_EQ(g_returnSpellPending, 0);
-        EXPECT_EQ(world->mapId, 901);
-        EXPECT_EQ(world->mapObjects[0].worldX, 2208);
-        EXPECT_EQ(world->mapObjects[0].worldY, 2736);
-        EXPECT_EQ(world->characters[2].mp, c.loads ? 7 : 10);
-        EXPECT_EQ(world->characters[2].en, c.loads ? 4 : 6);
-        EXPECT_EQ(ws->menuState, c.loads ? 0 : 4);
+        EXPECT_EQ(world->mapHeader.fadeLevel, 0);
+        if (c.loads) {
+            EXPECT_EQ(world->mapId, 901);
+            EXPECT_EQ(world->mapObjects[0].worldX, 2208);
+            EXPECT_EQ(world->mapObjects[0].worldY, 2736);
+            EXPECT_EQ(world->mapChanged, 1);
+            EXPECT_EQ(world->characters[2].mp, 7);
+            EXPECT_EQ(world->characters[2].en, 4);
+            EXPECT_EQ(ws->menuState, 0);
+            EXPECT_TRUE(messages.messages.empty());
+        } else {
+            EXPECT_EQ(world->mapId, 905);
+            EXPECT_EQ(world->mapObjects[0].worldX, 480);
+            EXPECT_EQ(world->mapHeader.mapCells, cells);
+            EXPECT_EQ(world->characters[2].mp, 10);
+            EXPECT_EQ(world->characters[2].en, 6);
+            EXPECT_EQ(world->playerControl, 1);
+            EXPECT_EQ(ws->menuState, 4);
+            ASSERT_EQ(messages.messages.size(), 1u);
+            EXPECT_EQ(messages.messages[0].text, u"/nonexistent/scn/scn901_0.txt ファイルが見つかりません");
+        }
+        CLoadFile().FreeMapData();
         TearDown();
     }
     SetUp();

@@ -337,22 +337,40 @@ TEST_F(FieldMenuPages, SavingWritesTheSlotUnderTheCursor) {
     rmdir(folder);
 }
 
-TEST_F(FieldMenuPages, QuitYesFadesOutThenReturnsToTheTitle) {
-    world->SceneId = 4;
-    world->mapId = 901;
-    OpenCommand(7);
-    Open(kConfirm);
-    Tap(0, kDown);
-    Frame(kConfirm);
-    EXPECT_EQ(g_quitToTitle, 1);
-    EXPECT_EQ(world->mapHeader.fadeOutOn, 1);
-    EXPECT_EQ(world->SceneId, 4);
-    world->mapHeader.fadeLevel = 255;
-    Frame(0);
-    EXPECT_EQ(world->SceneId, 1);
-    EXPECT_EQ(world->mapId, 0);
-    EXPECT_EQ(g_quitToTitle, 0);
-    EXPECT_EQ(ws->menuState, 0);
+TEST_F(FieldMenuPages, QuitYesFadesOutThenReturnsToTheTitleWhateverTheWindowsDo) {
+    struct Case {
+        const char* what;
+        bool closeMenu;  // cancel closes the command window during the fade
+    } cases[] = {{"the command window stays open", false}, {"the command window closed", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        world->SceneId = 4;
+        world->mapId = 901;
+        world->playerControl = 1;
+        OpenCommand(7);
+        Open(kConfirm);
+        Tap(0, kDown);
+        MapFrame(kConfirm);
+        EXPECT_EQ(g_quitToTitle, 1);
+        EXPECT_EQ(world->mapHeader.fadeOutOn, 1);
+        EXPECT_EQ(world->SceneId, 4);
+        MapFrames(0, 9);
+        ASSERT_EQ(ws->memberState, 0);
+        if (c.closeMenu) {
+            MapFrames(kCancel, 9);
+            EXPECT_EQ(ws->menuState, 0);
+            EXPECT_EQ(world->SceneId, 4);
+            EXPECT_EQ(world->playerControl, 0) << "nobody walks during the fade";
+        }
+        MapFrames(0, 20);
+        EXPECT_EQ(world->SceneId, 1);
+        EXPECT_EQ(world->mapId, 0);
+        EXPECT_EQ(g_quitToTitle, 0);
+        EXPECT_EQ(ws->menuState, 0);
+        TearDown();
+    }
+    SetUp();
 }
 
 }  // namespace

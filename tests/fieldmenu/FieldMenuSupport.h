@@ -100,17 +100,23 @@ protected:
         }
     }
 
-    // One map frame of the menu: its keys, then (while it is open) its actions and drawing, then the
-    // map scene's own release of a closed command window.
+    // One map frame of the menu: its keys, then the map scene's windows (while the menu is open its
+    // actions and drawing, the release of a closed command window, and what the menu asked for).
     void Frame(int buttons, int dirs = 0) {
         input->buttonBits = buttons;
         input->dirBits = dirs;
         CMenuIcDX menu;
         menu.UpdateFieldMenuInput();
-        if (ws->menuState >= 1 && ws->menuState <= 16) {
-            menu.UpdateFieldMenu();
-            if (ws->menuState == 16) ws->menuState = 0;
-        }
+        menu.DrawFieldWindows();
+    }
+    // A frame of the map scene around the menu: the menu, then the map's two fade steps.
+    void MapFrame(int buttons) {
+        Frame(buttons);
+        game->UpdateScreenFade();
+        game->UpdateScreenFade();
+    }
+    void MapFrames(int buttons, int frames) {
+        for (int i = 0; i < frames; ++i) MapFrame(buttons);
     }
     void Run(int buttons, int dirs, int frames) {
         for (int i = 0; i < frames; ++i) Frame(buttons, dirs);

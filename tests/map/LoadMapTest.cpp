@@ -186,4 +186,47 @@ TEST_F(LoadMap, MissingFilesSayWhichAndAMissingMapFreesTheCells) {
     EXPECT_NE(messages.messages[0].text.find(u"testmp_m.dat ファイルが見つかりません"), std::u16string::npos);
 }
 
+TEST_F(LoadMap, AMissingFileIsNamedAsItWasOpenedAndTheCheckBeforeAMapChangeKeepsTheCurrentMap) {
+    // Each missing file gives one message with the path that was opened, written with one kind of
+    // separator. The check made before leaving a map reports the same file and changes nothing.
+    const char* files[] = {"scn/scn950_0.txt", "map/testmp_m.dat", "map/testmp_3.dat",
+                           "scn/scn950_1.txt", "scn/scn000_2.txt", "map/testmp_f.dat"};
+    for (const char* file : files) {
+        SCOPED_TRACE(file);
+        TearDown();
+        SetUp();
+        WriteMap(MapFile(28, 17, 0));
+        ASSERT_TRUE(LoadScenarioSet(950));
+        ASSERT_TRUE(CanLoadScenarioSet(950));
+        const uint16_t* cells = map->mapHeader.mapCells;
+        std::filesystem::remove(dir / file);
+        const std::u16string expected = statetest::NotFoundText(dir / file);
+        {
+            statetest::MessageCatcher messages;
+            EXPECT_FALSE(CanLoadScenarioSet(950));
+            ASSERT_EQ(messages.messages.size(), 1u);
+            EXPECT_EQ(messages.messages[0].text, expected);
+            EXPECT_EQ(map->mapHeader.mapCells, cells);
+            EXPECT_EQ(map->mapHeader.mapWidth, 28);
+            EXPECT_EQ(std::u16string(map->ScenarioFileNames[0]), u"map\\testmp_m.dat");
+        }
+        statetest::MessageCatcher messages;
+        EXPECT_FALSE(LoadScenarioSet(950));
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(messages.messages[0].text, expected);
+    }
+}
+
+TEST_F(LoadMap, TheCheckBeforeAMapChangeRefusesAMapFileOfBadSize) {
+    WriteMap(MapFile(28, 17, 0));
+    ASSERT_TRUE(LoadScenarioSet(950));
+    WriteMap(MapFile(5000, 20, 0));
+    statetest::MessageCatcher messages;
+    EXPECT_FALSE(CanLoadScenarioSet(950));
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text,
+              statetest::U16(dir / "map/testmp_m.dat") + u" マップの大きさが正しくありません");
+    EXPECT_NE(map->mapHeader.mapCells, nullptr);
+}
+
 }  // namespace
