@@ -97,12 +97,13 @@ const char16_t* CMenuIcDX::MessageSource(int kind, int source) const {
     return nullptr;
 }
 
-void CMenuIcDX::TypeNextGlyph(const char16_t* text) {
+void CMenuIcDX::TypeNextGlyph(int kind, const char16_t* text) {
     MessageTextState& m = pMapScene->messageTextState;
     if (m.pageComplete != 0) return;
     const int n = m.glyphCount;
-    // A page without its fifth line end stops at the end of its record (and of the glyph slots).
-    if (n < 0 || n >= kRecordTextLength || n >= kMessageGlyphSlots) {
+    // A page without its fifth line end stops at the end of its record (and of the glyph slots); a
+    // description stops at the end of its text.
+    if (n < 0 || n >= kRecordTextLength || n >= kMessageGlyphSlots || (kind == 1 && text[n] == 0)) {
         m.pageComplete = 1;
         return;
     }
@@ -149,7 +150,7 @@ void CMenuIcDX::FinishTypingStep() {
 void CMenuIcDX::DrawMessageText(int kind, int xOffset, int yOffset, int source) {
     const char16_t* text = MessageSource(kind, source);
     if (text == nullptr) return;
-    TypeNextGlyph(text);
+    TypeNextGlyph(kind, text);
     DrawTypedPage(kind, xOffset, yOffset, true);
     FinishTypingStep();
 }
@@ -161,7 +162,7 @@ void CMenuIcDX::FillMessagePage(int kind, int xOffset, int yOffset, int source) 
     ResetMessageText();
     // Every step either types one more glyph or completes the page, so this ends within a record.
     for (int step = 0; m.pageComplete == 0 && step <= kMessageGlyphSlots; ++step) {
-        TypeNextGlyph(text);
+        TypeNextGlyph(kind, text);
         DrawTypedPage(kind, xOffset, yOffset, false);
         FinishTypingStep();
     }

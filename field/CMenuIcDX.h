@@ -129,7 +129,7 @@ private:
     void DrawShopTexts();
 
     const char16_t* MessageSource(int kind, int source) const;
-    void TypeNextGlyph(const char16_t* text);
+    void TypeNextGlyph(int kind, const char16_t* text);
     void DrawTypedPage(int kind, int xOffset, int yOffset, bool queue);
     void FinishTypingStep();
     void DrawSystemText(int entry, int x, int y, int w, int h);

@@ -141,6 +141,20 @@ TEST_F(BattleHelp, TheDescriptionTypesOneCharacterAFrameAndTheMarkerShowsOnceThe
     EXPECT_EQ(Text().glyphCount, static_cast<int>(kHerbText.size())) << "nothing more is typed";
 }
 
+TEST_F(BattleHelp, AShortDescriptionStopsTypingAtItsEnd) {
+    const std::u16string shortText = u"やくそ";
+    SetRecord(map->ItemTexts[21], shortText);
+    OpenItemList();
+    OpenHelp();
+    Frames(10);
+    EXPECT_EQ(Text().pageComplete, 1);
+    EXPECT_EQ(Typed(), shortText);
+    EXPECT_EQ(static_cast<int>(GlyphQuads().size()), 3) << "its three glyphs, no padding";
+    Frames(48);
+    EXPECT_EQ(Text().glyphCount, 3);
+    EXPECT_EQ(MarkerQuads(), 1) << "the marker shows the description complete";
+}
+
 TEST_F(BattleHelp, MovingTheListCursorRestartsTheDescriptionOneFrameLater) {
     OpenItemList();
     OpenHelp();

@@ -257,6 +257,10 @@ TEST_F(FieldMenuMore, OptionsTakeEffectWhileThePageIsOpen) {
 }
 
 TEST_F(FieldMenuMore, ADescriptionRestartsTheFrameAfterTheCursorMovesToAnotherItem) {
+    // Descriptions long enough to be still typing while the cursor moves; the text starts at character 6.
+    for (int record : {kPotion + 1, kSword + 1}) {
+        for (int k = 0; k < 40; ++k) world->ItemTexts[record][6 + k] = u'あ';
+    }
     Inventory({{kPotion, 1}, {kPotion, 1}, {kSword, 1}});
     OpenCommand(0);
     Open(kConfirm);

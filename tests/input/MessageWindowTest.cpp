@@ -274,6 +274,41 @@ TEST_F(MessageWindowFixture, APageWithoutFiveLineEndsStopsAtTheEndOfItsRecord) {
     EXPECT_EQ(ws->messageState, 8);
 }
 
+TEST_F(MessageWindowFixture, ADescriptionWithFewerThanFiveLineEndsStopsAtItsEnd) {
+    struct Case {
+        const char* name;
+        std::u16string text;
+        int source;  // 0 item texts, 1 spell texts
+        bool instant;
+    };
+    const Case cases[] = {
+        {"three characters", u"やくそ", 0, false},
+        {"one line end", u"ほのお\r\n敵を焼く。", 1, false},
+        {"four line ends", u"a\r\nb\r\nc\r\nd\r\ne", 0, false},
+        {"three characters shown at once", u"やくそ", 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetRecord(c.source == 0 ? world->ItemTexts[9] : world->MagicTexts[9], c.text);
+        text->helpText = 9;
+        CMenuIcDX menu;
+        menu.ResetMessageText();
+        int frames = 0;
+        if (c.instant) {
+            menu.FillMessagePage(1, 100, 200, c.source);
+            frames = 1;
+        }
+        for (; text->pageComplete == 0 && frames < 900; ++frames) menu.DrawMessageText(1, 100, 200, c.source);
+        EXPECT_EQ(text->pageComplete, 1);
+        EXPECT_EQ(text->glyphCount, static_cast<int>(c.text.size())) << "nothing past the text is typed";
+        if (!c.instant) {
+            EXPECT_EQ(frames, static_cast<int>(c.text.size()) + 1) << "one frame a character";
+        }
+        for (int frame = 0; frame < 5; ++frame) menu.DrawMessageText(1, 100, 200, c.source);
+        EXPECT_EQ(text->glyphCount, static_cast<int>(c.text.size()));
+    }
+}
+
 TEST_F(MessageWindowFixture, AnInstantPageIsTypedWholeAndQueuedOnce) {
     // A long page of five full lines.
     std::u16string page;
