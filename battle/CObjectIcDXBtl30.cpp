@@ -491,13 +491,16 @@ void CObjectIcDXBtl30::UpdateAndDraw() {
             }
             if (flag == 1) qx = qy = 0;
             const int c = battle::Clamp(partyCount + i, 0, kCombatantCount - 1);
-            SpriteRequest r = SpriteQuadRequest(
-                e.screenX + e.shake, e.screenY, 3 * cw, 3 * ch, qx + t.cellX[c], qy + t.cellY[c], cw, ch,
-                static_cast<uint32_t>(e.colour), map->formationTexture[formation][i]);
-            r.flip = e.flip;
-            r.pivotX = 96;
-            r.pivotY = 120;
-            Queue(r);
+            const int sheet = map->formationTexture[formation][i];
+            if (sheet != kNoEnemySheet) {
+                SpriteRequest r =
+                    SpriteQuadRequest(e.screenX + e.shake, e.screenY, 3 * cw, 3 * ch, qx + t.cellX[c],
+                                      qy + t.cellY[c], cw, ch, static_cast<uint32_t>(e.colour), sheet);
+                r.flip = e.flip;
+                r.pivotX = 96;
+                r.pivotY = 120;
+                Queue(r);
+            }
             if (map->windowState.menuProgress >= 8 && map->battleMenuDisplayFlag != 0 &&
                 e.targetHighlight == 1) {
                 SpriteRequest mark = SpriteQuadRequest(e.screenX + e.shake + 3 * (m - 8), e.screenY + 48, 48,

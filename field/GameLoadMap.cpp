@@ -64,7 +64,7 @@ void FillPages(MapSceneEntity* map, int page, const std::vector<uint8_t>& file) 
     }
 }
 
-// Monster numbers outside 1..352 make an empty slot; a texture outside the enemy sheets takes the first.
+// Monster numbers outside 1..352 make an empty slot; a texture outside the enemy sheets is no sheet.
 void FillFormations(MapSceneEntity* map, const std::vector<uint8_t>& file) {
     for (int k = 0; k < kFormationCount; ++k) {
         const uint8_t* r = file.data() + static_cast<size_t>(k) * kRecordBytes;
@@ -73,7 +73,7 @@ void FillFormations(MapSceneEntity* map, const std::vector<uint8_t>& file) {
             map->formationMonsters[k][s] = monster >= 0 && monster <= kMonsterCount ? monster : 0;
             const int texture = kFirstEnemyTexture + datafile::ReadI16le(r + 16 + 2 * s);
             map->formationTexture[k][s] =
-                texture >= kFirstEnemyTexture && texture <= kLastEnemyTexture ? texture : kFirstEnemyTexture;
+                texture >= kFirstEnemyTexture && texture <= kLastEnemyTexture ? texture : kNoEnemySheet;
             map->formationSize[k][s] = datafile::ReadI16le(r + 32 + 2 * s);
             map->formationQuadrant[k][s] = datafile::ReadI16le(r + 48 + 2 * s);
             map->formationSubCell[k][s] = datafile::ReadI16le(r + 64 + 2 * s);

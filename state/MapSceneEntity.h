@@ -24,6 +24,8 @@ constexpr int kItemCount = 304;
 constexpr int kMagicCount = 121;
 constexpr int kInventoryCapacity = 5000;
 constexpr int kSpellListCapacity = 5000;
+// A formation slot whose sprite is on no enemy sheet: nothing is drawn for it.
+constexpr int kNoEnemySheet = -1;
 constexpr int kGlyphListLength = 50000;
 constexpr int kTalkTextCount = 2048;
 constexpr int kItemTextCount = 305;
@@ -188,6 +190,7 @@ public:
     int32_t CharacterBaseStats[kCharacterCount][16]{};
     MonsterBaseRecord monsterBase[kMonsterCount]{};
     MonsterActionRecord monsterActions[kMonsterCount]{};
+    // The enemy sheet of each formation slot, or kNoEnemySheet when the formation file names none.
     int32_t formationTexture[kFormationCount][kEnemySlotCount]{};
     int32_t formationSize[kFormationCount][kEnemySlotCount]{};
     int32_t formationQuadrant[kFormationCount][kEnemySlotCount]{};

@@ -77,9 +77,9 @@ void CheckLoadedMap(const MapSceneEntity* map) {
         for (int s = 0; s < kEnemySlotCount; ++s) {
             Check(map->formationMonsters[k][s] >= 0 && map->formationMonsters[k][s] <= kMonsterCount,
                   "a formation names a monster number or an empty slot");
-            Check(map->formationTexture[k][s] >= kFirstEnemyTexture &&
-                      map->formationTexture[k][s] <= kLastEnemyTexture,
-                  "a formation's sprite is on an enemy sheet");
+            const int texture = map->formationTexture[k][s];
+            Check(texture == kNoEnemySheet || (texture >= kFirstEnemyTexture && texture <= kLastEnemyTexture),
+                  "a formation's sprite is on an enemy sheet or on none");
         }
     }
 }

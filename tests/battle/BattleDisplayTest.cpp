@@ -40,6 +40,35 @@ TEST_F(BattleDisplay, TheBackdropOfAGroupComesFromItsSlot) {
     }
 }
 
+TEST_F(BattleDisplay, AnEnemyOnNoSheetIsNotDrawn) {
+    struct Case {
+        const char* name;
+        int slot1Sheet;
+        int onSheet200;
+        int sprites;  // all of the battler display
+    };
+    const Case cases[] = {
+        {"every slot on sheet 200", 200, 6, 0},
+        {"slot 1 on no sheet", kNoEnemySheet, 5, -1},
+    };
+    uint32_t allSprites = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartRoundAfresh();
+        map->roundActive = 0;
+        map->formationTexture[0][1] = c.slot1Sheet;
+        DrawBattlers();
+        int onSheet = 0;
+        for (uint32_t i = 0; i < game->pRenderer->spriteCount; ++i) {
+            onSheet += game->pRenderer->spriteTexture[i] == 200;
+            EXPECT_NE(game->pRenderer->spriteTexture[i], kNoEnemySheet);
+        }
+        EXPECT_EQ(onSheet, c.onSheet200);
+        if (&c == &cases[0]) allSprites = game->pRenderer->spriteCount;
+        EXPECT_EQ(game->pRenderer->spriteCount, allSprites + c.sprites) << "only its sprite is missing";
+    }
+}
+
 TEST_F(BattleDisplay, ALandedCriticalBlowFlashesTheScreenForItsImpactFrame) {
     struct Case {
         const char* name;

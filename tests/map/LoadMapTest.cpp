@@ -164,7 +164,8 @@ TEST_F(LoadMap, PagesFillTheObjectsAndFormationsStayInTheirTables) {
     EXPECT_EQ(map->mapObjects[7].pages[2].sheet, 0);
 
     const int wantMonsters[6] = {1, 352, 0, 0, 0, 17};
-    const int wantTextures[6] = {301, 296, 423, 296, 296, 299};
+    // Values outside the enemy sheets (296..423) name no sheet.
+    const int wantTextures[6] = {301, 296, 423, kNoEnemySheet, kNoEnemySheet, 299};
     for (int s = 0; s < 6; ++s) {
         SCOPED_TRACE(testing::Message() << "slot " << s);
         EXPECT_EQ(map->formationMonsters[10][s], wantMonsters[s]);
