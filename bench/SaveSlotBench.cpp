@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -36,6 +37,11 @@ struct SixteenSaves {
             std::ofstream out(folder / platform::ToUtf8(SaveSlotPath(u"", s)), std::ios::binary);
             out.write(reinterpret_cast<const char*>(bytes.data()),
                       static_cast<std::streamsize>(bytes.size()));
+            out.close();
+            // Saves of earlier sessions: their files last changed an hour ago.
+            std::filesystem::last_write_time(
+                folder / platform::ToUtf8(SaveSlotPath(u"", s)),
+                std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
         }
     }
     ~SixteenSaves() { std::filesystem::remove_all(folder); }
@@ -43,7 +49,7 @@ struct SixteenSaves {
 
 }  // namespace
 
-// The slot list rereads every taken file on every frame it is shown: one frame with all 16 taken.
+// One frame of the slot list with all 16 slots taken by saves that do not change meanwhile.
 static void BM_SaveSlotListFrame(benchmark::State& state) {
     SixteenSaves saves;
     auto game = std::make_unique<Game>();

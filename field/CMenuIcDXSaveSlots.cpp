@@ -10,6 +10,7 @@
 #include "platform/Message.h"
 #include "state/CLoadFile.h"
 #include "state/MapSceneEntity.h"
+#include "state/SaveSlotCache.h"
 #include "state/SaveSlotImage.h"
 
 namespace {
@@ -40,18 +41,17 @@ void CMenuIcDX::DrawSaveSlotList() {
     for (int s = 0; s < kSaveSlots; ++s) {
         DrawSystemText(kFirstSlotLabel + s, slotX(s), 4 + slotY(s), 25, 25);
     }
-    CLoadFile loader;
-    loader.pMapScene = pMapScene;
-    loader.pSystem = pSystem;
     const char16_t* exeDir = pSystem->GetRuntimeState()->exeDir;
     for (int s = 0; s < kSaveSlots; ++s) {
         const std::u16string path = SaveSlotPath(exeDir, s);
-        if (!loader.FileExists(path.c_str())) {
+        // The list matches the disk: a taken file is read again whenever it changed.
+        const SaveSlotListRead read =
+            ReadSaveSlotForList(s, path.c_str(), pMapScene->saveSlots[s], !g_slotReadReported[s]);
+        if (read == SaveSlotListRead::Missing) {
             g_slotReadReported[s] = false;
             continue;
         }
-        // The list always matches the disk: every taken file is read again on every frame.
-        if (!ReadSaveSlotImage(path.c_str(), pMapScene->saveSlots[s], !g_slotReadReported[s])) {
+        if (read == SaveSlotListRead::Failed) {
             g_slotReadReported[s] = true;
             return;
         }
@@ -69,13 +69,10 @@ void CMenuIcDX::DrawSaveSlotList() {
 }
 
 void CMenuIcDX::DrawSaveSlotTimes() {
-    CLoadFile loader;
-    loader.pMapScene = pMapScene;
-    loader.pSystem = pSystem;
     const char16_t* exeDir = pSystem->GetRuntimeState()->exeDir;
     for (int s = 0; s < kSaveSlots; ++s) {
         const SaveSlotImage& image = pMapScene->saveSlots[s];
-        if (image.usable == 0 || !loader.FileExists(SaveSlotPath(exeDir, s).c_str())) continue;
+        if (image.usable == 0 || !SaveSlotTakenForList(s, SaveSlotPath(exeDir, s).c_str())) continue;
         // Frames at 60 a second; anything from 10,000 hours on shows the largest time.
         const uint32_t low = image.playFramesLow;
         uint32_t hours = kMostHours;

@@ -12,6 +12,7 @@
 #include "platform/Text.h"
 #include "state/CLoadFile.h"
 #include "state/MapSceneEntity.h"
+#include "state/SaveSlotCache.h"
 #include "state/SaveSlotImage.h"
 
 namespace {
@@ -266,6 +267,7 @@ bool ReadSaveSlotImage(const char16_t* path, SaveSlotImage& image, bool reportFa
 }
 
 bool WriteSaveSlotImage(const char16_t* path, const SaveSlotImage& image, SaveSlotImage* written) {
+    ForgetSaveSlotFile(path);
     std::vector<uint8_t> bytes(kSaveFileSize, 0);
     PackSaveSlot(image, bytes.data());
     if (!replaceFile(platform::NativePath(path), bytes.data(), bytes.size())) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -11,6 +12,7 @@
 #include "platform/Message.h"
 #include "platform/Text.h"
 #include "state/MapSceneEntity.h"
+#include "state/SaveSlotCache.h"
 #include "tests/saves/SaveFixtures.h"
 #include "tests/title/SpriteBatchSupport.h"
 
@@ -130,6 +132,44 @@ TEST_F(SlotList, TheListFollowsTheDiskFromFrameToFrame) {
     DrawList();
     EXPECT_TRUE(PortraitsAt(184).empty());
     EXPECT_EQ(AsciiAt(314, 240), "");
+}
+
+TEST_F(SlotList, ATakenFileIsReadAgainOnlyWhenItChanged) {
+    // A save from an earlier session: its file was last changed an hour ago.
+    auto writeOld = [this](int slot, const SaveSlotImage& image, int hoursAgo) {
+        WriteSave(slot, image);
+        fs::last_write_time(SaveFile(slot), fs::file_time_type::clock::now() - std::chrono::hours(hoursAgo));
+    };
+    SaveSlotImage image = savetest::ValidImage();
+    writeOld(4, image, 1);
+    writeOld(6, image, 1);
+    const uint64_t before = SaveSlotListFileReads();
+    for (int frame = 0; frame < 5; ++frame) DrawList();
+    EXPECT_EQ(SaveSlotListFileReads(), before + 2);
+    // What is shown comes from the file, whatever became of the slot's image since it was read.
+    world->saveSlots[4] = SaveSlotImage{};
+    DrawList();
+    EXPECT_EQ(PortraitsAt(184).size(), 3u);
+    EXPECT_EQ(AsciiAt(314, 240), "   1: 0: 0");
+    EXPECT_EQ(world->saveSlots[4].playFramesLow, image.playFramesLow);
+    EXPECT_EQ(SaveSlotListFileReads(), before + 2);
+
+    // A file changed in place, with the same size and an old time of its own, is read again once.
+    image.characterAbsent[41] = 1;
+    writeOld(4, image, 2);
+    DrawList();
+    DrawList();
+    EXPECT_EQ(PortraitsAt(184), (std::vector<int>{496, 592}));
+    EXPECT_EQ(SaveSlotListFileReads(), before + 3);
+
+    // A file changed a moment ago may change again within the same tick of the file system's clock:
+    // it is read on every frame until its time is old enough to tell.
+    WriteSave(6, image);
+    DrawList();
+    DrawList();
+    EXPECT_EQ(SaveSlotListFileReads(), before + 5);
+    EXPECT_EQ(PortraitsAt(274), (std::vector<int>{496, 592}));
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(SlotList, ADamagedSaveShowsItsLabelOnly) {
