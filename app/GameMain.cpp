@@ -10,6 +10,7 @@
 #include "app/System.h"
 #include "app/WindowProc.h"
 #include "media/CDx_Gr.h"
+#include "media/CFontDX.h"
 #include "media/CLoadSnd.h"
 #include "media/CReSur.h"
 #include "media/CXa2.h"
@@ -22,6 +23,7 @@
 #include "platform/Window.h"
 #include "state/BattleSceneEntity.h"
 #include "state/CLoadFile.h"
+#include "state/DataFile.h"
 #include "state/MapSceneEntity.h"
 
 namespace {
@@ -227,7 +229,14 @@ bool GameStartup(const GameStartOptions& options, int* exitCode) {
     g_pGame->pInput->pSystem = system;
     g_pGame->pSound->pSystem = system;
 
-    // The shipped font is opened by the glyph maker itself; nothing is registered with the system.
+    // The shipped font is opened by the glyph maker itself; nothing is registered with the system. Every
+    // text is drawn with it, or with the system's copy of its face; with neither no text could be seen,
+    // so the start-up ends with the missing-file message.
+    if (CFontDX::FontFileFor(runtime->dataRoot).empty()) {
+        datafile::ShowNotFound(CFontDX::ShippedFontFile(runtime->dataRoot).c_str());
+        *exitCode = StartupTearDown();
+        return false;
+    }
 
     if (runtime->soundMode == 2) CLoadSnd().MarkStreamsClosed();
 

@@ -1,6 +1,8 @@
 #include "media/CFontDX.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <mutex>
 #include <string>
 
 #include "app/Game.h"
@@ -8,6 +10,7 @@
 #include "media/CDx_Gr.h"
 #include "media/GlyphIndex.h"
 #include "platform/FontRaster.h"
+#include "platform/Text.h"
 #include "state/MapSceneEntity.h"
 
 // Every face is drawn from the one font file the game ships, "VL ゴシック". Its requests give an
@@ -22,6 +25,7 @@
 namespace {
 
 constexpr char16_t kFontFile[] = u"VLGothic\\VL-Gothic-Regular.ttf";
+constexpr char kFontFileName[] = "VL-Gothic-Regular.ttf";
 constexpr int kCell = 25;  // every character is drawn alone into a 25 x 25 rectangle
 constexpr int kAsciiSheetSlot = 6;
 constexpr int kOutlinedSheetSlot = 7;
@@ -41,9 +45,8 @@ platform::FontSize FontFor(int fontHeight, int fontWidth, int face) {
 }
 
 bool OpenGameFontUnder(std::u16string_view dataRoot) {
-    std::u16string path(dataRoot);
-    path += kFontFile;
-    return platform::OpenFont(path);
+    const std::u16string file = CFontDX::FontFileFor(dataRoot);
+    return !file.empty() && platform::OpenFont(file);
 }
 
 bool OpenGameFont(const System* system) {
@@ -156,6 +159,32 @@ BitmapImage& SheetPicture() {
 }
 
 }  // namespace
+
+std::u16string CFontDX::ShippedFontFile(std::u16string_view dataRoot) {
+    return std::u16string(dataRoot) + kFontFile;
+}
+
+std::u16string CFontDX::FontFileFor(std::u16string_view dataRoot) {
+    static std::mutex lock;
+    static bool chosen = false;
+    static std::u16string chosenFor;
+    static std::u16string file;
+    const std::lock_guard<std::mutex> held(lock);
+    if (chosen && chosenFor == dataRoot) return file;
+    chosen = true;
+    chosenFor = dataRoot;
+    file = ShippedFontFile(dataRoot);
+    if (platform::OpenFont(file)) return file;
+    // The system's copy of the same face draws the same glyphs.
+    const std::u16string system = platform::SystemFontFile(kFontFileName);
+    const std::string shipped = platform::NativePath(file);
+    file = !system.empty() && platform::OpenFont(system) ? system : u"";
+    if (!file.empty()) {
+        std::fprintf(stderr, "%s cannot be read as a font; the text is drawn with %s\n", shipped.c_str(),
+                     platform::ToUtf8(file).c_str());
+    }
+    return file;
+}
 
 CFontDX::CFontDX() {
     if (g_pGame != nullptr) {

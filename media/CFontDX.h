@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 class CDx_Gr;
@@ -41,6 +42,12 @@ public:
     // An ASCII sheet drawn as DrawAsciiSheet draws it, with the font under this data folder; any
     // thread may draw one this way.
     static bool DrawAsciiSheetWith(BitmapImage& picture, int kind, std::u16string_view dataRoot);
+
+    // The font file every glyph is drawn with for this data folder, chosen once for it: the shipped
+    // "VLGothic\VL-Gothic-Regular.ttf", or, when that is missing or cannot be read as a font, the
+    // system's copy of the same face; empty when neither can be read.
+    static std::u16string FontFileFor(std::u16string_view dataRoot);
+    static std::u16string ShippedFontFile(std::u16string_view dataRoot);
 
     CDx_Gr* pRenderer = nullptr;
     System* pSystem = nullptr;

@@ -5,7 +5,10 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/Text.h"
 
@@ -80,6 +83,19 @@ bool ApplySize(FontState& f, FontSize size) {
     return true;
 }
 
+// Whether the face has outlines for text: a file cut short or damaged inside its glyph table opens,
+// but its glyphs come out empty.
+bool DrawsText(FT_Face face) {
+    if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) return false;
+    for (const char16_t code : {u'A', u'\u3042', u'\u6F22'}) {
+        const FT_UInt index = FT_Get_Char_Index(face, code);
+        if (index == 0 || FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE) != 0) return false;
+        const FT_GlyphSlot glyph = face->glyph;
+        if (glyph->format != FT_GLYPH_FORMAT_OUTLINE || glyph->outline.n_points <= 0) return false;
+    }
+    return true;
+}
+
 bool DrawsNothing(char16_t code) {
     // Control codes (NUL, TAB, CR, LF, ...), DEL, the C1 controls, the spaces and the lone halves
     // of surrogate pairs; a font's empty-glyph box must never show at a line end.
@@ -98,11 +114,11 @@ bool OpenFont(std::u16string_view gamePath) {
         g_font.library = nullptr;
         return false;
     }
-    if (FT_New_Face(g_font.library, path.c_str(), 0, &g_font.face) != 0 || !FT_IS_SCALABLE(g_font.face)) {
+    if (FT_New_Face(g_font.library, path.c_str(), 0, &g_font.face) != 0 || !FT_IS_SCALABLE(g_font.face) ||
+        !DrawsText(g_font.face)) {
         CloseFont();
         return false;
     }
-    FT_Select_Charmap(g_font.face, FT_ENCODING_UNICODE);
     g_font.path = path;
     g_font.size = {0, 0};
     ReadMetrics(g_font);
@@ -172,6 +188,45 @@ int GlyphAdvance(char16_t code, FontSize size) {
 int FontBaseline(FontSize size) {
     if (g_font.face == nullptr || !ApplySize(g_font, size)) return 0;
     return g_font.baseline;
+}
+
+namespace {
+
+// The XDG data folders, the user's own first.
+std::vector<std::filesystem::path> DataFolders() {
+    std::vector<std::filesystem::path> folders;
+    const char* home = std::getenv("XDG_DATA_HOME");
+    const char* user = std::getenv("HOME");
+    if (home != nullptr && *home != '\0') {
+        folders.emplace_back(home);
+    } else if (user != nullptr && *user != '\0') {
+        folders.push_back(std::filesystem::path(user) / ".local/share");
+    }
+    const char* dirs = std::getenv("XDG_DATA_DIRS");
+    std::string list = dirs != nullptr && *dirs != '\0' ? dirs : "/usr/local/share:/usr/share";
+    for (size_t start = 0; start <= list.size();) {
+        const size_t end = std::min(list.find(':', start), list.size());
+        if (end > start) folders.emplace_back(list.substr(start, end - start));
+        start = end + 1;
+    }
+    return folders;
+}
+
+}  // namespace
+
+std::u16string SystemFontFile(std::string_view fileName) {
+    for (const std::filesystem::path& folder : DataFolders()) {
+        std::error_code error;
+        const std::filesystem::path fonts = folder / "fonts";
+        for (auto it = std::filesystem::recursive_directory_iterator(
+                 fonts, std::filesystem::directory_options::skip_permission_denied, error);
+             !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+            if (it->path().filename() == fileName && it->is_regular_file(error)) {
+                return FromUtf8(it->path().string());
+            }
+        }
+    }
+    return {};
 }
 
 }  // namespace platform

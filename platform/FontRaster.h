@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -30,8 +31,14 @@ struct InkBox {
 
 // Opens the TrueType file at this game path (backslashes allowed) for every later drawing on the
 // calling thread (each thread has a font of its own); the file stays open until CloseFont, the next
-// OpenFont of another path or the end of the thread. False when the file cannot be read as a font.
+// OpenFont of another path or the end of the thread. False when the file cannot be read as a font
+// that draws Japanese text (a Latin letter, a kana and a kanji), as a cut or damaged file cannot.
 bool OpenFont(std::u16string_view gamePath);
+
+// The system's own copy of a font file, by its file name, in the fonts folder of an XDG data
+// folder ($XDG_DATA_HOME, else ~/.local/share, then each of $XDG_DATA_DIRS, else /usr/local/share
+// and /usr/share) or below it; empty when there is none.
+std::u16string SystemFontFile(std::string_view fileName);
 void CloseFont();
 bool HasFont();
 
