@@ -538,7 +538,7 @@ void CObjectIcDXBtl40::GiveResults() {
 
     // 2. Experience, gold and drops of the beaten enemies.
     int expSum = 0;
-    int goldSum = 0;
+    int64_t goldSum = 0;
     for (int e = 0; e < enemySlots; ++e) {
         battle::SortInventory(map);
         const EnemyBattler& foe = b->enemies[e];
@@ -561,7 +561,7 @@ void CObjectIcDXBtl40::GiveResults() {
     }
 
     // 3. to 6. Standing members gain the whole experience; levels, spells and statistics follow.
-    map->gold += goldSum;
+    map->AddGold(goldSum);
     for (int j = 0; j < partyCount; ++j) {
         const PartyBattler& m = b->party[j];
         const int c = battle::Clamp(map->roster[j], 0, kCharacterCount - 1);

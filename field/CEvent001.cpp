@@ -345,7 +345,7 @@ void CEvent001::UpdateChests() {
     if (row.item != 0) {
         AddItem(row.item);
     } else {
-        map->gold += row.gold;
+        map->AddGold(row.gold);
     }
 }
 

@@ -47,13 +47,21 @@ struct ShopChoice {
     int itemId = 0;
     int entry = -1;  // inventory entry, -1 when not held
     int32_t held = 0;
+    bool listed = false;  // the cursor stands on an entry of the list: something to buy or to sell
 };
+
+int OfferedCount(const MapSceneEntity* map) {
+    const int count = map->shopItemCount;
+    return count < 0 ? 0 : (count > kShopSlots ? kShopSlots : count);
+}
 
 ShopChoice ChoiceOf(const MapSceneEntity* map) {
     const WindowState& ws = map->windowState;
     ShopChoice choice;
     if (ws.choiceMode == kBuying) {
-        if (!InRange(ws.targetRow, 0, kShopSlots - 1)) return choice;
+        // Only the rows the shopkeeper offers hold anything; the slots behind them may keep the ids
+        // of an earlier shop.
+        if (!InRange(ws.targetRow, 0, OfferedCount(map) - 1)) return choice;
         choice.itemId = map->shopItems[ws.targetRow];
         for (int k = 0; k < map->inventoryCount && k < kInventoryCapacity; ++k) {
             if (map->InventoryList[k].itemId == choice.itemId) {
@@ -70,6 +78,7 @@ ShopChoice ChoiceOf(const MapSceneEntity* map) {
         choice.held = map->inventoryQuantity[e];
     }
     if (!InRange(choice.itemId, 0, kItemCount - 1)) choice.itemId = 0;
+    choice.listed = ws.choiceMode == kBuying ? choice.itemId != 0 : map->items[choice.itemId].type != 0;
     return choice;
 }
 
@@ -113,7 +122,7 @@ int CMenuIcDX::UpdateShopInput() {
         ws.shopState = kShopHandOver;
     } else if (ws.shopState == window::kActive && confirm && ws.shopConfirmState == 0 &&
                map->shopMode == kModeList && ws.targetProgress == window::kFullProgress &&
-               (ws.choiceMode == kBuying || map->items[ChoiceOf(map).itemId].type != 0)) {
+               ChoiceOf(map).listed) {
         pSound->PlaySe(kSeCursor);
         map->shopMode = kModeConfirm;
         ws.shopState = kShopHandOver;
@@ -213,7 +222,7 @@ int CMenuIcDX::UpdateShopInput() {
         case kModeList:
             if (ws.choiceMode == kBuying) {
                 const int move = vertical(ws.targetRowRepeat);
-                const int count = map->shopItemCount < kShopSlots ? map->shopItemCount : kShopSlots;
+                const int count = OfferedCount(map);
                 if (move != 0 && count > 0) ws.targetRow = ((ws.targetRow + move) % count + count) % count;
             } else {
                 const int move = vertical(ws.targetRowRepeat);
@@ -273,7 +282,7 @@ void CMenuIcDX::UpdateShop() {
     const int64_t cost = static_cast<int64_t>(item.price) * (ten ? 9 : 1);
     const bool heldLimit = ten ? choice.held >= kMostHeldForTen : choice.held >= kMostHeld;
     const bool tooDear = map->gold < cost;
-    if (buying ? (heldLimit || tooDear) : item.shopFlag == kNotForSale) ws.listColumn = 0;
+    if (!choice.listed || (buying ? (heldLimit || tooDear) : item.shopFlag == kNotForSale)) ws.listColumn = 0;
 
     // 5. The deal.
     if ((input.buttonBits & kConfirm) == 0) input.consumedBits &= ~1;
@@ -281,17 +290,17 @@ void CMenuIcDX::UpdateShop() {
         if (ws.listColumn == 1) {
             if (buying) {
                 AddInventoryItem(choice.itemId, ten ? 10 : 1);
-                map->gold -= static_cast<int32_t>(cost);
+                map->AddGold(-cost);
             } else if (choice.entry >= 0) {
                 int32_t& quantity = map->inventoryQuantity[choice.entry];
                 if (!ten) {
                     // Only a piece actually handed over is paid for.
                     if (quantity >= 1) {
                         --quantity;
-                        map->gold += item.price / 2;
+                        map->AddGold(item.price / 2);
                     }
                 } else {
-                    map->gold += static_cast<int32_t>(static_cast<int64_t>(quantity) * item.price / 2);
+                    map->AddGold(static_cast<int64_t>(quantity) * item.price / 2);
                     quantity = 0;
                 }
                 if (quantity == 0 && choice.itemId != 0) RemoveInventoryEntry(choice.entry);
@@ -323,7 +332,7 @@ void CMenuIcDX::UpdateShop() {
     if (InRange(ws.shopListState, 1, 16)) {
         if (buying) {
             DrawWindow(200, 160, 879 * lp / 8, 354 * lp / 8);
-            DrawCursor(208, 170 + 20 * ws.targetRow, 863, 20, lp);
+            if (OfferedCount(map) > 0) DrawCursor(208, 170 + 20 * ws.targetRow, 863, 20, lp);
             DrawWindow(200, 514, 879 * lp / 8, 5 * lp);
         } else {
             DrawWindow(200, 160, 879 * lp / 8, 460 * lp / 8);
@@ -356,7 +365,7 @@ void CMenuIcDX::DrawShopTexts() {
             });
             DrawHelpText(0, 0, 2);
         } else {
-            const int count = map->shopItemCount < kShopSlots ? map->shopItemCount : kShopSlots;
+            const int count = OfferedCount(map);
             for (int j = 0; j < count; ++j) {
                 const int itemId = map->shopItems[j];
                 if (!InRange(itemId, 0, kItemCount - 1)) continue;

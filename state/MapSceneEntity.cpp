@@ -249,6 +249,11 @@ void MapSceneEntity::ResetForNewGame() {
     characterAbsent[44] = 1;
 }
 
+void MapSceneEntity::AddGold(int64_t amount) {
+    const int64_t total = static_cast<int64_t>(gold) + amount;
+    gold = static_cast<int32_t>(total < 0 ? 0 : (total > kGoldMax ? kGoldMax : total));
+}
+
 void MapSceneEntity::ClearWindowState() {
     ClearBlock(windowState);
     ClearMenuLatches();

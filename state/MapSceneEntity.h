@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <string>
 
@@ -37,6 +38,8 @@ constexpr int kEventVariableCount = 2048;
 constexpr int kFormationCount = 200;
 constexpr int kMoveSpeedTableLength = 66;
 constexpr int kResourceNamesUsed = 544;
+// Gold is a signed 32-bit number of the save file; the party's purse never leaves 0..kGoldMax.
+constexpr int32_t kGoldMax = INT32_MAX;
 
 // One inventory entry: position is the entry's own index before a sort, which moves whole entries.
 struct InventoryEntry {
@@ -72,6 +75,8 @@ public:
     void ResetWorld();
     // Closes every menu window at once.
     void ClearWindowState();
+    // Gold in or out (a negative amount); the purse stops at 0 and at kGoldMax instead of wrapping.
+    void AddGold(int64_t amount);
     // Rewrites the built-in monster base values and action tables.
     void InitMonsterTables();
     // The spell-learning step of one character: learn-list entries whose level is reached are

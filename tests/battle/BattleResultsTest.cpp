@@ -107,6 +107,31 @@ TEST_F(BattleResults, LevelsFollowTheExperienceTableOfStandingMembers) {
     EXPECT_EQ(map->characters[1].level, 1);
 }
 
+TEST_F(BattleResults, TheGoldOfTwoBeatenMonstersStopsAtTheTopOfThePurse) {
+    struct Case {
+        const char* what;
+        int32_t gold;
+        int32_t reward;  // of each of the two monsters
+        int32_t goldAfter;
+    } cases[] = {
+        {"an ordinary win", 100, 7, 114},
+        {"a win at the top", kGoldMax - 10, 7, kGoldMax},
+        {"a full purse", kGoldMax, 7, kGoldMax},
+        {"two rewards that pass the top together", 0, INT32_MAX, kGoldMax},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        map->gold = c.gold;
+        map->monsterStats[0].goldReward = c.reward;
+        StartBattle();
+        b->enemies[0].dead = b->enemies[1].dead = 1;
+        T().phase = 11;
+        Status();
+        ASSERT_EQ(T().resultFrames, 1);
+        EXPECT_EQ(map->gold, c.goldAfter);
+    }
+}
+
 TEST_F(BattleResults, ALevelUpTeachesTheSpellsOfTheLearnListUpToTheNewLevel) {
     CharacterRecord& ch = map->characters[0];
     const int levels[4] = {1, 2, 5, 9};

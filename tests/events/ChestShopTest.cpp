@@ -65,6 +65,22 @@ TEST_F(Chests, EachChestGivesItsRewardOnceAndStaysOpen) {
     }
 }
 
+TEST_F(Chests, AChestOfGoldFillsThePurseNoFurtherThanItsTop) {
+    const eventtables::ChestRow* gold = nullptr;
+    for (const eventtables::ChestRow& row : eventtables::Chests()) {
+        if (row.item == 0 && row.gold > 0 && gold == nullptr) gold = &row;
+    }
+    ASSERT_NE(gold, nullptr);
+    const auto [x, y] = StartOf(gold->map, gold->object);
+    ASSERT_TRUE(Enter(gold->map, x, y + 48, 0));
+    Map()->gold = kGoldMax - 1;
+    ASSERT_TRUE(Press());
+    ASSERT_TRUE(ReadTalk());
+    ASSERT_TRUE(Frames(5));
+    ASSERT_EQ(Map()->EventVariables[gold->flag], 1);
+    EXPECT_EQ(Map()->gold, kGoldMax);
+}
+
 TEST_F(Chests, ABattleDueFirstThenTheChestOpensOnTheNextPress) {
     const eventtables::ChestRow& row = eventtables::Chests()[0];
     const auto [x, y] = StartOf(row.map, row.object);

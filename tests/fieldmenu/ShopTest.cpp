@@ -61,6 +61,12 @@ TEST_F(Shop, BuyingOneOrTenWithTheirLimits) {
         {"ten for the price of nine", 1, 85, 1000, 95, 775},
         {"ten refused at 90 held", 1, 90, 1000, 90, 1000},
         {"one refused at 99 held", 0, 99, 1000, 99, 1000},
+        {"one refused at 100 held", 0, 100, 1000, 100, 1000},
+        {"one refused at 150 held", 0, 150, 1000, 150, 1000},
+        {"one more at 98 held", 0, 98, 1000, 99, 975},
+        {"ten more at 89 held", 1, 89, 1000, 99, 775},
+        {"ten refused at 95 held", 1, 95, 1000, 95, 1000},
+        {"ten refused at 120 held", 1, 120, 1000, 120, 1000},
         {"one with exactly the price", 0, 3, 25, 4, 0},
         {"one short of gold", 0, 3, 24, 3, 24},
     };
@@ -73,6 +79,71 @@ TEST_F(Shop, BuyingOneOrTenWithTheirLimits) {
         Deal(kDown);  // the herb
         EXPECT_EQ(world->inventoryQuantity[0], c.heldAfter);
         EXPECT_EQ(world->gold, c.goldAfter);
+        TearDown();
+    }
+    SetUp();
+}
+
+TEST_F(Shop, OnlyTheItemsOnOfferCanBeBought) {
+    // The slots past the shop's own items keep a potion of an earlier shop.
+    struct Case {
+        const char* what;
+        int offered;
+        int cursors;  // list cursors drawn
+        int heldAfter;
+        int goldAfter;
+    } cases[] = {
+        {"a potion on offer", 1, 1, 1, 990},
+        {"nothing on offer", 0, 0, 0, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        Inventory({});
+        ToConfirmation(0, 0);
+        world->shopItemCount = c.offered;
+        game->pRenderer->ClearSprites();
+        ShopFrame(0);
+        int cursors = 0;
+        for (const titletest::Quad& q : titletest::QueuedQuads(*game->pRenderer)) {
+            if (q.x == 208 && q.y == 170) ++cursors;
+        }
+        EXPECT_EQ(cursors, c.cursors);
+        ShopRun(kConfirm, 0, 9);
+        ShopRun(0, 0, 1);
+        EXPECT_EQ(world->shopMode, c.offered > 0 ? 2 : 3) << "the confirmation opens only for an offer";
+        ShopTap(0, kRight);
+        ShopTap(kConfirm);
+        ShopFrame(0);
+        EXPECT_EQ(world->inventoryCount, c.heldAfter);
+        EXPECT_EQ(world->gold, c.goldAfter);
+        TearDown();
+    }
+    SetUp();
+}
+
+TEST_F(Shop, TheGoldOfASaleStopsAtTheTopOfThePurse) {
+    struct Case {
+        const char* what;
+        int all;
+        int32_t gold;
+        int32_t goldAfter;
+    } cases[] = {
+        {"one herb", 0, 1000, 1012},
+        {"one herb at the top", 0, kGoldMax - 5, kGoldMax},
+        {"all seven herbs", 1, kGoldMax - 100, kGoldMax - 13},
+        {"all seven herbs at the top", 1, kGoldMax - 50, kGoldMax},
+        {"all seven herbs with a full purse", 1, kGoldMax, kGoldMax},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        Inventory({{kHerb, 7}});
+        world->gold = c.gold;
+        ToConfirmation(1, c.all);
+        Deal(0);
+        EXPECT_EQ(world->gold, c.goldAfter);
+        EXPECT_EQ(world->inventoryQuantity[0], c.all != 0 ? 0 : 6);
         TearDown();
     }
     SetUp();
