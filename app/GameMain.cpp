@@ -12,11 +12,13 @@
 #include "media/CDx_Gr.h"
 #include "media/CFontDX.h"
 #include "media/CLoadSnd.h"
+#include "media/CLoadTex.h"
 #include "media/CReSur.h"
 #include "media/CXa2.h"
 #include "media/CXi.h"
 #include "platform/Clock.h"
 #include "platform/Events.h"
+#include "platform/FileWrite.h"
 #include "platform/Message.h"
 #include "platform/Process.h"
 #include "platform/Text.h"
@@ -25,11 +27,13 @@
 #include "state/CLoadFile.h"
 #include "state/DataFile.h"
 #include "state/MapSceneEntity.h"
+#include "state/SaveSlotImage.h"
 
 namespace {
 
 constexpr char16_t kCaptionMessage[] = u"Message";
 constexpr char16_t kCaptionError[] = u"Error";
+constexpr char16_t kFolderTooLong[] = u"フォルダのパスが長すぎます";
 constexpr uint32_t kFrameMs = 16;
 constexpr uint32_t kInactiveFrameMs = 16;
 
@@ -41,6 +45,16 @@ void CopyText(char16_t (&dst)[N], std::u16string_view src) {
     const size_t n = src.size() < N - 1 ? src.size() : N - 1;
     for (size_t i = 0; i < n; ++i) dst[i] = src[i];
     dst[n] = 0;
+}
+
+// A folder whose name does not fit its buffer would be cut, and the game would read and write in
+// another folder: the start-up refuses it instead.
+template <size_t N>
+bool FitsFolderBuffer(const char16_t (&)[N], std::u16string_view folder) {
+    if (folder.size() < N) return true;
+    const std::u16string text = std::u16string(folder) + u" " + kFolderTooLong;
+    platform::ShowMessage(kCaptionMessage, text.c_str());
+    return false;
 }
 
 std::u16string ExeDirPath(const char16_t* name) {
@@ -129,6 +143,14 @@ void WaitOutFrame(int32_t timerMode, bool active, uint32_t budgetMs) {
     }
 }
 
+// An end of the process the game did not choose (a library's exit, the display gone): the threads are
+// told to stop; the music thread is waited for, the loader's only when they are not on a job.
+void StopThreadsAtUnexpectedExit() {
+    Game* game = g_pGame;
+    if (game != nullptr && game->pSound != nullptr) game->pSound->JoinStreamThread();
+    CLoadTex::StopDecodeAhead(false);
+}
+
 void AdvancePlayTime(RuntimeState* runtime) {
     if (runtime->playFramesLow == 0xFFFFFFFFu) {
         runtime->playFramesLow = 0;
@@ -169,8 +191,10 @@ bool GameStartup(const GameStartOptions& options, int* exitCode) {
 
     // A second start while the first one runs ends silently.
     if (!platform::AcquireSingleInstance(options.lockFolder)) return false;
+    platform::IgnoreFileSizeSignal();
 
     g_pGame = new Game();
+    platform::ArmExitGuard(StopThreadsAtUnexpectedExit);
     System* system = g_pGame->pSystem;
     RuntimeState* runtime = system->GetRuntimeState();
     DisplaySettings* display = system->GetDisplay();
@@ -178,7 +202,17 @@ bool GameStartup(const GameStartOptions& options, int* exitCode) {
     const std::string exeDir = options.exeDir.empty() ? platform::ExecutableFolder() : options.exeDir;
     std::u16string exeDir16 = platform::FromUtf8(exeDir);
     if (!exeDir16.empty() && exeDir16.back() != u'/' && exeDir16.back() != u'\\') exeDir16 += u'/';
+    if (!FitsFolderBuffer(runtime->exeDir, exeDir16)) {
+        *exitCode = StartupTearDown();
+        return false;
+    }
     CopyText(runtime->exeDir, exeDir16);
+
+    // What writes interrupted in an earlier run left behind goes: only the game's own temporary names.
+    platform::RemoveLeftTemporaries(platform::NativePath(ExeDirPath(u"Game.ini")));
+    platform::RemoveLeftTemporaries(platform::NativePath(ExeDirPath(u"dir.txt")));
+    for (int slot = 0; slot < kSaveSlots; ++slot)
+        platform::RemoveLeftTemporaries(platform::NativePath(SaveSlotPath(runtime->exeDir, slot)));
 
     CLoadFile settings;
     settings.ReadGameIni(ExeDirPath(u"Game.ini").c_str());
@@ -188,11 +222,7 @@ bool GameStartup(const GameStartOptions& options, int* exitCode) {
     }
 
     for (int slot = 0; slot < kSaveSlots; ++slot) {
-        char16_t name[16] = {};
-        char ascii[16] = {};
-        std::snprintf(ascii, sizeof ascii, "save%04d.dat", slot + 1);
-        for (int i = 0; i < 16; ++i) name[i] = static_cast<char16_t>(static_cast<unsigned char>(ascii[i]));
-        const std::u16string path = ExeDirPath(name);
+        const std::u16string path = SaveSlotPath(runtime->exeDir, slot);
         if (!settings.FileExists(path.c_str())) continue;
         if (!settings.ReadSaveFile(path.c_str(), slot)) {
             *exitCode = StartupTearDown();
@@ -202,6 +232,10 @@ bool GameStartup(const GameStartOptions& options, int* exitCode) {
 
     std::u16string dataRoot(runtime->dataDirText);
     if (runtime->dataDirRelative == 1) dataRoot = std::u16string(runtime->exeDir) + dataRoot;
+    if (!FitsFolderBuffer(runtime->dataRoot, dataRoot)) {
+        *exitCode = StartupTearDown();
+        return false;
+    }
     CopyText(runtime->dataRoot, dataRoot);
 
     if (!platform::InitVideo()) {
@@ -370,6 +404,8 @@ bool ShutdownAll() {
         game->pSound->Release();
     }
 
+    // The loader's threads may be making textures on the device.
+    CLoadTex::StopDecodeAhead(true);
     game->pRenderer->ReleaseDevice();
 
     if (soundMode == 1 || soundMode == 2) CLoadSnd().CloseAllStreams();
@@ -388,6 +424,7 @@ bool ShutdownAll() {
     game->pSystem = nullptr;
     delete game;
     g_pGame = nullptr;
+    platform::DisarmExitGuard();
     return true;
 }
 

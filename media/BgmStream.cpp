@@ -18,8 +18,17 @@ namespace {
 constexpr int kTracks = 64;
 constexpr int kQueuedChunks = 2;
 
-std::mutex g_wakeMutex;
-std::condition_variable g_wake;
+// The music thread's wake-up. Never destroyed: a thread still waiting on it when the program ends
+// must not find it gone (destroying a condition that is waited on blocks for ever).
+struct BgmWake {
+    std::mutex mutex;
+    std::condition_variable wake;
+};
+
+BgmWake& Wake() {
+    static BgmWake* const wake = new BgmWake;
+    return *wake;
+}
 
 }  // namespace
 
@@ -101,14 +110,16 @@ void SteadyBgmClock::WaitUntil(uint32_t passStartMs, uint32_t passMs) {
     if (elapsed >= passMs) {
         return;
     }
-    std::unique_lock<std::mutex> lock(g_wakeMutex);
-    g_wake.wait_for(lock, std::chrono::milliseconds(passMs - elapsed),
-                    [this] { return runtime_->streamQuit.load() == 1; });
+    BgmWake& wake = Wake();
+    std::unique_lock<std::mutex> lock(wake.mutex);
+    wake.wake.wait_for(lock, std::chrono::milliseconds(passMs - elapsed),
+                       [this] { return runtime_->streamQuit.load() == 1; });
 }
 
 void WakeBgmStream() {
-    { std::lock_guard<std::mutex> lock(g_wakeMutex); }
-    g_wake.notify_all();
+    BgmWake& wake = Wake();
+    { std::lock_guard<std::mutex> lock(wake.mutex); }
+    wake.wake.notify_all();
 }
 
 int PlatformBgmVoice::QueuedBuffers() {

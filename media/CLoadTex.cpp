@@ -322,10 +322,12 @@ struct DecodeAheadJob {
     std::condition_variable wake;     // a job has started
     std::condition_variable changed;  // a thread has finished, or an image is asked for
     bool started = false;             // the threads are running
-    uint64_t generation = 0;          // counts the jobs started
-    int running = 0;                  // threads still on the job
-    int producers = 0;                // decoding threads still to finish (they may ask for images)
-    bool pending = false;             // started, and its pictures not yet remembered
+    bool quit = false;                // the threads are to end
+    std::vector<std::thread> threads;
+    uint64_t generation = 0;  // counts the jobs started
+    int running = 0;          // threads still on the job
+    int producers = 0;        // decoding threads still to finish (they may ask for images)
+    bool pending = false;     // started, and its pictures not yet remembered
     std::deque<ImageRequest> requests;
 
     // The job, written by the loading thread only while no thread is on one.
@@ -407,12 +409,13 @@ void makeImages(DecodeAheadJob& job) {
     if (making) platform::EndMakingImages(job.maker);
 }
 
-void aheadThread(DecodeAheadJob& job, int index) {
-    uint64_t done = 0;
+// `done`: the jobs started before this thread, which it does not take.
+void aheadThread(DecodeAheadJob& job, int index, uint64_t done) {
     for (;;) {
         {
             std::unique_lock<std::mutex> held(job.lock);
-            job.wake.wait(held, [&] { return job.generation != done; });
+            job.wake.wait(held, [&] { return job.generation != done || job.quit; });
+            if (job.quit) return;
             done = job.generation;
         }
         if (index == 0) {
@@ -425,15 +428,30 @@ void aheadThread(DecodeAheadJob& job, int index) {
     }
 }
 
-// The threads, started once; false when there are not all to be had (those started then never get a
-// job, and every job runs on the loading thread).
+// Tells the threads, none of them on a job, to end, and waits for them.
+void joinThreads(DecodeAheadJob& job) {
+    {
+        std::lock_guard<std::mutex> held(job.lock);
+        job.quit = true;
+    }
+    job.wake.notify_all();
+    for (std::thread& thread : job.threads) thread.join();
+    job.threads.clear();
+    job.started = false;
+    job.quit = false;
+}
+
+// The threads, started with the first job after a stop; false when there are not all to be had (then
+// every job runs on the loading thread).
 bool startThreads(DecodeAheadJob& job) {
     if (job.threadless) return false;
     if (job.started) return true;
     try {
-        for (int i = 0; i < kAheadThreads; ++i) std::thread(aheadThread, std::ref(job), i).detach();
+        for (int i = 0; i < kAheadThreads; ++i)
+            job.threads.emplace_back(aheadThread, std::ref(job), i, job.generation);
         job.started = true;
     } catch (const std::system_error&) {
+        joinThreads(job);
         job.threadless = true;
     }
     return job.started;
@@ -539,8 +557,15 @@ platform::SlotTexture* CLoadTex::TakeImageMadeAhead() {
     return image;
 }
 
-void CLoadTex::WaitForDecodeAhead() {
-    AheadJob().WaitUntilIdle();
+void CLoadTex::StopDecodeAhead(bool waitForJob) {
+    DecodeAheadJob& job = AheadJob();
+    if (waitForJob) {
+        job.WaitUntilIdle();
+    } else {
+        std::lock_guard<std::mutex> held(job.lock);
+        if (job.running > 0) return;
+    }
+    joinThreads(job);
 }
 
 void CLoadTex::FinishDecodeAhead() {

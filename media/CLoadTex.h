@@ -35,9 +35,10 @@ public:
     static void StartDecodeAhead(std::vector<std::u16string> paths, std::function<void()> alsoOnThread = {},
                                  int threads = 1);
     static void FinishDecodeAhead();
-    // Only waits for the threads to finish, remembering nothing (for owners of what `alsoOnThread`
-    // writes that go away).
-    static void WaitForDecodeAhead();
+    // Ends the loader's threads and waits for them (a later job starts them again). With waitForJob
+    // false, threads still on a job are left alone: an end of the program the game did not choose
+    // waits for nothing that may never come back.
+    static void StopDecodeAhead(bool waitForJob);
     // From `alsoOnThread` only: asks for one 16-bit texture of these texels (layout of
     // CDx_Gr::CreateTextureFromTexels16), made with the pictures'; the texels must stay until the job
     // is finished. After FinishDecodeAhead the caller takes it (null where no image maker made one);

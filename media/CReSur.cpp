@@ -121,9 +121,6 @@ struct PreparedStep {
     BitmapImage sheets[2];  // the white and the outlined ASCII sheet, for step 0
     std::vector<uint16_t> pageTexels;
 
-    // The threads may still be drawing into this at the end of the program.
-    ~PreparedStep() { CLoadTex::WaitForDecodeAhead(); }
-
     // On a preparing thread: the texture of the page just drawn.
     void AskForPageImage() {
         constexpr int size = CFontDX::kGlyphPageSize;
@@ -133,9 +130,11 @@ struct PreparedStep {
     }
 };
 
+// Never destroyed: the loader's threads may still be drawing into it when the program ends, from
+// whatever thread that end comes.
 PreparedStep& Prepared() {
-    static PreparedStep prepared;
-    return prepared;
+    static PreparedStep* const prepared = new PreparedStep;
+    return *prepared;
 }
 
 // A texture made ahead, taken once its job is finished: it goes into a slot, or back to the renderer.

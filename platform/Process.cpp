@@ -1,11 +1,15 @@
 #include "platform/Process.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -14,6 +18,28 @@ namespace platform {
 namespace {
 int g_lockFd = -1;
 constexpr char kLockName[] = "selvo.lock";
+
+std::atomic<void (*)()> g_stopThreads{nullptr};
+pid_t g_guardedProcess = 0;
+uint32_t g_guardingThread = 0;
+
+// A helper process forked from the game (a message box, a program started) never keeps the game's
+// lock: the lock ends with the game, however long the helper lives.
+void closeLockInChild() {
+    if (g_lockFd >= 0) {
+        close(g_lockFd);
+        g_lockFd = -1;
+    }
+}
+
+void onProcessExit(int status, void*) {
+    if (getpid() != g_guardedProcess) _exit(status);
+    void (*stopThreads)() = g_stopThreads.exchange(nullptr);
+    if (stopThreads == nullptr) return;
+    if (CurrentThreadId() == g_guardingThread) stopThreads();
+    std::fflush(nullptr);
+    _exit(status);
+}
 }  // namespace
 
 std::string ExecutableFolder() {
@@ -54,6 +80,8 @@ bool AcquireSingleInstance(const std::string& lockFolder) {
         close(fd);
         return !heldByOther;
     }
+    static const bool forkHandled = pthread_atfork(nullptr, nullptr, closeLockInChild) == 0;
+    (void)forkHandled;
     g_lockFd = fd;
     return true;
 }
@@ -63,6 +91,22 @@ void ReleaseSingleInstance() {
         close(g_lockFd);
         g_lockFd = -1;
     }
+}
+
+void ArmExitGuard(void (*stopThreads)()) {
+    static const bool registered = on_exit(onProcessExit, nullptr) == 0;
+    if (!registered) return;
+    g_guardedProcess = getpid();
+    g_guardingThread = CurrentThreadId();
+    g_stopThreads = stopThreads;
+}
+
+void DisarmExitGuard() {
+    g_stopThreads = nullptr;
+}
+
+void IgnoreFileSizeSignal() {
+    signal(SIGXFSZ, SIG_IGN);
 }
 
 uint32_t CurrentThreadId() {

@@ -14,6 +14,19 @@ std::string ExecutableFolder();
 bool AcquireSingleInstance(const std::string& lockFolder);
 void ReleaseSingleInstance();
 
+// Guards the ends of the process that the game does not choose. While armed, an exit() called from
+// anywhere (the window system's library calls it when its display goes away) runs `stopThreads` when
+// it is called on the thread that armed the guard, and then ends the process at once, so that no
+// static object is destroyed under a thread that may still use it; on any other thread nothing is
+// waited for. A copy of the process made by fork (a message box's helper) ends at once whenever it
+// calls exit(). Disarmed, the game's own end runs as usual.
+void ArmExitGuard(void (*stopThreads)());
+void DisarmExitGuard();
+
+// A write past the file-size limit fails with an error, which the writer reports, instead of ending
+// the process.
+void IgnoreFileSizeSignal();
+
 // Ids of the calling thread and of this process.
 uint32_t CurrentThreadId();
 uint32_t CurrentProcessId();

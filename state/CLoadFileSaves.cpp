@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/System.h"
+#include "platform/FileWrite.h"
 #include "platform/Message.h"
 #include "platform/Text.h"
 #include "state/CLoadFile.h"
@@ -142,35 +143,6 @@ void showFileMessage(const char16_t* path, const char16_t* text) {
     platform::ShowMessage(u"Message", messageText(path, text).c_str());
 }
 
-bool writeAll(int fd, const uint8_t* bytes, size_t count) {
-    while (count > 0) {
-        const ssize_t written = ::write(fd, bytes, count);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (written == 0) return false;
-        bytes += written;
-        count -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
-// Replaces the file at `target` with `bytes` so that either the new contents or the old file
-// stand afterwards: the bytes go to a temporary file in the same folder, which is flushed,
-// closed and then renamed over the target.
-bool replaceFile(const std::string& target, const uint8_t* bytes, size_t count) {
-    const std::string temporary = target + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    bool ok = writeAll(fd, bytes, count);
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
-    if (ok && std::rename(temporary.c_str(), target.c_str()) != 0) ok = false;
-    if (!ok) ::unlink(temporary.c_str());
-    return ok;
-}
-
 }  // namespace
 
 void PackSaveSlot(const SaveSlotImage& image, uint8_t* bytes) {
@@ -270,7 +242,7 @@ bool WriteSaveSlotImage(const char16_t* path, const SaveSlotImage& image, SaveSl
     ForgetSaveSlotFile(path);
     std::vector<uint8_t> bytes(kSaveFileSize, 0);
     PackSaveSlot(image, bytes.data());
-    if (!replaceFile(platform::NativePath(path), bytes.data(), bytes.size())) {
+    if (!platform::ReplaceFile(platform::NativePath(path), bytes.data(), bytes.size())) {
         showFileMessage(path, u"書き込めません。");
         return false;
     }

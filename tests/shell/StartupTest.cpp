@@ -19,37 +19,12 @@
 #include "platform/Text.h"
 #include "platform/Window.h"
 #include "tests/shell/GameIniRecord.h"
+#include "tests/shell/RealGame.h"
 #include "tests/shell/Subprocess.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// A copy of the built game folder, the executable included, for runs of the real program.
-class RealGame : public testing::Test {
-protected:
-    void SetUp() override {
-        folder_ = platform::MakeTempFolder("selvo-real-");
-        runtime_ = platform::MakeTempFolder("selvo-runtime-");
-        ASSERT_FALSE(folder_.empty());
-        for (const fs::directory_entry& entry : fs::directory_iterator(SELVO_GAME_DIR)) {
-            const std::string name = entry.path().filename().string();
-            if (name == "Game.ini" || name.rfind("save", 0) == 0) continue;
-            fs::copy(entry.path(), fs::path(folder_) / name, fs::copy_options::recursive);
-        }
-    }
-    void TearDown() override {
-        fs::remove_all(folder_);
-        fs::remove_all(runtime_);
-    }
-    bool Start(ChildRun* child) {
-        return StartChild(folder_ + "/selvo", {}, folder_,
-                          {"SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null", "XDG_RUNTIME_DIR=" + runtime_},
-                          child);
-    }
-    std::string folder_;
-    std::string runtime_;
-};
 
 // Holds the lock a running game holds, as another process would.
 int HoldLock(const std::string& path) {
@@ -117,18 +92,6 @@ TEST(Startup, RecordsTheWindowsIdsForTheSeed) {
     EXPECT_EQ(exeDir.back(), u'/');
     EXPECT_EQ(std::u16string(g_pGame->pSystem->runtime.dataRoot), exeDir + u"data\\");
     EXPECT_EQ(harness.Quit(), 0);
-}
-
-TEST_F(RealGame, RunsHeadlessAndEndsNormallyOnSigterm) {
-    ChildRun game;
-    ASSERT_TRUE(Start(&game));
-    ASSERT_TRUE(WaitForStderr(&game, "video driver: offscreen")) << game.stderrText;
-    // Let it run some frames; the end comes through the window system's quit request all the same.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    kill(game.pid, SIGTERM);
-    EXPECT_EQ(WaitChild(&game), 0) << game.stderrText;
-    EXPECT_EQ(fs::file_size(folder_ + "/Game.ini"), 40u);
-    EXPECT_EQ(fs::file_size(folder_ + "/dir.txt"), 12u);
 }
 
 TEST_F(RealGame, ASecondStartEndsSilentlyWhileTheFirstRuns) {

@@ -1,9 +1,16 @@
 #include "tests/shell/Subprocess.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 
 bool StartChild(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
                 const std::vector<std::string>& env, ChildRun* child) {
@@ -51,4 +58,97 @@ int WaitChild(ChildRun* child) {
     if (WIFEXITED(status)) return WEXITSTATUS(status);
     if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
     return -1;
+}
+
+namespace {
+
+int StatusCode(int status) {
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
+}
+
+// What the child wrote to standard error so far, without waiting for more.
+void DrainStderr(ChildRun* child) {
+    char buffer[512];
+    pollfd ready{child->stderrFd, POLLIN, 0};
+    while (poll(&ready, 1, 0) > 0 && (ready.revents & POLLIN) != 0) {
+        const ssize_t n = read(child->stderrFd, buffer, sizeof buffer);
+        if (n <= 0) break;
+        child->stderrText.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+}  // namespace
+
+int WaitChildFor(ChildRun* child, int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int status = 0;
+    for (;;) {
+        DrainStderr(child);
+        const pid_t done = waitpid(child->pid, &status, WNOHANG);
+        if (done == child->pid) break;
+        if (done < 0) return -1;
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child->pid, SIGKILL);
+            waitpid(child->pid, &status, 0);
+            DrainStderr(child);
+            close(child->stderrFd);
+            return kStillRunning;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    // Helpers the child left may still hold its standard error open: only what is there is read.
+    DrainStderr(child);
+    close(child->stderrFd);
+    return StatusCode(status);
+}
+
+bool StartXServer(XServer* server) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return false;
+    const pid_t pid = fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        // The server writes its display number to descriptor 3.
+        dup2(pipeFds[1], 3);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execlp("Xvfb", "Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "1280x800x24",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    server->pid = pid;
+    std::string number;
+    char c;
+    while (read(pipeFds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(pipeFds[0]);
+    if (number.empty()) {
+        StopXServer(server);
+        return false;
+    }
+    server->display = std::atoi(number.c_str());
+    return true;
+}
+
+void StopXServer(XServer* server) {
+    if (server->pid <= 0) return;
+    kill(server->pid, SIGTERM);
+    int status = 0;
+    waitpid(server->pid, &status, 0);
+    server->pid = -1;
+}
+
+bool HasChildProcess(int pid) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    for (const fs::directory_entry& task :
+         fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream children(task.path() / "children");
+        std::string first;
+        if (children >> first) return true;
+    }
+    return false;
 }

@@ -17,3 +17,18 @@ bool StartChild(const std::string& program, const std::vector<std::string>& args
 bool WaitForStderr(ChildRun* child, const std::string& text);
 // Waits for the child's end; its exit code, or 128 + the signal that ended it.
 int WaitChild(ChildRun* child);
+// The same with a deadline: a child still running after that many seconds is killed, and the result
+// is kStillRunning.
+constexpr int kStillRunning = -2;
+int WaitChildFor(ChildRun* child, int seconds);
+
+// An X server of its own (Xvfb) for a test; its display number, or -1 when none could be started.
+struct XServer {
+    int pid = -1;
+    int display = -1;
+};
+bool StartXServer(XServer* server);
+void StopXServer(XServer* server);
+
+// Whether the process has a child process (a message box's helper, say).
+bool HasChildProcess(int pid);

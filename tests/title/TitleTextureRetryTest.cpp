@@ -9,28 +9,18 @@
 #include "platform/Events.h"
 #include "platform/Message.h"
 #include "platform/Text.h"
+#include "tests/shell/RealGame.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int kFailingStep = 3;
-constexpr int kFailingEntry = kFailingStep * CReSur::kSlotsPerStep + 4;
-constexpr char16_t kMissingName[] = u"grp\\nothere0.png";  // 16 characters, as every list line
 
 // A game whose graphics list names a picture that is not there, in a step the title loads.
 class TitleTextureRetry : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(harness.MakeGameFolder(SELVO_GAME_DIR));
-        std::vector<uint8_t> list = harness.ReadFile("data/grp/grp_0003.txt");
-        const size_t at = 2 + 36 * static_cast<size_t>(kFailingEntry);
-        ASSERT_GE(list.size(), at + 32);
-        for (size_t i = 0; i < 16; ++i) {
-            list[at + 2 * i] = static_cast<uint8_t>(kMissingName[i] & 0xFF);
-            list[at + 2 * i + 1] = static_cast<uint8_t>(kMissingName[i] >> 8);
-        }
-        ASSERT_TRUE(harness.WriteFile("data/grp/grp_0003.txt", list));
+        ASSERT_TRUE(NameAMissingPicture(harness.GameFolder()));
         platform::SetMessageSink([this](const char16_t* caption, const char16_t* text) {
             messages.push_back(std::u16string(caption) + u": " + text);
         });
@@ -51,16 +41,16 @@ protected:
 
 TEST_F(TitleTextureRetry, AFailingStepSaysWhyOnceAndIsTriedAgainUntilItLoads) {
     ASSERT_TRUE(harness.Step(60));
-    EXPECT_EQ(g_textureLoadStep, kFailingStep);
+    EXPECT_EQ(g_textureLoadStep, kMissingPictureStep);
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0], u"Message: " + std::u16string(platform::FromUtf8(harness.GameFolder())) +
-                               u"/data\\" + kMissingName + u" ファイルが見つかりません");
+                               u"/data\\" + kMissingPictureName + u" ファイルが見つかりません");
     EXPECT_EQ(messages[1], u"Error: 失敗しました。4");
 
     // The picture arrives: the very next try loads it and the load goes on.
     fs::copy_file(harness.PathOf("data/grp/blank512.png"), harness.PathOf("data/grp/nothere0.png"));
     ASSERT_TRUE(harness.Step(2));
-    EXPECT_GT(g_textureLoadStep, kFailingStep);
+    EXPECT_GT(g_textureLoadStep, kMissingPictureStep);
     EXPECT_EQ(messages.size(), 2u);
 }
 
@@ -80,7 +70,7 @@ TEST_F(TitleTextureRetry, EscAndTheWindowsCloseEndTheGameWhileAStepFails) {
             ASSERT_TRUE(harness.Start());
         }
         ASSERT_TRUE(harness.Step(30));
-        ASSERT_EQ(g_textureLoadStep, kFailingStep);
+        ASSERT_EQ(g_textureLoadStep, kMissingPictureStep);
         c.close();
         EXPECT_FALSE(harness.Step(2));
         EXPECT_EQ(harness.ExitCode(), 0);
