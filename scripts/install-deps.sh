@@ -11,7 +11,7 @@ packages=(
   libfreetype-dev fonts-vlgothic
   libpng-dev zlib1g-dev libogg-dev libvorbis-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth
+  xvfb xauth xfonts-base
 )
 
 missing=()
