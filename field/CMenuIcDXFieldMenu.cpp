@@ -215,12 +215,12 @@ int CMenuIcDX::RunPageActions() {
         const int32_t other = pMapScene->roster[ws.listRow];
         pMapScene->roster[ws.listRow] = pMapScene->roster[ws.memberCursor];
         pMapScene->roster[ws.memberCursor] = other;
+        // One swap per press, also when the new leader's sheet cannot be loaded.
+        MarkConfirmPress(input);
         CReSur textures;
-        const bool reloaded = textures.ReloadLeaderSheet();
-        if (!reloaded) return 0;
+        if (!textures.ReloadLeaderSheet()) return 0;
         ws.memberState = window::kClosing;
         ws.pageState = window::kClosing;
-        MarkConfirmPress(input);
     }
     if (ws.menuCursor == kCommandSave && ws.pageState == window::kActive && ConfirmPressReady(input)) {
         if (SaveToSlot() == 0) return 0;

@@ -28,10 +28,11 @@ int CMenuIcDX::SaveToSlot() {
     CLoadFile writer;
     writer.pMapScene = pMapScene;
     writer.pSystem = pSystem;
+    // A press saves once, and a save that fails says so once: a new press tries again.
+    MarkConfirmPress(input);
     if (!writer.WriteSaveFile(path.c_str(), slot)) {
         platform::ShowMessage(u"Error", u"書き込みに失敗しました。");
         return 0;
     }
-    MarkConfirmPress(input);
     return 1;
 }

@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <string>
 
+#include "media/CReSur.h"
 #include "state/BattleSceneEntity.h"
 #include "tests/fieldmenu/FieldMenuSupport.h"
+#include "tests/state/StateTestSupport.h"
 
 namespace {
 
@@ -314,6 +316,41 @@ TEST_F(FieldMenuPages, OrderSwapsTwoSlots) {
     Tap(kConfirm);
     EXPECT_EQ(world->roster[0], 4);
     EXPECT_EQ(world->roster[4], 0);
+}
+
+TEST_F(FieldMenuPages, AnActionThatFailsRunsOncePerPress) {
+    // A save into a folder that is not there, and a swap that makes character 4 lead, whose walking
+    // sheet is missing: six frames of one held press act once and report it once.
+    struct Case {
+        const char* what;
+        int command;
+        size_t messages;
+        int leader;
+    } cases[] = {
+        {"a save that cannot be written", 8, 2, 0},
+        {"a swap whose new leader has no sheet", 4, 1, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        const std::u16string nowhere = u"/nonexistent/";
+        nowhere.copy(game->pSystem->GetRuntimeState()->exeDir, nowhere.size());
+        nowhere.copy(game->pSystem->GetRuntimeState()->dataRoot, nowhere.size());
+        std::u16string(u"chr_0004.png").copy(world->ResourceNameTable[CReSur::kWalkingSheetEntries + 4], 12);
+        OpenCommand(c.command);
+        Open(kConfirm);
+        if (c.command == 4) {
+            Open(kConfirm);
+            for (int k = 0; k < 4; ++k) Tap(0, kDown);
+        }
+        ASSERT_EQ(ws->pageState, 4);
+        statetest::MessageCatcher messages;
+        Run(kConfirm, 0, 6);
+        EXPECT_EQ(messages.messages.size(), c.messages);
+        EXPECT_EQ(world->roster[0], c.leader);
+        TearDown();
+    }
+    SetUp();
 }
 
 TEST_F(FieldMenuPages, SavingWritesTheSlotUnderTheCursor) {

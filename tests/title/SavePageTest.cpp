@@ -88,7 +88,7 @@ TEST_F(SavePage, TheNextFrameShowsTheNewGameInTheSlot) {
     EXPECT_EQ(portraits, (std::vector<int>{496, 544, 592, 640}));  // 40, 41, 42 and 44
 }
 
-TEST_F(SavePage, AFailedSaveSaysSoTwiceAndCanBeRetried) {
+TEST_F(SavePage, AFailedSaveSaysSoTwiceOncePerPressAndCanBeRetried) {
     SetFolder(savetest::GamePath(folder.path() / "gone") + u"/");
     EXPECT_EQ(SaveWithConfirm(true), 0);
     ASSERT_EQ(texts.size(), 2u);
@@ -96,10 +96,14 @@ TEST_F(SavePage, AFailedSaveSaysSoTwiceAndCanBeRetried) {
     EXPECT_EQ(texts[0], savetest::GamePath(folder.path() / "gone" / "save0001.dat") + u" 書き込めません。");
     EXPECT_EQ(captions[1], u"Error");
     EXPECT_EQ(texts[1], u"書き込みに失敗しました。");
-    EXPECT_EQ(game->pSystem->GetInput()->consumedBits & 1, 0);
+    for (int held = 0; held < 5; ++held) EXPECT_EQ(SaveWithConfirm(true), 1);
+    EXPECT_EQ(texts.size(), 2u) << "the held press tries no more";
 
     SetFolder(savetest::GamePath(folder.path()) + u"/");
-    EXPECT_EQ(SaveWithConfirm(true), 1);  // the press was left unmarked
+    EXPECT_EQ(SaveWithConfirm(true), 1);
+    EXPECT_FALSE(fs::exists(folder.path() / "save0001.dat"));
+    SaveWithConfirm(false);
+    EXPECT_EQ(SaveWithConfirm(true), 1);  // a new press
     EXPECT_TRUE(fs::exists(folder.path() / "save0001.dat"));
 }
 
