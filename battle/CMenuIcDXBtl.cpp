@@ -400,7 +400,8 @@ void CMenuIcDXBtl::UpdateCommandInput() {
             PreviousMember();
             break;
         case kStateListOpened:
-            if (!confirm) {
+            // Opened by confirm, or come back from a target by cancel: either waits for its release.
+            if (!confirm && !cancel) {
                 pMapScene->commandMenuFlags[pMapScene->battleCommand[m] == kCommandItem ? 1 : 0] = 1;
                 w.menuState = kStateList;
             }
@@ -414,7 +415,9 @@ void CMenuIcDXBtl::UpdateCommandInput() {
             }
             break;
         case kStateListClosing:
-            if (!confirm && w.pageState != window::kClosing) w.menuState = kStateCommand;
+            // On to the command choice once the list is shut and the cancel that closed it is up, so the
+            // command choice never reads that cancel again.
+            if (!confirm && !cancel && w.pageState == window::kClosed) w.menuState = kStateCommand;
             break;
         case kStateChosen:
             if (!confirm) w.menuState = kStateBeforeTarget;
@@ -449,8 +452,13 @@ void CMenuIcDXBtl::UpdateListWindow() {
     const bool confirm = (input.buttonBits & kConfirm) != 0;
     const bool cancel = (input.buttonBits & kCancel) != 0;
     const bool flagsDown = pMapScene->commandMenuFlags[0] == 0 && pMapScene->commandMenuFlags[1] == 0;
-    const window::WindowInputs inputs{w.menuState == kStateListOpened, confirm,
-                                      cancel && flagsDown && !HelpWindowOpen(), cancel};
+    // The list is wanted while it is being opened or chosen from, and closes only when asked to: a closed
+    // list comes back whatever was held while it closed, and a cancel held since the target choice
+    // does not close it.
+    const bool wanted = w.menuState == kStateListOpened || w.menuState == kStateList;
+    const bool closing = w.menuState == kStateListClosing;
+    const window::WindowInputs inputs{wanted, confirm, closing && cancel && flagsDown && !HelpWindowOpen(),
+                                      cancel};
     const int32_t before = w.pageState;
     const int result = window::UpdateWindow(w.pageState, w.pageProgress, inputs);
     if ((result & (window::kOpenAccepted | window::kCloseAccepted)) != 0) PlayCursorSound();
@@ -509,10 +517,13 @@ void CMenuIcDXBtl::UpdateHelpWindow() {
     // It opens and closes only while a list is up and no target is being chosen. A list that is
     // closing is never up, so the help cannot be left open behind it with nothing to close it.
     const bool listUp = pMapScene->commandMenuFlags[0] != 0 || pMapScene->commandMenuFlags[1] != 0;
-    const bool choosingTarget = w.menuState == kStateTarget || w.menuState == kStateBeforeTarget;
+    // Nor once the member is done: the list then closes with the command window and would take the
+    // help's way of closing with it.
+    const bool awayFromList =
+        w.menuState == kStateTarget || w.menuState == kStateBeforeTarget || w.menuState == kStateClosing;
     const bool listShown = w.pageState == window::kActive || w.pageState == window::kClosing;
-    const window::WindowInputs inputs{menu && listUp && listShown && !choosingTarget, menu,
-                                      (menu || cancel) && listUp && !choosingTarget, menu || cancel};
+    const window::WindowInputs inputs{menu && listUp && listShown && !awayFromList, menu,
+                                      (menu || cancel) && listUp && !awayFromList, menu || cancel};
     const int result = window::UpdateWindow(w.confirmState, w.confirmProgress, inputs);
     if ((result & (window::kOpenAccepted | window::kCloseAccepted)) != 0) PlayCursorSound();
     // Opened again, the description starts over from its first character.
