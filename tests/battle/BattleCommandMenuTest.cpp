@@ -206,4 +206,64 @@ TEST_F(BattleCommandMenu, TheNextMemberFindsTheTargetCursorWhereThePreviousLeftI
     EXPECT_EQ(b->party[1].enemyTarget[0], 0) << "down from the highest wraps to the lowest";
 }
 
+TEST_F(BattleCommandMenu, ABlankCellOfAListIsNoEntry) {
+    struct Case {
+        const char* name;
+        int command;
+    };
+    const Case cases[] = {{"the spell list", 1}, {"the item list", 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != &cases[0]) {
+            TearDown();
+            SetUp();
+        }
+        KnowOnlySpell7(7, 0);
+        map->inventoryCount = 1;
+        map->InventoryList[0] = {0, 5};
+        map->inventoryQuantity[0] = 1;
+        map->items[5].type = 2;
+        map->items[5].targetKind = 1;
+        // Record 0 of either table would be usable: only the blank cell's id 0 keeps it out.
+        map->magic[0] = map->magic[7];
+        map->items[0] = map->items[5];
+        Choose(c.command);
+        Frames(12);
+        ASSERT_EQ(Windows().pageState, 4);
+        Tap(kRight);  // the cell beside the one entry
+        ASSERT_EQ(Windows().listColumn, 1);
+        Hold(kConfirm);
+        Frames(1);
+        EXPECT_EQ(Windows().menuState, 10) << "nothing is chosen";
+        Hold(0);
+        Frames(2);
+        EXPECT_EQ(Windows().menuState, 10);
+    }
+}
+
+TEST_F(BattleCommandMenu, AnEmptyTargetListLeavesTheCursorWhereItIs) {
+    // A revival for a knocked-out member, when the only one knocked out is away: its list is empty.
+    map->characterAbsent[4] = 1;
+    map->characters[4].hp = 0;
+    map->items[5].type = 12;
+    map->items[5].targetKind = 1;
+    map->inventoryCount = 1;
+    map->InventoryList[0] = {0, 5};
+    map->inventoryQuantity[0] = 1;
+    Choose(3);
+    Frames(12);
+    ASSERT_EQ(Windows().pageState, 4);
+    Press(kConfirm);
+    Frames(1);
+    ASSERT_EQ(Windows().menuState, 4);
+    ASSERT_EQ(Windows().choiceMode, 2) << "one member";
+    constexpr int32_t kUp = 0x01;
+    constexpr int32_t kDown = 0x02;
+    for (int32_t direction : {kDown, kUp, kDown}) {
+        Tap(direction);
+        EXPECT_EQ(Windows().menuState, 4);
+    }
+    EXPECT_EQ(b->party[0].allyTarget[0], 0) << "the cursor of the empty list stays at its start";
+}
+
 }  // namespace

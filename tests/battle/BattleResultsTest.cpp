@@ -208,6 +208,39 @@ TEST_F(BattleResults, LearningStopsAtTheLastPlaceOfTheSpellList) {
     }
 }
 
+TEST_F(BattleResults, ADropIntoAFullInventoryIsNotStored) {
+    struct Case {
+        const char* name;
+        int held;  // entries of item 9 before the drop
+        int countAfter;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"one place left", kInventoryCapacity - 1, kInventoryCapacity, true},
+        {"full", kInventoryCapacity, kInventoryCapacity, false},
+    };
+    map->monsterStats[0].dropItem = 7;
+    map->monsterStats[0].dropPercent = 100;
+    map->formationMonsters[0][1] = 0;  // one monster, one drop
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        map->inventoryCount = c.held;
+        for (int k = 0; k < kInventoryCapacity; ++k) {
+            map->InventoryList[k] = {k, k < c.held ? 9 : 0};
+            map->inventoryQuantity[k] = k < c.held ? 1 : 0;
+        }
+        StartBattle();
+        b->enemies[0].dead = 1;
+        T().phase = 11;
+        Status();
+        ASSERT_EQ(T().resultFrames, 1);
+        EXPECT_EQ(map->inventoryCount, c.countAfter);
+        int sevens = 0;
+        for (int k = 0; k < kInventoryCapacity; ++k) sevens += map->InventoryList[k].itemId == 7;
+        EXPECT_EQ(sevens, c.stored ? 1 : 0);
+    }
+}
+
 // The whole battle scene from a decided round to the exit.
 using BattleOutcome = battletest::BattleFixture;
 
