@@ -15,6 +15,7 @@
 #include "platform/Text.h"
 #include "state/MapSceneEntity.h"
 #include "tests/sound/SoundFixtures.h"
+#include "tests/sound/SoundFolder.h"
 
 using namespace soundtest;
 
@@ -105,19 +106,10 @@ TEST(SampleSounds, TheSampleDataIsTheSameOnEveryRun) {
 }
 
 TEST(SampleSounds, LoadAllSoundsLoadsEverySoundAndStartsTheMusicThread) {
-    g_pGame = new Game();
+    ASSERT_TRUE(StartGameWithSound(kData));
     RuntimeState& rt = g_pGame->pSystem->runtime;
-    rt.soundMode = 2;
-    rt.bgmVolume = 5000;
-    rt.seVolume = 5000;
-    const std::u16string root = platform::FromUtf8(kData.string() + "/");
-    std::copy(root.begin(), root.end(), rt.dataRoot);
     CXa2* sound = g_pGame->pSound;
-    sound->AttachSystem();
     CLoadSnd loader;
-    loader.MarkStreamsClosed();
-    ASSERT_EQ(platform::OpenAudioLoopback(), platform::AudioOpenResult::Opened);
-    ASSERT_TRUE(sound->CreateEngine());
     ASSERT_TRUE(loader.LoadAllSounds());
     for (int id = 0; id < 32; ++id) {
         EXPECT_NE(sound->seVoices[id], 0u) << id;

@@ -16,6 +16,22 @@
 
 namespace soundtest {
 
+// The game root with the sound engine on (Ogg Vorbis mode, the output rendered on demand) over a data
+// folder, as start-up has it before the sounds load. False when the output cannot be set up.
+inline bool StartGameWithSound(const std::filesystem::path& dataFolder) {
+    g_pGame = new Game();
+    RuntimeState& rt = g_pGame->pSystem->runtime;
+    rt.soundMode = 2;
+    rt.bgmVolume = 5000;
+    rt.seVolume = 5000;
+    const std::u16string root = platform::FromUtf8(dataFolder.string() + "/");
+    std::copy(root.begin(), root.end(), rt.dataRoot);
+    g_pGame->pSound->AttachSystem();
+    CLoadSnd().MarkStreamsClosed();
+    return platform::OpenAudioLoopback() == platform::AudioOpenResult::Opened &&
+           g_pGame->pSound->CreateEngine();
+}
+
 // A data folder of small sounds and the game root that loads it with sound on (Ogg Vorbis mode) and
 // the sound output rendered on demand.
 class SoundFolder {
@@ -64,19 +80,7 @@ public:
     }
 
     // The game root with the sound engine, as start-up has it before the sounds load.
-    void StartGame() {
-        g_pGame = new Game();
-        RuntimeState& rt = g_pGame->pSystem->runtime;
-        rt.soundMode = 2;
-        rt.bgmVolume = 5000;
-        rt.seVolume = 5000;
-        const std::u16string root = platform::FromUtf8(dir.string() + "/");
-        std::copy(root.begin(), root.end(), rt.dataRoot);
-        g_pGame->pSound->AttachSystem();
-        CLoadSnd().MarkStreamsClosed();
-        platform::OpenAudioLoopback();
-        g_pGame->pSound->CreateEngine();
-    }
+    void StartGame() { StartGameWithSound(dir); }
     bool LoadAllSounds() { return CLoadSnd().LoadAllSounds(); }
     // Ends the music thread; the tracks stay open.
     void StopMusicThread() { g_pGame->pSound->Release(); }
