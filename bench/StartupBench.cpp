@@ -4,6 +4,8 @@
 // as Esc ends it). Both run headless (SDL_VIDEODRIVER=offscreen, ALSOFT_DRIVERS=null), the game in a
 // fresh copy of the built game folder with its sound on. SELVO_STARTUP_RUNS sets the number of turns
 // (15). The counters give min/median/max in milliseconds and the ratio of the medians.
+// SELVO_STARTUP_BASELINE may name the selvo-first-frame program of another build (an earlier commit):
+// it runs in the same turns on the same game folder, and the game's medians are also given against its.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -120,19 +122,25 @@ static void BM_StartupAgainstMinimalGl(benchmark::State& state) {
     const std::vector<std::string> gameArgs = {(BuildFolder() / "selvo-first-frame").string(),
                                                game.folder.string()};
     const std::vector<std::string> minimalArgs = {(BuildFolder() / "selvo-minimal-gl").string()};
-    std::vector<double> gameFirst, gameWhole, minimalFirst, minimalWhole;
+    const char* baseline = std::getenv("SELVO_STARTUP_BASELINE");
+    const std::vector<std::string> baselineArgs = {baseline != nullptr ? baseline : "", game.folder.string()};
+    std::vector<double> gameFirst, gameWhole, minimalFirst, minimalWhole, baseFirst, baseWhole;
+    auto runInto = [&](const std::vector<std::string>& args, std::vector<double>& first,
+                       std::vector<double>& whole) {
+        const RunTimes t = RunOnce(args);
+        first.push_back(t.firstFrameMs);
+        whole.push_back(t.wholeMs);
+        return t.firstFrameMs >= 0 && t.wholeMs >= 0;
+    };
     for (auto _ : state) {
         for (int run = 0; run < runs; ++run) {
-            const RunTimes g = RunOnce(gameArgs);
-            const RunTimes m = RunOnce(minimalArgs);
-            if (g.firstFrameMs < 0 || g.wholeMs < 0 || m.firstFrameMs < 0 || m.wholeMs < 0) {
+            bool ran =
+                runInto(gameArgs, gameFirst, gameWhole) && runInto(minimalArgs, minimalFirst, minimalWhole);
+            if (baseline != nullptr) ran = ran && runInto(baselineArgs, baseFirst, baseWhole);
+            if (!ran) {
                 state.SkipWithError("a program did not show its frame or did not end cleanly");
                 return;
             }
-            gameFirst.push_back(g.firstFrameMs);
-            gameWhole.push_back(g.wholeMs);
-            minimalFirst.push_back(m.firstFrameMs);
-            minimalWhole.push_back(m.wholeMs);
         }
     }
     const Spread gf = SpreadOf(gameFirst), gw = SpreadOf(gameWhole);
@@ -149,5 +157,18 @@ static void BM_StartupAgainstMinimalGl(benchmark::State& state) {
                  "  whole run    game %.0f/%.0f/%.0f  minimal %.0f/%.0f/%.0f  ratio of medians %.2f\n",
                  runs, gf.min, gf.median, gf.max, mf.min, mf.median, mf.max, gf.median / mf.median, gw.min,
                  gw.median, gw.max, mw.min, mw.median, mw.max, gw.median / mw.median);
+    if (baseline == nullptr) return;
+    const Spread bf = SpreadOf(baseFirst), bw = SpreadOf(baseWhole);
+    SetSpread(state, "baseline_first_frame", bf);
+    SetSpread(state, "baseline_whole", bw);
+    state.counters["ratio_first_frame_to_baseline"] = gf.median / bf.median;
+    state.counters["ratio_whole_to_baseline"] = gw.median / bw.median;
+    std::fprintf(
+        stderr,
+        "  baseline     first frame %.0f/%.0f/%.0f (ratio to minimal %.2f), whole run %.0f/%.0f/%.0f "
+        "(ratio to minimal %.2f)\n"
+        "  game against baseline, ratio of medians: first frame %.2f, whole run %.2f\n",
+        bf.min, bf.median, bf.max, bf.median / mf.median, bw.min, bw.median, bw.max, bw.median / mw.median,
+        gf.median / bf.median, gw.median / bw.median);
 }
 BENCHMARK(BM_StartupAgainstMinimalGl)->Iterations(1)->Unit(benchmark::kMillisecond);
