@@ -549,62 +549,93 @@ void PaintBattleBackdrop(PalettePicture& p, int group) {
     }
 }
 
-void PaintHitEffects(PalettePicture& p) {
-    // Four 256 x 256 quarters of 8 columns of 32 by 3 rows of 80: each row a slash that sweeps
-    // across its columns, frame by frame.
-    const Rgb colours[3] = {{255, 255, 220}, {255, 200, 120}, {180, 230, 255}};
+namespace {
+
+// How the blow of a weapon with icon kind k lands: swords slash, lances pierce, staves, maces and bare
+// hands strike, bows hit with an arrow.
+enum class HitKind { kSlash, kPierce, kStrike, kArrow };
+
+HitKind HitKindOf(int k) {
+    if (k == 8 || k == 9) return HitKind::kPierce;
+    if (k >= 10 && k <= 13) return HitKind::kStrike;
+    if (k == 14 || k == 15) return HitKind::kArrow;
+    return HitKind::kSlash;
+}
+
+// Frame f (1..3) of a hit in the 32 x 80 cell at (x0, y0): it flares up in frame 1, is whole in frame 2
+// and fades in frame 3.
+void PaintHit(PalettePicture& p, int x0, int y0, HitKind kind, int f, Rgb colour) {
+    const uint8_t c = p.Colour(colour);
+    const uint8_t pale = p.Mix(colour, {255, 255, 255}, 0.6);
     const uint8_t white = p.Colour({255, 255, 255});
-    for (int q = 0; q < 4; ++q) {
-        for (int row = 0; row < 3; ++row) {
-            const uint8_t c = p.Colour(colours[(row + q) % 3]);
-            for (int col = 0; col < 8; ++col) {
-                const double x0 = (q % 2) * 256 + col * 32;
-                const double y0 = (q / 2) * 256 + row * 80;
-                const double t = (col % 4 + 1) / 4.0;
-                p.Line(x0 + 28, y0 + 10, x0 + 28 - 24 * t, y0 + 10 + 60 * t, 4, c);
-                p.Line(x0 + 27, y0 + 12, x0 + 27 - 22 * t, y0 + 12 + 55 * t, 1.5, white);
+    const double cx = x0 + 16;
+    const double cy = y0 + 40;
+    switch (kind) {
+        case HitKind::kSlash: {
+            // A streak from the top right corner down to the left, as long as the frame is far on.
+            const double t = f / 3.0;
+            const double width = f == 3 ? 2.0 : 4.0;
+            p.Line(x0 + 28, y0 + 8, x0 + 28 - 24 * t, y0 + 8 + 64 * t, width, f == 3 ? pale : c);
+            if (f < 3) p.Line(x0 + 27, y0 + 10, x0 + 27 - 22 * t, y0 + 10 + 58 * t, 1.5, white);
+            break;
+        }
+        case HitKind::kPierce: {
+            // A burst of rays around the point, widest in frame 2.
+            const double r = f == 1 ? 7 : (f == 2 ? 13 : 10);
+            for (int k = 0; k < 8; ++k) {
+                const double a = k * 3.14159265358979 / 4;
+                const double len = (k % 2 == 0 ? 1.0 : 0.55) * r;
+                p.Line(cx, cy, cx + len * std::cos(a), cy + len * 2.2 * std::sin(a), f == 3 ? 1.0 : 2.0,
+                       f == 3 ? pale : c);
             }
+            if (f < 3) p.FillEllipse(cx, cy, 3, 5, white);
+            break;
+        }
+        case HitKind::kStrike: {
+            // A ring of impact that widens and thins.
+            const double r = 4.0 + 4.0 * f;
+            p.FillEllipse(cx, cy, r, r * 2.0, f == 3 ? pale : c);
+            p.FillEllipse(cx, cy, r - (f == 3 ? 1.0 : 2.5), (r - (f == 3 ? 1.0 : 2.5)) * 2.0, 0);
+            if (f == 1) p.FillEllipse(cx, cy, 3, 6, white);
+            break;
+        }
+        case HitKind::kArrow: {
+            // The arrow's flash and a few sparks flying off.
+            const double r = f == 1 ? 3 : (f == 2 ? 6 : 4);
+            p.FillEllipse(cx, cy, r, r * 2, f == 3 ? pale : c);
+            if (f < 3) p.FillEllipse(cx, cy, r / 2, r, white);
+            for (int k = 0; k < 5; ++k) {
+                const double a = 0.4 + k * 1.25;
+                const double d = 3.0 + 3.0 * f;
+                p.Set(static_cast<int>(cx + d * std::cos(a)), static_cast<int>(cy + 2 * d * std::sin(a)),
+                      pale);
+            }
+            break;
         }
     }
 }
 
-void PaintEnemies(PalettePicture& p, int number) {
-    // Four 256 x 256 quarters of 64 x 80 cells; each cell a creature, and the cell to its right
-    // (64 texels on) the same creature leaning in to attack.
-    const Rgb bodies[6] = {{90, 200, 90},  {120, 90, 200}, {200, 80, 60},
-                           {80, 160, 220}, {200, 170, 60}, {150, 150, 150}};
-    const uint8_t outline = p.Colour({20, 16, 24});
-    const uint8_t eyeWhite = p.Colour({255, 255, 255});
-    const uint8_t eye = p.Colour({20, 20, 20});
-    for (int q = 0; q < 4; ++q) {
+}  // namespace
+
+void PaintHitEffects(PalettePicture& p) {
+    // Three quarters (0, 0), (256, 0) and (0, 256) of 8 columns of 32 by 3 rows of 80; each row holds two
+    // effects of four frames, columns 0..3 and 4..7. Effect k (the icon kind of the weapon; bare hands
+    // use that of kind 12) is row k / 2 and column k mod 2, rows 3..5 in the second quarter and 6..8 in
+    // the third. A blow shows frames 1 and 2 for a moment and frame 0 for the rest of its attack; frame
+    // 0 is read from the column left of frame 1, which is the last column of the effect before it (the
+    // sheet wraps round at its left edge). So the last column of every effect stays empty, and nothing
+    // shows on a target but the hit itself.
+    const Rgb colours[2] = {{255, 250, 200}, {255, 190, 110}};
+    const int quarterX[3] = {0, 256, 0};
+    const int quarterY[3] = {0, 0, 256};
+    for (int q = 0; q < 3; ++q) {
         for (int row = 0; row < 3; ++row) {
-            for (int col = 0; col < 4; ++col) {
-                const int kind = (number * 7 + q * 3 + row + col / 2) % 6;
-                const bool attack = col % 2 == 1;
-                const double cx = (q % 2) * 256 + col * 64 + 32 - (attack ? 6 : 0);
-                const double cy = (q / 2) * 256 + row * 80 + 52;
-                const uint8_t body = p.Colour(bodies[kind]);
-                const uint8_t shade = p.Mix(bodies[kind], {0, 0, 0}, 0.3);
-                if (kind % 2 == 0) {
-                    // A slime: a rounded drop.
-                    p.FillEllipse(cx, cy + 6, 24, 19, outline);
-                    p.FillPolygon({{cx - 6, cy - 10}, {cx, cy - 26}, {cx + 6, cy - 10}}, outline);
-                    p.FillEllipse(cx, cy + 6, 22, 17, body);
-                    p.FillPolygon({{cx - 5, cy - 9}, {cx, cy - 23}, {cx + 5, cy - 9}}, body);
-                    p.FillEllipse(cx + 4, cy + 14, 14, 6, shade);
-                } else {
-                    // A winged eye.
-                    p.FillPolygon({{cx - 8, cy}, {cx - 30, cy - 18 + (attack ? 8 : 0)}, {cx - 22, cy + 10}},
-                                  outline);
-                    p.FillPolygon({{cx + 8, cy}, {cx + 30, cy - 18 + (attack ? 8 : 0)}, {cx + 22, cy + 10}},
-                                  outline);
-                    p.FillEllipse(cx, cy, 17, 17, outline);
-                    p.FillEllipse(cx, cy, 15, 15, body);
+            for (int e = 0; e < 2; ++e) {
+                const int k = 2 * (3 * q + row) + e;
+                for (int f = 1; f <= 3; ++f) {
+                    PaintHit(p, quarterX[q] + 128 * e + 32 * (f - 1), quarterY[q] + 80 * row, HitKindOf(k), f,
+                             colours[e]);
                 }
-                p.FillEllipse(cx - 6 - (attack ? 2 : 0), cy + 2, 4, 5, eyeWhite);
-                p.FillEllipse(cx + 6 - (attack ? 2 : 0), cy + 2, 4, 5, eyeWhite);
-                p.FillEllipse(cx - 7 - (attack ? 2 : 0), cy + 3, 2, 2.5, eye);
-                p.FillEllipse(cx + 5 - (attack ? 2 : 0), cy + 3, 2, 2.5, eye);
             }
         }
     }
