@@ -115,8 +115,16 @@ bool inRange(int32_t value, int32_t low, int32_t high) {
     return value >= low && value <= high;
 }
 
+// The most HP, EN and MP the statistics give: the maxima come from level x growth (a level up to 99, a
+// growth a saved byte), HP four times the vitality, EN a quarter of it and MP a quarter of the magic base.
+constexpr int32_t kMostGrowth = 255;
+constexpr int32_t kMostHp = 4 * kMaxLevel * kMostGrowth;
+constexpr int32_t kMostEnOrMp = kMaxLevel * kMostGrowth / 4;
+
 bool characterFitsTables(const SaveCharacterImage& c) {
     if (c.level > kMaxLevel) return false;
+    if (!inRange(c.hp, 0, kMostHp) || !inRange(c.en, 0, kMostEnOrMp) || !inRange(c.mp, 0, kMostEnOrMp))
+        return false;
     if (!inRange(c.weaponItem, 0, kItemCount - 1)) return false;
     for (int32_t item : c.armourItems) {
         if (!inRange(item, 0, kItemCount - 1)) return false;
@@ -214,6 +222,7 @@ bool SaveSlotFitsTables(const SaveSlotImage& image) {
     for (uint8_t id : image.roster) {
         if (id >= kCharacterCount) return false;
     }
+    if (!inRange(image.gold, 0, kGoldMax)) return false;
     return true;
 }
 
@@ -224,7 +233,8 @@ bool ReadSaveSlotImage(const char16_t* path, SaveSlotImage& image, bool reportFa
         if (reportFailure) showFileMessage(path, u"ファイルが見つかりません");
         return false;
     }
-    // A shorter file leaves zeros for the missing bytes; anything past 65,536 bytes is ignored.
+    // Anything past 65,536 bytes is ignored; a shorter file is read, but it is a damaged save: what its
+    // end cut off would come back as zeros.
     std::vector<uint8_t> bytes(kSaveFileSize, 0);
     size_t filled = 0;
     while (filled < kSaveFileSize) {
@@ -235,6 +245,7 @@ bool ReadSaveSlotImage(const char16_t* path, SaveSlotImage& image, bool reportFa
     }
     ::close(fd);
     UnpackSaveSlot(bytes.data(), image);
+    if (filled < kSaveFileSize) image.usable = 0;
     return true;
 }
 

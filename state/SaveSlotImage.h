@@ -80,7 +80,8 @@ void PackSaveSlot(const SaveSlotImage& image, uint8_t* bytes);
 void UnpackSaveSlot(const uint8_t* bytes, SaveSlotImage& image);
 bool SaveSlotFitsTables(const SaveSlotImage& image);
 
-// One save file into an image (a short file reads as zeros past its end) and an image into a file.
+// One save file into an image (a short file reads as zeros past its end and is not usable) and an image
+// into a file.
 // The writer replaces the file only once every byte is on disk, so a failed save leaves the old
 // file as it was; `written`, when given, receives the image as the file now holds it. Both show
 // their own message on failure.

@@ -51,6 +51,12 @@ TEST(SaveFileRead, DamagedOrForeignFilesAreReadButNotUsable) {
     roster200[30715 + 2] = 200;
     std::vector<uint8_t> longer = Packed(ValidImage());
     longer.resize(70000, 0xFF);  // bytes past 65,536 are never read
+    std::vector<uint8_t> beforeTheRoster = Packed(ValidImage());
+    beforeTheRoster.resize(30715);  // the cell is there, the party is not
+    std::vector<uint8_t> oneByteShort = Packed(ValidImage());
+    oneByteShort.resize(kSaveFileSize - 1);
+    constexpr int32_t kMostHp = 4 * 99 * 255;  // level 99, a growth of 255
+    constexpr int32_t kMostEnOrMp = 99 * 255 / 4;
 
     struct Case {
         const char* name;
@@ -84,6 +90,22 @@ TEST(SaveFileRead, DamagedOrForeignFilesAreReadButNotUsable) {
         {"spell id 121", BytesOf([](SaveSlotImage& i) { i.characters[2].spellIds[119] = 121; }), false},
         {"negative cell column", BytesOf([](SaveSlotImage& i) { i.cellColumn = -1; }), false},
         {"cell row whose pixels overflow", BytesOf([](SaveSlotImage& i) { i.cellRow = 0x7FFFFFFF; }), false},
+        {"cut off after the cell", beforeTheRoster, false},
+        {"one byte short", oneByteShort, false},
+        {"negative gold", BytesOf([](SaveSlotImage& i) { i.gold = -5; }), false},
+        {"gold at the top of the purse", BytesOf([](SaveSlotImage& i) { i.gold = INT32_MAX; }), true},
+        {"a fallen member's HP", BytesOf([](SaveSlotImage& i) { i.characters[40].hp = 0; }), true},
+        {"negative HP", BytesOf([](SaveSlotImage& i) { i.characters[40].hp = -1; }), false},
+        {"HP of the lowest integer", BytesOf([](SaveSlotImage& i) { i.characters[7].hp = INT32_MIN; }),
+         false},
+        {"the most HP there can be", BytesOf([](SaveSlotImage& i) { i.characters[7].hp = kMostHp; }), true},
+        {"HP past that", BytesOf([](SaveSlotImage& i) { i.characters[7].hp = kMostHp + 1; }), false},
+        {"the most EN and MP",
+         BytesOf([](SaveSlotImage& i) { i.characters[2].en = i.characters[2].mp = kMostEnOrMp; }), true},
+        {"EN past the most", BytesOf([](SaveSlotImage& i) { i.characters[2].en = kMostEnOrMp + 1; }), false},
+        {"negative EN", BytesOf([](SaveSlotImage& i) { i.characters[2].en = -3; }), false},
+        {"MP past the most", BytesOf([](SaveSlotImage& i) { i.characters[2].mp = kMostEnOrMp + 1; }), false},
+        {"negative MP", BytesOf([](SaveSlotImage& i) { i.characters[2].mp = INT32_MIN; }), false},
     };
     TempFolder folder;
     for (const Case& c : cases) {
