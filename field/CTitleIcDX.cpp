@@ -8,6 +8,7 @@
 #include "field/LeaveCurrentMap.h"
 #include "field/WindowStateMachine.h"
 #include "media/CXa2.h"
+#include "platform/Message.h"
 #include "state/CLoadFile.h"
 #include "state/MapSceneEntity.h"
 #include "state/SaveSlotImage.h"
@@ -36,6 +37,8 @@ constexpr int kNewGameX = 2208;
 constexpr int kNewGameY = 2736;
 constexpr int kMapScene = 4;
 constexpr uint8_t kFadedOut = 255;
+constexpr int kPixelsPerCell = 48;
+constexpr char16_t kDamagedSave[] = u"セーブデータが壊れています";
 
 // The entries bob up and down between 0 and 16 pixels; the backdrop scrolls 3 pixels a frame.
 int g_entryPulse = 0;
@@ -237,6 +240,12 @@ int CTitleIcDX::StartPlay() {
         pMapScene->textureLoadPending = 0;
         pMapScene->previousMapId = pMapScene->mapId;
         if (!LoadScenarioSet(pMapScene->mapId)) return AbandonStart();
+        if (!PlayerStandsOnTheMap()) {
+            const int slot = kSlotColumns * ws.listRow + ws.listColumn;
+            const std::u16string path = SaveSlotPath(runtime->exeDir, slot);
+            platform::ShowMessage(u"Message", (path + u" " + kDamagedSave).c_str());
+            return AbandonStart();
+        }
         pMapScene->ClearWindowState();
         pMapScene->SceneId = kMapScene;
         g_pGame->RecalcCharacters();
@@ -252,8 +261,16 @@ int CTitleIcDX::StartPlay() {
     return 1;
 }
 
-// A map that cannot be loaded has shown its message once; rather than trying again on every frame,
-// the title fades back in and opens its entries again.
+// A saved cell outside the map it names would leave the party where no step can be taken.
+bool CTitleIcDX::PlayerStandsOnTheMap() const {
+    const MapHeader& header = pMapScene->mapHeader;
+    const MapObject& player = pMapScene->mapObjects[0];
+    return player.worldX / kPixelsPerCell < header.mapWidth &&
+           player.worldY / kPixelsPerCell < header.mapHeight;
+}
+
+// A map that cannot be loaded, or a save whose cell lies outside its map, has shown its message once;
+// rather than trying again on every frame, the title fades back in and opens its entries again.
 int CTitleIcDX::AbandonStart() {
     g_continueChosen = 0;
     pMapScene->saveFileFound = 0;
@@ -280,14 +297,19 @@ void CTitleIcDX::MoveEntryCursor(bool confirm) {
 
 void CTitleIcDX::MoveSlotCursor(bool confirm) {
     WindowState& ws = pMapScene->windowState;
-    if (!between(ws.pageState, window::kOpening, window::kClosedWaiting) || confirm) return;
+    // A list that closes keeps its cursor on the slot it was closed on.
+    if (!between(ws.pageState, window::kOpening, window::kActive) || confirm) return;
     const InputState& input = *pSystem->GetInput();
+    const int slot = kSlotColumns * ws.listRow + ws.listColumn;
     const int rowMove = window::StepVerticalRepeat(ws.listRowRepeat, input);
     if (rowMove < 0) ws.listRow = ws.listRow - 1 < 0 ? kSlotRows - 1 : ws.listRow - 1;
     if (rowMove > 0) ws.listRow = (ws.listRow + 1) % kSlotRows;
     const int columnMove = window::StepHorizontalRepeat(ws.listColumnRepeat, input);
     if (columnMove < 0) ws.listColumn = ws.listColumn - 1 < 0 ? kSlotColumns - 1 : ws.listColumn - 1;
     if (columnMove > 0) ws.listColumn = (ws.listColumn + 1) % kSlotColumns;
+    // The save found belongs to the slot it was found in: Continue only ever loads the slot under the
+    // cursor, so another slot needs a press of its own.
+    if (kSlotColumns * ws.listRow + ws.listColumn != slot) pMapScene->saveFileFound = 0;
 }
 
 void CTitleIcDX::DrawWindows() {

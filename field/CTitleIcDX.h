@@ -35,6 +35,7 @@ private:
     void ChooseSlot(bool confirm, bool loading);
     int StartPlay();
     int AbandonStart();
+    bool PlayerStandsOnTheMap() const;
     void MoveEntryCursor(bool confirm);
     void MoveSlotCursor(bool confirm);
     void DrawWindows();

@@ -157,6 +157,44 @@ TEST_F(TitleFrames, ConfirmHeldLoadsTheSlotOnce) {
     EXPECT_EQ(world->gold, 5);
 }
 
+TEST_F(TitleFrames, ContinueLoadsOnlyTheSlotUnderTheCursor) {
+    // Slot 0 holds a game, slot 1 none. A one-frame tap on slot 0 finds its save; the cursor then
+    // moves as given, and confirm is held on the slot it ends on.
+    struct Case {
+        const char* what;
+        std::vector<int> moves;
+        bool continues;
+    } cases[] = {
+        {"confirm again on the same slot", {}, true},
+        {"confirm on the empty slot beside it", {kRight}, false},
+        {"away and back again", {kRight, kLeft}, true},
+    };
+    SaveSlotImage saved = savetest::ValidImage();
+    saved.gold = 2024;
+    WriteSave(0, saved);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        OpenSlotList();
+        Frame(kConfirm);
+        Frame();
+        ASSERT_EQ(world->saveFileFound, 1);
+        for (int dirs : c.moves) {
+            Frame(0, dirs);
+            Frame();
+        }
+        Frames(12, kConfirm);
+        Frame();
+        EXPECT_EQ(g_continueChosen, c.continues ? 1 : 0);
+        EXPECT_EQ(world->mapHeader.fadeOutOn, c.continues ? 1 : 0);
+        EXPECT_EQ(ws().memberState, c.continues ? window::kClosedWaiting : window::kActive);
+        if (c.continues) {
+            EXPECT_EQ(world->gold, 2024);
+        }
+    }
+}
+
 TEST_F(TitleFrames, SlotSixteenIsTheLastRowsRightColumn) {
     SaveSlotImage saved = savetest::ValidImage();
     saved.gold = 16;

@@ -126,28 +126,45 @@ TEST_F(TitleScene, ContinueTakesTheSavedGame) {
     EXPECT_EQ(g_pGame->pSystem->GetRuntimeState()->playFramesLow, 216000u);
 }
 
-TEST_F(TitleScene, ASaveOnAMapThatCannotBeLoadedSaysSoOnceAndTheTitleOpensAgain) {
-    ASSERT_TRUE(MakeFolder());
-    std::filesystem::remove(harness.PathOf("data/scn/scn905_0.txt"));
-    SaveSlotImage saved = savetest::ValidImage();
-    saved.mapId = 905;
-    ASSERT_TRUE(harness.WriteFile("save0001.dat", savetest::Packed(saved)));
-    ASSERT_TRUE(harness.Start(&clock));
-    std::vector<std::u16string> messages;
-    platform::SetMessageSink(
-        [&messages](const char16_t*, const char16_t* text) { messages.emplace_back(text); });
-    RunLoading();
-    ASSERT_TRUE(harness.Step(10));
-    Press(kKeyDown);
-    Press(kKeyConfirm, 12);
-    Press(kKeyConfirm, 12);
-    ASSERT_TRUE(harness.Step(150));
-    platform::SetMessageSink({});
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find(u"scn905_0.txt"), std::u16string::npos);
-    EXPECT_EQ(World().SceneId, 1);
-    EXPECT_EQ(Windows().memberState, 4);
-    EXPECT_EQ(World().mapHeader.fadeLevel, 0);
+TEST_F(TitleScene, ASaveThatCannotBePlayedOnItsMapSaysSoOnceAndTheTitleOpensAgain) {
+    struct Case {
+        const char* what;
+        int mapId, cellColumn, cellRow;
+        const char16_t* message;  // the end of the one message
+    } cases[] = {
+        {"a map that cannot be loaded", 905, 46, 57, u"scn905_0.txt ファイルが見つかりません"},
+        {"a column outside the map", 901, 2000, 57, u"save0001.dat セーブデータが壊れています"},
+        {"a row outside the map", 901, 46, 2000, u"save0001.dat セーブデータが壊れています"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(MakeFolder());
+        std::filesystem::remove(harness.PathOf("data/scn/scn905_0.txt"));
+        SaveSlotImage saved = savetest::ValidImage();
+        saved.mapId = c.mapId;
+        saved.cellColumn = c.cellColumn;
+        saved.cellRow = c.cellRow;
+        ASSERT_TRUE(harness.WriteFile("save0001.dat", savetest::Packed(saved)));
+        ASSERT_TRUE(harness.Start(&clock));
+        std::vector<std::u16string> messages;
+        platform::SetMessageSink(
+            [&messages](const char16_t*, const char16_t* text) { messages.emplace_back(text); });
+        RunLoading();
+        ASSERT_TRUE(harness.Step(10));
+        Press(kKeyDown);
+        Press(kKeyConfirm, 12);
+        Press(kKeyConfirm, 12);
+        ASSERT_TRUE(harness.Step(150));
+        platform::SetMessageSink({});
+        ASSERT_EQ(messages.size(), 1u);
+        const std::u16string end = c.message;
+        ASSERT_GE(messages[0].size(), end.size());
+        EXPECT_EQ(messages[0].substr(messages[0].size() - end.size()), end);
+        EXPECT_EQ(World().SceneId, 1);
+        EXPECT_EQ(Windows().memberState, 4);
+        EXPECT_EQ(World().mapHeader.fadeLevel, 0);
+        EXPECT_EQ(harness.Quit(), 0);
+    }
 }
 
 TEST_F(TitleScene, TheEndPictureLeadsBackToAFreshTitle) {
