@@ -26,6 +26,15 @@ protected:
         for (int i = 0; i < n; ++i) turn->UpdateTurn();
     }
     BattleTurnBlock& T() { return *b->GetTurn(); }
+    // Calls of the turn flow until the first combatant's turn is over (at most 500).
+    int CallsOfTheFirstTurn() {
+        int calls = 0;
+        while (T().orderPos == 0 && calls < 500) {
+            turn->UpdateTurn();
+            ++calls;
+        }
+        return calls;
+    }
 
     std::unique_ptr<CObjectIcDXBtl> turn;  // built once the game root exists
 };
@@ -71,11 +80,7 @@ TEST_F(TurnFlow, HowLongTheFirstTurnLastsByCommandAndState) {
         map->battleCommand[4] = c.command;
         StartBattle();
         b->party[4].spellId[0] = 5;  // not a weapon technique
-        int calls = 0;
-        while (T().orderPos == 0 && calls < 500) {
-            turn->UpdateTurn();
-            ++calls;
-        }
+        const int calls = CallsOfTheFirstTurn();
         EXPECT_EQ(calls, c.calls);
         EXPECT_EQ(T().orderPos, 1) << "the round goes on with the next combatant";
         EXPECT_EQ(T().actorOrderPos, 1);
@@ -94,11 +99,7 @@ TEST_F(TurnFlow, AnEscapeSucceedsAboutTwiceInFiveAndRunsFor96Frames) {
     for (int k = 0; k < tries; ++k) {
         ++seconds;
         StartBattle();
-        int calls = 0;
-        while (T().orderPos == 0 && calls < 500) {
-            turn->UpdateTurn();
-            ++calls;
-        }
+        const int calls = CallsOfTheFirstTurn();
         if (b->party[4].escaped != 0) {
             ++escaped;
             EXPECT_EQ(calls, 96);
@@ -133,11 +134,7 @@ TEST_F(TurnFlow, OnlyAMemberWhoCanActCanEscape) {
         for (int k = 0; k < 100; ++k) {
             ++seconds;
             StartBattle();
-            int calls = 0;
-            while (T().orderPos == 0 && calls < 500) {
-                turn->UpdateTurn();
-                ++calls;
-            }
+            const int calls = CallsOfTheFirstTurn();
             escaped += b->party[4].escaped;
             if (!c.canGetAway) {
                 EXPECT_EQ(calls, 1) << "the turn is lost at once";
