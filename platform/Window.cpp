@@ -22,8 +22,6 @@ bool InitVideo() {
         std::fprintf(stderr, "video: %s\n", SDL_GetError());
         return false;
     }
-    const char* driver = SDL_GetCurrentVideoDriver();
-    std::fprintf(stderr, "video driver: %s\n", driver != nullptr ? driver : "(none)");
     return true;
 }
 

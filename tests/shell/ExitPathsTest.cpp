@@ -25,7 +25,7 @@ protected:
     void ExpectASecondStartRuns() {
         ChildRun again;
         ASSERT_TRUE(Start(&again));
-        EXPECT_TRUE(WaitForStderr(&again, "video driver:")) << "the lock is still held: " << again.stderrText;
+        EXPECT_TRUE(WaitForWindowSystem(&again)) << "the lock is still held: " << again.stderrText;
         kill(again.pid, SIGTERM);
         EXPECT_EQ(WaitChildFor(&again, kDeadlineSeconds), 0) << again.stderrText;
     }
@@ -61,7 +61,7 @@ TEST_F(ExitPaths, TheGameEndsWhenItsDisplayGoesAway) {
         ASSERT_TRUE(StartXServer(&server)) << "Xvfb could not be started";
         ChildRun game;
         ASSERT_TRUE(Start(&game, server.display));
-        ASSERT_TRUE(WaitForStderr(&game, "video driver: x11")) << game.stderrText;
+        ASSERT_TRUE(WaitForWindowSystem(&game)) << game.stderrText;
         if (c.underMessageBox) {
             ASSERT_TRUE(WaitForMessageBox(game)) << "no message box came up: " << game.stderrText;
         } else {
@@ -76,7 +76,7 @@ TEST_F(ExitPaths, TheGameEndsWhenItsDisplayGoesAway) {
 TEST_F(ExitPaths, SigtermAtTheTitleIsTheGamesOwnQuit) {
     ChildRun game;
     ASSERT_TRUE(Start(&game));
-    ASSERT_TRUE(WaitForStderr(&game, "video driver: offscreen")) << game.stderrText;
+    ASSERT_TRUE(WaitForWindowSystem(&game)) << game.stderrText;
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     kill(game.pid, SIGTERM);
     EXPECT_EQ(WaitChildFor(&game, kDeadlineSeconds), 0) << game.stderrText;

@@ -97,13 +97,14 @@ TEST(Startup, RecordsTheWindowsIdsForTheSeed) {
 TEST_F(RealGame, ASecondStartEndsSilentlyWhileTheFirstRuns) {
     ChildRun first;
     ASSERT_TRUE(Start(&first));
-    ASSERT_TRUE(WaitForStderr(&first, "video driver:")) << first.stderrText;
+    ASSERT_TRUE(WaitForWindowSystem(&first)) << first.stderrText;
     ChildRun second;
     ASSERT_TRUE(Start(&second));
     EXPECT_EQ(WaitChild(&second), 0);
     EXPECT_EQ(second.stderrText, "") << "silent, and before any window";
     kill(first.pid, SIGINT);
     EXPECT_EQ(WaitChild(&first), 0) << first.stderrText;
+    EXPECT_EQ(first.stderrText, "") << "a game that starts and ends normally says nothing";
 }
 
 TEST_F(RealGame, MissingDirTxtEndsSilently) {

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
 #include <thread>
 
 bool StartChild(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
@@ -79,7 +81,39 @@ void DrainStderr(ChildRun* child) {
     }
 }
 
+// Whether a running process catches both quit signals, from the "SigCgt" line of its status; nothing
+// once it has ended. A child that has not yet started its program still has the handlers of this one.
+std::optional<bool> CatchesQuitSignals(int pid) {
+    const std::string proc = "/proc/" + std::to_string(pid);
+    std::error_code error;
+    if (std::filesystem::read_symlink(proc + "/exe", error) ==
+        std::filesystem::read_symlink("/proc/self/exe"))
+        return false;
+    std::ifstream status(proc + "/status");
+    const unsigned long long quitSignals = 1ull << (SIGTERM - 1) | 1ull << (SIGINT - 1);
+    bool running = false;
+    unsigned long long caught = 0;
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("State:", 0) == 0) running = line.find('Z') == std::string::npos;
+        if (line.rfind("SigCgt:", 0) == 0) caught = std::strtoull(line.c_str() + 7, nullptr, 16);
+    }
+    if (!running) return std::nullopt;
+    return (caught & quitSignals) == quitSignals;
+}
+
 }  // namespace
+
+bool WaitForWindowSystem(ChildRun* child) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+        const std::optional<bool> catches = CatchesQuitSignals(child->pid);
+        if (!catches.has_value()) return false;
+        if (*catches) return true;
+        DrainStderr(child);
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
 
 int WaitChildFor(ChildRun* child, int seconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);

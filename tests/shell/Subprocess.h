@@ -15,6 +15,9 @@ bool StartChild(const std::string& program, const std::vector<std::string>& args
                 const std::vector<std::string>& env, ChildRun* child);
 // Reads standard error until the text appears (true) or the child closes it (false).
 bool WaitForStderr(ChildRun* child, const std::string& text);
+// Waits until the game has started its window system, which from then on takes SIGTERM and SIGINT as
+// the player's quit: true then, false when the child ends first or after a minute.
+bool WaitForWindowSystem(ChildRun* child);
 // Waits for the child's end; its exit code, or 128 + the signal that ended it.
 int WaitChild(ChildRun* child);
 // The same with a deadline: a child still running after that many seconds is killed, and the result
