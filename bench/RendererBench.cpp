@@ -190,7 +190,8 @@ BENCHMARK(MixedBatchBothPaths)
     ->Unit(benchmark::kMillisecond);
 
 // A whole frame of the renderer's own: the batch emptied, n sprites queued (the tiles of a map), drawn,
-// presented and waited for. The CPU time is the whole process's, the rasteriser's threads included.
+// presented and waited for. The CPU time is the whole process's, the rasteriser's threads included;
+// `game_thread_cpu_ms` is the drawing thread's own share (emptying, queueing, uploading, issuing).
 void FrameOfSprites(benchmark::State& state) {
     Stage& s = stage();
     if (!s.deviceReady) {
@@ -200,16 +201,20 @@ void FrameOfSprites(benchmark::State& state) {
     const auto count = static_cast<uint32_t>(state.range(0));
     queueFullBatch(s.renderer);  // the frame before was a full one
     s.renderer->Render();
+    double threadMs = 0;
     for (auto _ : state) {
+        const double start = framepaths::ThreadCpuMs();
         s.renderer->ClearSprites();
         for (uint32_t n = 0; n < count; ++n) {
             SpriteRequest r = tile(static_cast<int>(n));
             s.renderer->QueueSprite(&r);
         }
         s.renderer->Render();
+        threadMs += framepaths::ThreadCpuMs() - start;
         s.renderer->WaitForDrawing();
     }
     state.counters["sprites"] = s.renderer->spriteCount;
+    state.counters["game_thread_cpu_ms"] = threadMs / static_cast<double>(state.iterations());
 }
 BENCHMARK(FrameOfSprites)
     ->ArgName("sprites")

@@ -74,6 +74,8 @@ public:
 private:
     bool Restart() {
         harness.reset();
+        // A new process would start its staged texture load from the first step.
+        g_textureLoadStep = 0;
         harness = std::make_unique<GameHarness>();
         return harness->MakeGameFolder(GameDir()) && harness->Start();
     }
