@@ -404,7 +404,7 @@ bool ShutdownAll() {
         game->pSound->Release();
     }
 
-    // The loader's threads may be making textures on the device.
+    // The loader's threads may still be decoding pictures for the device.
     CLoadTex::StopDecodeAhead(true);
     game->pRenderer->ReleaseDevice();
 

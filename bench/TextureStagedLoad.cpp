@@ -50,19 +50,34 @@ public:
         g_pGame = game.get();
         game->pRenderer->AttachGame();
         if (game->pRenderer->CreateDevice() != 1) return false;
-        std::u16string root;
+        // As at the start of the game, where the rest of the start-up takes longer than the making of
+        // the first image storage, the storage is ready by the first step.
+        game->pRenderer->WaitForDrawing();
         for (char c : dir + "/data/") root += static_cast<char16_t>(c);
         std::copy(root.begin(), root.end(), game->pSystem->runtime.dataRoot);
         game->pSystem->runtime.fontFace = 1;
-        CLoadFile loader;
-        if (!loader.LoadGraphicNames((root + u"grp\\grp_0003.txt").c_str()) ||
-            !loader.LoadScenarioNames1((root + u"scn\\scn000_1.txt").c_str()) ||
-            !loader.LoadScenarioNames2((root + u"scn\\scn000_2.txt").c_str())) {
-            return false;
-        }
         for (int i = 0; i < kGlyphCodeCount; ++i) game->pMapScene->GlyphList[i] = GlyphCodeAt(i);
-        ready = true;
-        return true;
+        ready = CLoadFile().LoadGraphicNames((root + u"grp\\grp_0003.txt").c_str()) && ReadScenarioLists();
+        return ready;
+    }
+    // The lists the start-up reads after the graphics list, before the opening step.
+    bool ReadScenarioLists() {
+        CLoadFile loader;
+        return loader.LoadScenarioNames1((root + u"scn\\scn000_1.txt").c_str()) &&
+               loader.LoadScenarioNames2((root + u"scn\\scn000_2.txt").c_str());
+    }
+    // The start-up up to the opening step, as the game runs it: with the graphics list read, the step
+    // is prepared while the scenario lists are read.
+    void StartUp() {
+        g_textureLoadStep = 0;
+        game->pMapScene->textureLoadPending = 1;
+        CReSur().PrepareOpeningStep();
+        ReadScenarioLists();
+    }
+    // Nothing loaded before is remembered or in a slot, as at the start of the game.
+    void Forget() {
+        CLoadTex::ForgetDecodedPictures();
+        game->pRenderer->ReleaseTextures(0, CDx_Gr::kTextureSlots - 1);
     }
     bool Step(int step) {
         g_textureLoadStep = step;
@@ -71,6 +86,7 @@ public:
     }
 
     std::unique_ptr<Game> game;
+    std::u16string root;
     bool ready = false;
 };
 
@@ -81,10 +97,10 @@ StagedLoad& Stage() {
 }
 
 // One title frame's share of the load, the leader's walking sheet included, one frame after the step
-// before, with the pictures remembered as that step leaves them (a picture loaded again with the same bytes
-// is not decoded again): step 0 has ten pictures, both ASCII sheets and a page of symbols; step 1 ten
-// pictures and a page of kana; step 16 ten different tilesets and a page of kanji; step 30 ten enemy
-// sheets and a page of kanji; step 50 a page of kanji alone.
+// before, with the pictures remembered and on screen as that step leaves them (a picture loaded again
+// with the same bytes is neither decoded nor made again): step 0 has ten pictures, both ASCII sheets and a
+// page of symbols; step 1 ten pictures and a page of kana; step 16 ten different tilesets and a page of
+// kanji; step 30 ten enemy sheets and a page of kanji; step 50 a page of kanji alone.
 void BM_StagedStep(benchmark::State& state) {
     StagedLoad& load = Stage();
     if (!load.Open()) {
@@ -95,7 +111,8 @@ void BM_StagedStep(benchmark::State& state) {
     const int step = static_cast<int>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        CLoadTex::ForgetDecodedPictures();
+        load.Forget();
+        if (step == 0) load.StartUp();
         const bool before = step == 0 || load.Step(step - 1);
         // The rest of the title frame that ran the step before.
         std::this_thread::sleep_for(kFrame);
@@ -128,7 +145,10 @@ void BM_GlyphPage(benchmark::State& state) {
     }
     g_pGame = load.game.get();
     const int slot = kGlyphAtlasFirstSlot + static_cast<int>(state.range(0));
+    // Every page is drawn: no other slot shows it.
+    load.game->pRenderer->ReleaseTextures(kGlyphAtlasFirstSlot, kGlyphAtlasFirstSlot + kGlyphPageCount - 1);
     for (auto _ : state) {
+        load.game->pRenderer->ReleaseTexture(slot);
         if (!CFontDX().MakeGlyphPage(26, 9, 1, slot)) {
             state.SkipWithError("the page was not made");
             break;
@@ -146,6 +166,7 @@ void BM_AsciiSheets(benchmark::State& state) {
     }
     g_pGame = load.game.get();
     for (auto _ : state) {
+        load.game->pRenderer->ReleaseTextures(6, 7);
         CFontDX fonts;
         if (!fonts.MakeAsciiSheet(1) || !fonts.MakeAsciiSheet(2)) {
             state.SkipWithError("a sheet was not made");
@@ -167,10 +188,12 @@ void BM_PngLoad(benchmark::State& state) {
     const bool decodeEachTime = state.range(0) != 0;
     std::u16string path = load.game->pSystem->runtime.dataRoot;
     path += u"til\\field_00.png";
+    // No other slot shows the picture (it would be shared, not decoded).
+    load.game->pRenderer->ReleaseTextures(0, CDx_Gr::kTextureSlots - 1);
     for (auto _ : state) {
         if (decodeEachTime) {
             state.PauseTiming();
-            CLoadTex::ForgetDecodedPictures();
+            load.Forget();
             state.ResumeTiming();
         }
         load.game->pRenderer->ReleaseTexture(160);
@@ -194,10 +217,9 @@ void BM_SlowestStagedStep(benchmark::State& state) {
     // Each call's worst run over the loads; call 96 only ends the load.
     std::vector<double> worst(CReSur::kStagedSteps + 1, 0.0);
     for (auto _ : state) {
-        // A first load, as at the start of the game: nothing is remembered yet.
-        CLoadTex::ForgetDecodedPictures();
-        g_textureLoadStep = 0;
-        load.game->pMapScene->textureLoadPending = 1;
+        // A first load, as at the start of the game: nothing is remembered or on screen yet.
+        load.Forget();
+        load.StartUp();
         for (int call = 0; call <= CReSur::kStagedSteps; ++call) {
             const int step = g_textureLoadStep;
             const auto start = std::chrono::steady_clock::now();
@@ -219,6 +241,11 @@ void BM_SlowestStagedStep(benchmark::State& state) {
     state.counters["slowest_step"] = static_cast<double>(slowest - worst.begin());
     state.counters["slowest_title_ms"] = *slowestInTitle;
     state.counters["slowest_title_step"] = static_cast<double>(slowestInTitle - worst.begin());
+    // What the pictures take on the device once loaded.
+    const platform::ImageMemory images = platform::DeviceImageMemory(load.game->pRenderer->device);
+    state.counters["image_layers_used"] = images.layersUsed;
+    state.counters["image_layers_made"] = images.layersMade;
+    state.counters["image_mb"] = images.megabytesMade;
     state.counters["steps_over_8ms"] =
         static_cast<double>(std::count_if(worst.begin(), worst.end(), [](double ms) { return ms >= 8.0; }));
 }

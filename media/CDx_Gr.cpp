@@ -1,5 +1,6 @@
 #include "media/CDx_Gr.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <fstream>
@@ -9,7 +10,6 @@
 
 #include "app/Game.h"
 #include "app/System.h"
-#include "media/CLoadTex.h"
 #include "platform/Message.h"
 #include "state/MapSceneEntity.h"
 
@@ -64,10 +64,31 @@ T* texelBuffer(size_t count) {
 
 }  // namespace
 
+// An image in one or more slots, and the source it was made from (empty: made from texels alone, and
+// never shared).
+struct CDx_Gr::SlotImage {
+    platform::SlotTexture* texture = nullptr;
+    int slots = 0;
+    std::string source;
+};
+
 // Every interface pointer and every slot starts empty.
 CDx_Gr::CDx_Gr() = default;
-// Releases nothing: the shutdown releases the device before deleting the renderer.
-CDx_Gr::~CDx_Gr() = default;
+// Releases no device object: the shutdown releases the device before deleting the renderer.
+CDx_Gr::~CDx_Gr() {
+    ForgetImages();
+}
+
+void CDx_Gr::ForgetImages() {
+    for (SlotImage*& image : slotImages) {
+        if (image != nullptr && --image->slots == 0) {
+            platform::ReleaseSlotTexture(nullptr, image->texture);
+            delete image;
+        }
+        image = nullptr;
+    }
+    imagesBySource.clear();
+}
 
 void CDx_Gr::AttachGame() {
     pSystem = g_pGame->pSystem;
@@ -77,6 +98,7 @@ void CDx_Gr::AttachGame() {
 void CDx_Gr::ClearInterfaces() {
     device = nullptr;
     for (auto& texture : textures) texture = nullptr;
+    ForgetImages();
 }
 
 int CDx_Gr::CreateDevice() {
@@ -107,8 +129,6 @@ int CDx_Gr::CreateDevice() {
 }
 
 bool CDx_Gr::ReleaseDevice() {
-    // Textures the loader made ahead belong to the device as well.
-    CLoadTex::DropImagesMadeAhead(this);
     for (int slot = kTextureSlots - 1; slot >= 0; --slot) ReleaseTexture(slot);
     if (device != nullptr) {
         platform::ReleaseGraphicsDevice(device);
@@ -184,43 +204,64 @@ void CDx_Gr::WaitForDrawing() {
 
 // Texture slots.
 
-bool CDx_Gr::StoreTexture(int slot, platform::SlotTexture* texture) {
-    if (!validSlot(slot)) {
+bool CDx_Gr::StoreTexture(int slot, platform::SlotTexture* texture, std::string_view source) {
+    ReleaseTexture(slot);
+    if (!validSlot(slot) || texture == nullptr) {
         platform::ReleaseSlotTexture(device, texture);
         return false;
     }
-    ReleaseTexture(slot);
+    auto* image = new SlotImage{texture, 1, std::string(source)};
+    slotImages[slot] = image;
     textures[slot] = texture;
-    return texture != nullptr;
+    // The newest image of a source is the one shared from now on.
+    if (!image->source.empty()) imagesBySource[image->source] = image;
+    return true;
 }
 
-bool CDx_Gr::CreateTextureFromTexels16(int slot, int width, int height, const uint16_t* texels) {
+bool CDx_Gr::CreateTextureFromTexels16(int slot, int width, int height, const uint16_t* texels,
+                                       std::string_view source) {
     if (!validSlot(slot)) return false;
-    return StoreTexture(slot, platform::CreateSlotTexture16(device, width, height, texels));
+    // The slot's old image goes first, so that its place may take the new one.
+    ReleaseTexture(slot);
+    return StoreTexture(slot, platform::CreateSlotTexture16(device, width, height, texels), source);
 }
 
-bool CDx_Gr::CreateTextureFromTexels32(int slot, int width, int height, const uint8_t* rgba) {
+bool CDx_Gr::CreateTextureFromTexels32(int slot, int width, int height, const uint8_t* rgba,
+                                       std::string_view source) {
     if (!validSlot(slot)) return false;
-    return StoreTexture(slot, platform::CreateSlotTexture32(device, width, height, rgba));
+    ReleaseTexture(slot);
+    return StoreTexture(slot, platform::CreateSlotTexture32(device, width, height, rgba), source);
 }
 
-bool CDx_Gr::AdoptTexture(int slot, platform::SlotTexture* texture) {
-    if (device == nullptr) {
-        // Its device has gone, and every image of it.
-        platform::ReleaseSlotTexture(nullptr, texture);
-        return false;
-    }
-    return StoreTexture(slot, texture);
+bool CDx_Gr::ShareTexture(int slot, std::string_view source) {
+    if (!validSlot(slot) || source.empty()) return false;
+    const auto found = imagesBySource.find(source);
+    if (found == imagesBySource.end()) return false;
+    SlotImage* image = found->second;
+    if (slotImages[slot] == image) return true;
+    ReleaseTexture(slot);
+    slotImages[slot] = image;
+    textures[slot] = image->texture;
+    ++image->slots;
+    return true;
 }
 
-void CDx_Gr::DiscardImage(platform::SlotTexture* texture) {
-    platform::ReleaseSlotTexture(device, texture);
+bool CDx_Gr::HasTextureFrom(std::string_view source) const {
+    return !source.empty() && imagesBySource.count(source) != 0;
 }
 
 void CDx_Gr::ReleaseTexture(int slot) {
-    if (!validSlot(slot) || textures[slot] == nullptr) return;
-    platform::ReleaseSlotTexture(device, textures[slot]);
+    if (!validSlot(slot) || slotImages[slot] == nullptr) return;
+    SlotImage* image = slotImages[slot];
+    slotImages[slot] = nullptr;
     textures[slot] = nullptr;
+    if (--image->slots > 0) return;
+    if (!image->source.empty()) {
+        const auto found = imagesBySource.find(image->source);
+        if (found != imagesBySource.end() && found->second == image) imagesBySource.erase(found);
+    }
+    platform::ReleaseSlotTexture(device, image->texture);
+    delete image;
 }
 
 void CDx_Gr::ReleaseTextures(int firstSlot, int lastSlot) {
@@ -290,14 +331,15 @@ bool CDx_Gr::Dib16ToTexels(const BitmapImage* bitmap, int width, int height, uin
     return true;
 }
 
-int CDx_Gr::CreateTextureFromDib16(int slot, const BitmapImage* bitmap, int width, int height) {
+int CDx_Gr::CreateTextureFromDib16(int slot, const BitmapImage* bitmap, int width, int height,
+                                   std::string_view source) {
     if (!readable(bitmap, 16, width, height)) return 0;
     uint16_t* const texels = texelBuffer<uint16_t>(static_cast<size_t>(width) * static_cast<size_t>(height));
     Dib16ToTexels(bitmap, width, height, texels);
-    return CreateTextureFromTexels16(slot, width, height, texels) ? 1 : 0;
+    return CreateTextureFromTexels16(slot, width, height, texels, source) ? 1 : 0;
 }
 
-int CDx_Gr::CreateTextureFromDib8(int slot, const BitmapImage* bitmap) {
+int CDx_Gr::CreateTextureFromDib8(int slot, const BitmapImage* bitmap, std::string_view source) {
     if (!readable(bitmap, 8, kPaletteTextureSize, kPaletteTextureSize)) return 0;
     uint8_t* const texels =
         texelBuffer<uint8_t>(static_cast<size_t>(kPaletteTextureSize) * kPaletteTextureSize * 4);
@@ -316,7 +358,7 @@ int CDx_Gr::CreateTextureFromDib8(int slot, const BitmapImage* bitmap) {
             }
         }
     }
-    return CreateTextureFromTexels32(slot, kPaletteTextureSize, kPaletteTextureSize, texels) ? 1 : 0;
+    return CreateTextureFromTexels32(slot, kPaletteTextureSize, kPaletteTextureSize, texels, source) ? 1 : 0;
 }
 
 bool CDx_Gr::Dib8ToTexels16(const BitmapImage* bitmap, uint16_t* texels) {
@@ -367,6 +409,7 @@ constexpr float kCornerZ = 0.5f;
 
 int CDx_Gr::QueueSprite(const SpriteRequest* r) {
     const uint32_t i = spriteCount;
+    spritesWritten = std::max(spritesWritten, i + 1);
     spriteTexture[i] = r->texture;
     spriteColour[i] = r->argb;
     spriteBlendMode[i] = r->blendMode;
@@ -472,6 +515,7 @@ int CDx_Gr::QueueSprite(const SpriteRequest* r) {
 
 void CDx_Gr::QueueSpriteState(int texture, uint32_t colour, int blendMode) {
     const uint32_t i = spriteCount;
+    spritesWritten = std::max(spritesWritten, i + 1);
     spriteTexture[i] = texture;
     spriteColour[i] = colour;
     spriteBlendMode[i] = blendMode;
@@ -479,9 +523,12 @@ void CDx_Gr::QueueSpriteState(int texture, uint32_t colour, int blendMode) {
 }
 
 int CDx_Gr::ClearSprites() {
+    // Only the entries written since the last clear hold anything; every other one is still zero.
+    const uint32_t used = std::max(spritesWritten, spriteCount);
+    std::fill_n(spriteTexture, used, 0);
+    std::fill_n(spriteColour, used, 0u);
+    std::fill_n(spriteVertices, static_cast<size_t>(used) * 4, SpriteVertex{});
     spriteCount = 0;
-    std::memset(spriteTexture, 0, sizeof spriteTexture);
-    std::memset(spriteColour, 0, sizeof spriteColour);
-    std::memset(spriteVertices, 0, sizeof spriteVertices);
+    spritesWritten = 0;
     return 0;
 }

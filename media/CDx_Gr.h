@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "media/SpriteRequest.h"
@@ -36,7 +38,7 @@ struct BitmapImage {
 
 // The sprite renderer: the device with its 1280 x 720 back buffer, the texture slots and the sprite batch.
 // The pipeline objects (context, back buffer, shaders, input layout, buffers, sampler) live in `device`;
-// a texture is its own shader view.
+// a slot's texture is an image in one of the device's array textures, and its own shader view.
 class CDx_Gr {
 public:
     static constexpr int kTextureSlots = 1568;
@@ -66,13 +68,19 @@ public:
 
     // Texture slots. A slot holds one image or nothing; an empty slot draws nothing. Creating into a
     // filled slot replaces its image. Every call without a device fails and leaves the slot empty.
+    // An image may be made from a named source (the bytes of a picture file, a glyph page's codes and
+    // font): slots made from the same source share one image, which goes when the last of them lets
+    // it go, so that memory grows with the distinct pictures, not with the slots.
     // 16-bit texels: alpha in bit 15, then five bits each of red, green and blue; rows top first.
-    bool CreateTextureFromTexels16(int slot, int width, int height, const uint16_t* texels);
+    bool CreateTextureFromTexels16(int slot, int width, int height, const uint16_t* texels,
+                                   std::string_view source = {});
     // 32-bit texels: bytes red, green, blue, alpha; rows top first.
-    bool CreateTextureFromTexels32(int slot, int width, int height, const uint8_t* rgba);
-    // An image made by the device's image maker (platform::DeviceImageMaker) put into a slot, or released.
-    bool AdoptTexture(int slot, platform::SlotTexture* texture);
-    void DiscardImage(platform::SlotTexture* texture);
+    bool CreateTextureFromTexels32(int slot, int width, int height, const uint8_t* rgba,
+                                   std::string_view source = {});
+    // The slot shows the image made from this source, if one is there: true when it does (it keeps
+    // an image already its own), false, with the slot as it was, when there is none.
+    bool ShareTexture(int slot, std::string_view source);
+    bool HasTextureFrom(std::string_view source) const;
     void ReleaseTexture(int slot);
     void ReleaseTextures(int firstSlot, int lastSlot);  // both ends included
     bool HasTexture(int slot) const;
@@ -83,8 +91,9 @@ public:
     // Textures from bitmaps, each with a colour key that makes the background transparent;
     // 0 when the bitmap cannot be read in full or the texture cannot be made (the slot is then empty).
     int CreateTextureFromDib32(int slot, const BitmapImage* bitmap, int width, int height);
-    int CreateTextureFromDib16(int slot, const BitmapImage* bitmap, int width, int height);
-    int CreateTextureFromDib8(int slot, const BitmapImage* bitmap);
+    int CreateTextureFromDib16(int slot, const BitmapImage* bitmap, int width, int height,
+                               std::string_view source = {});
+    int CreateTextureFromDib8(int slot, const BitmapImage* bitmap, std::string_view source = {});
     int CreateTextureFromDib8To16(int slot, const BitmapImage* bitmap);
     // The texels those two make, written to `texels` (width x height, or 512 x 512); false, with nothing
     // written, for a bitmap that cannot be read in full. They touch nothing else, on any thread.
@@ -96,7 +105,8 @@ public:
 
     // Benchmarks and tests: draw consecutive sprites together (the default) or one call per sprite.
     void SetBatchedDrawing(bool batched);
-    // Benchmarks: waits until the frame drawn last is wholly drawn.
+    // Benchmarks: waits until the frame drawn last is wholly drawn and the image storage being made is
+    // ready.
     void WaitForDrawing();
     platform::FrameStats lastFrameStats{};
 
@@ -115,8 +125,14 @@ public:
     uint32_t spriteCount = 0;
 
 private:
-    bool StoreTexture(int slot, platform::SlotTexture* texture);
+    struct SlotImage;
+    bool StoreTexture(int slot, platform::SlotTexture* texture, std::string_view source);
+    void ForgetImages();
+
+    SlotImage* slotImages[kTextureSlots]{};  // the image of each slot, shared by slots of one source
+    std::unordered_map<std::string_view, SlotImage*> imagesBySource;
 
     uint8_t spriteBlendState[kSpriteEntries]{};  // the blend state Render picked for each sprite
+    uint32_t spritesWritten = 0;                 // entries written since the batch was last emptied
     bool batchedDrawing = true;
 };

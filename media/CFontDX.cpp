@@ -266,33 +266,80 @@ bool CFontDX::DrawGlyphTexture(BitmapImage& picture, char16_t character, int fon
     return true;
 }
 
+namespace {
+
+// A texture source: a kind, the font request and the folder of the font file, then what is drawn.
+std::string Source(const char* kind, int fontHeight, int fontWidth, int face, std::u16string_view dataRoot,
+                   std::u16string_view drawn) {
+    std::string source(kind);
+    const int32_t numbers[3] = {fontHeight, fontWidth, face};
+    const auto units = static_cast<uint32_t>(dataRoot.size());
+    source.append(reinterpret_cast<const char*>(numbers), sizeof numbers);
+    source.append(reinterpret_cast<const char*>(&units), sizeof units);
+    source.append(reinterpret_cast<const char*>(dataRoot.data()), dataRoot.size() * sizeof(char16_t));
+    source.append(reinterpret_cast<const char*>(drawn.data()), drawn.size() * sizeof(char16_t));
+    return source;
+}
+
+}  // namespace
+
+std::string CFontDX::PageSource(const char16_t* codes, int fontHeight, int fontWidth, int face,
+                                std::u16string_view dataRoot) {
+    return Source("glyph page:", fontHeight, fontWidth, face, dataRoot,
+                  std::u16string_view(codes, kGlyphCellsPerPage));
+}
+
+std::string CFontDX::SheetSource(int kind, std::u16string_view dataRoot) {
+    return Source(kind == 1 ? "ascii sheet:" : "outlined ascii sheet:", 26, 9, 1, dataRoot, u"");
+}
+
+std::string CFontDX::GlyphSource(char16_t character, int fontHeight, int fontWidth, int face,
+                                 std::u16string_view dataRoot) {
+    return Source("message glyph:", fontHeight, fontWidth, face, dataRoot,
+                  std::u16string_view(&character, 1));
+}
+
 bool CFontDX::MakeGlyphPage(int fontHeight, int fontWidth, int face, int slot) {
     if (pRenderer == nullptr) return false;
+    const int page = slot - kGlyphAtlasFirstSlot;
+    const std::u16string_view root = pSystem != nullptr ? pSystem->runtime.dataRoot : u"";
+    std::string source;
+    if (page >= 0 && page < kGlyphPageCount && pMapScene != nullptr) {
+        source =
+            PageSource(&pMapScene->GlyphList[kGlyphCellsPerPage * page], fontHeight, fontWidth, face, root);
+        if (pRenderer->ShareTexture(slot, source)) return true;
+    }
     pRenderer->ReleaseTexture(slot);
     BitmapImage& picture = SheetPicture();
-    if (!DrawGlyphPage(picture, slot - kGlyphAtlasFirstSlot, fontHeight, fontWidth, face)) return false;
-    return MakeTextureFromPicture(slot, picture);
+    if (!DrawGlyphPage(picture, page, fontHeight, fontWidth, face)) return false;
+    return MakeTextureFromPicture(slot, picture, source);
 }
 
 bool CFontDX::MakeAsciiSheet(int kind) {
     if (pRenderer == nullptr || (kind != 1 && kind != 2)) return false;
     const int slot = kind == 1 ? kAsciiSheetSlot : kOutlinedSheetSlot;
+    const std::string source = SheetSource(kind, pSystem != nullptr ? pSystem->runtime.dataRoot : u"");
+    if (pRenderer->ShareTexture(slot, source)) return true;
     pRenderer->ReleaseTexture(slot);
     BitmapImage& picture = SheetPicture();
     if (!DrawAsciiSheet(picture, kind)) return false;
-    return MakeTextureFromPicture(slot, picture);
+    return MakeTextureFromPicture(slot, picture, source);
 }
 
-bool CFontDX::MakeTextureFromPicture(int slot, const BitmapImage& picture) {
+bool CFontDX::MakeTextureFromPicture(int slot, const BitmapImage& picture, std::string_view source) {
     if (pRenderer == nullptr) return false;
     pRenderer->ReleaseTexture(slot);
-    return pRenderer->CreateTextureFromDib16(slot, &picture, kGlyphPageSize, kGlyphPageSize) != 0;
+    return pRenderer->CreateTextureFromDib16(slot, &picture, kGlyphPageSize, kGlyphPageSize, source) != 0;
 }
 
 bool CFontDX::MakeGlyphTexture(int slot, const char16_t* character, int fontHeight, int fontWidth, int face) {
     if (pRenderer == nullptr || character == nullptr) return false;
+    const std::string source = GlyphSource(*character, fontHeight, fontWidth, face,
+                                           pSystem != nullptr ? pSystem->runtime.dataRoot : u"");
+    if (pRenderer->ShareTexture(slot, source)) return true;
     pRenderer->ReleaseTexture(slot);
     BitmapImage picture;
     DrawGlyphTexture(picture, *character, fontHeight, fontWidth, face);
-    return pRenderer->CreateTextureFromDib16(slot, &picture, kMessageGlyphSize, kMessageGlyphSize) != 0;
+    return pRenderer->CreateTextureFromDib16(slot, &picture, kMessageGlyphSize, kMessageGlyphSize, source) !=
+           0;
 }

@@ -12,7 +12,8 @@ struct BitmapImage;
 // Glyph textures: the 96 pages of the glyph atlas (slots 424..519), the white and the outlined ASCII
 // sheets (slots 6 and 7) and single message glyphs in 128 x 128 textures. Each is drawn white (or
 // blue) on black into a 16-bit picture and made a texture in which black is transparent and every
-// other pixel, anti-aliased edges included, is opaque.
+// other pixel, anti-aliased edges included, is opaque. A slot asked for what another slot (or itself)
+// already shows, drawn alike, shares that texture instead of drawing it again.
 class CFontDX {
 public:
     static constexpr int kGlyphPageSize = 512;
@@ -28,8 +29,16 @@ public:
     // One character into a 128 x 128 texture in the slot.
     bool MakeGlyphTexture(int slot, const char16_t* character, int fontHeight, int fontWidth, int face);
 
-    // A page or sheet drawn before (below) made the texture of its slot, 512 x 512.
-    bool MakeTextureFromPicture(int slot, const BitmapImage& picture);
+    // A page or sheet drawn before (below) made the texture of its slot, 512 x 512, from this source.
+    bool MakeTextureFromPicture(int slot, const BitmapImage& picture, std::string_view source = {});
+
+    // The sources of the textures (see CDx_Gr): what a picture is drawn from, so that pictures drawn
+    // alike share one texture. The font file lies under the data folder.
+    static std::string PageSource(const char16_t* codes, int fontHeight, int fontWidth, int face,
+                                  std::u16string_view dataRoot);
+    static std::string SheetSource(int kind, std::u16string_view dataRoot);
+    static std::string GlyphSource(char16_t character, int fontHeight, int fontWidth, int face,
+                                   std::u16string_view dataRoot);
 
     // The pictures the three make, before they become textures (tests look at them).
     bool DrawGlyphPage(BitmapImage& picture, int page, int fontHeight, int fontWidth, int face);

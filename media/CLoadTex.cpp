@@ -1,5 +1,6 @@
 #include "media/CLoadTex.h"
 
+#include <malloc.h>
 #include <png.h>
 
 #include <algorithm>
@@ -11,10 +12,12 @@
 #include <cstring>
 #include <deque>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/Game.h"
@@ -35,8 +38,8 @@ constexpr char16_t kUnsupportedType[] = u"このパレットタイプには対�
 constexpr char16_t kDamaged[] = u"PNGデータが壊れています";
 
 // Pictures decoded lately, remembered by their file's bytes: a file read again with the same bytes
-// gives the same bitmap, so it is not decoded a second time. The leader's walking sheet is read on
-// every map frame, and many slots name one blank sheet. Each entry is also where a new picture is
+// gives the same bitmap, so it is not decoded a second time (the pictures decoded ahead for a staged
+// step are found this way by its loads). Each entry is also where a new picture is
 // decoded, so a load allocates and clears nothing it does not need.
 constexpr int kRememberedPictures = 16;  // more than one step of the staged load brings (ten and the leader)
 
@@ -50,9 +53,6 @@ struct RememberedPicture {
     // The bitmap as the texels of a 16-bit texture, once converted; cleared with each new decoding.
     std::vector<uint16_t> texels;
     bool texelsReady = false;
-    // Textures of those texels made ahead by the device's image maker, one for each load expected to
-    // want the picture soon; each load takes one.
-    std::vector<platform::SlotTexture*> images;
 };
 
 // The texels of a decoded picture, converted once.
@@ -63,31 +63,24 @@ bool convertTexels(RememberedPicture* picture) {
     return picture->texelsReady;
 }
 
-// Gives a texture made ahead that no load took back to the renderer's device (with no renderer, its
-// device has gone and only the record is freed).
-void giveBack(platform::SlotTexture* image, CDx_Gr* renderer) {
-    if (renderer != nullptr) {
-        renderer->DiscardImage(image);
-    } else {
-        platform::ReleaseSlotTexture(nullptr, image);
-    }
-}
-
-void releaseImages(RememberedPicture* picture, CDx_Gr* renderer) {
-    for (platform::SlotTexture* image : picture->images) giveBack(image, renderer);
-    picture->images.clear();
-}
-
-CDx_Gr* gameRenderer() {
-    return g_pGame != nullptr ? g_pGame->pRenderer : nullptr;
-}
-
 struct DecodeBuffers {
     RememberedPicture pictures[kRememberedPictures];
     uint64_t uses = 0;
     std::vector<uint8_t> file;  // the file being loaded
+    std::string source;         // and the source of its texture
     std::vector<png_bytep> rowPointers;
 };
+
+// Texture sources of pictures: the file's bytes after the kind of texture made of them.
+constexpr char kSource16[] = "png 5-5-5-1:";
+constexpr char kSource32[] = "png 8-8-8-8:";
+
+// A size from the header of a PNG file that has decoded (the width at byte 16, the height at 20).
+png_uint_32 headerSize(const std::vector<uint8_t>& file, size_t at) {
+    if (file.size() < at + 4) return 0;
+    return (png_uint_32{file[at]} << 24) | (png_uint_32{file[at + 1]} << 16) |
+           (png_uint_32{file[at + 2]} << 8) | png_uint_32{file[at + 3]};
+}
 
 DecodeBuffers& Buffers() {
     thread_local DecodeBuffers buffers;
@@ -133,7 +126,6 @@ RememberedPicture* freePicture(DecodeBuffers& buffers) {
         }
         if (picture.lastUse < chosen->lastUse) chosen = &picture;
     }
-    releaseImages(chosen, gameRenderer());
     chosen->valid = false;
     chosen->texelsReady = false;
     return chosen;
@@ -304,43 +296,30 @@ bool decodeToRemember(const std::u16string& path, RememberedPicture* picture) {
 }
 
 // The pictures of the next few loads, decoded on a few threads of their own while the loading thread
-// goes on with its frame, and made textures there too where the device has an image maker. The
-// threads are started with the first job and wait for the next one in between; they touch only the
-// job's paths, pictures and image requests, and the loading thread looks at what they wrote only once
-// every one of them has finished the job.
-constexpr int kAheadThreads = 6;  // thread 0 makes the images; 1 on decode (1 also runs the extra work)
-
-struct ImageRequest {
-    const uint16_t* texels;
-    int width;
-    int height;
-    platform::SlotTexture** made;
-};
+// goes on with its frame. The threads are started with the first job and wait for the next one in
+// between; they touch only the job's paths and pictures and what its extra work writes, and the
+// loading thread looks at what they wrote only once every one of them has finished the job.
+constexpr int kAheadThreads = 5;
 
 struct DecodeAheadJob {
     std::mutex lock;
     std::condition_variable wake;     // a job has started
-    std::condition_variable changed;  // a thread has finished, or an image is asked for
+    std::condition_variable changed;  // a thread has finished
     bool started = false;             // the threads are running
     bool quit = false;                // the threads are to end
     std::vector<std::thread> threads;
     uint64_t generation = 0;  // counts the jobs started
     int running = 0;          // threads still on the job
-    int producers = 0;        // decoding threads still to finish (they may ask for images)
     bool pending = false;     // started, and its pictures not yet remembered
-    std::deque<ImageRequest> requests;
 
     // The job, written by the loading thread only while no thread is on one.
     std::vector<std::u16string> paths;
-    std::vector<int> copies;  // how many of the loads to come read each file
     std::vector<RememberedPicture> pictures;
-    std::function<void()> also;
+    std::vector<std::function<void()>> drawings;
+    std::atomic<size_t> nextDrawing{0};  // the next drawing a thread takes
     int decoders = 1;
     std::atomic<size_t> next{0};  // the next path a thread takes
-    platform::ImageMaker* maker = nullptr;
-    // The texture the extra work asked for; the caller takes it after the job.
-    platform::SlotTexture* extraImage = nullptr;
-    bool threadless = false;  // the threads could not be started: every job runs on the loading thread
+    bool threadless = false;      // the threads could not be started: every job runs on the loading thread
 
     void WaitUntilIdle() {
         std::unique_lock<std::mutex> held(lock);
@@ -355,58 +334,11 @@ DecodeAheadJob& AheadJob() {
     return *job;
 }
 
-// Asks the image-making thread for a texture of these texels; without a maker nothing is asked and
-// `*made` stays null.
-void askForImage(DecodeAheadJob& job, const uint16_t* texels, int width, int height,
-                 platform::SlotTexture** made) {
-    if (job.maker == nullptr) return;
-    std::lock_guard<std::mutex> held(job.lock);
-    job.requests.push_back({texels, width, height, made});
-    job.changed.notify_all();
-}
-
-void decodeShare(DecodeAheadJob& job, bool first) {
-    if (first && job.also) job.also();
-    for (size_t i = job.next++; i < job.paths.size(); i = job.next++) {
-        RememberedPicture& picture = job.pictures[i];
-        if (!decodeToRemember(job.paths[i], &picture)) continue;
-        picture.images.assign(static_cast<size_t>(job.copies[i]), nullptr);
-        for (platform::SlotTexture*& image : picture.images)
-            askForImage(job, picture.texels.data(), kImageSize, kImageSize, &image);
-    }
-    std::lock_guard<std::mutex> held(job.lock);
-    --job.producers;
-    job.changed.notify_all();
-}
-
-// Makes what is asked for until every decoding thread has finished and nothing is left to make. While
-// nothing is asked for yet (the first pictures are still decoding) it makes blank images for the
-// pictures to come, which they are then only copied into.
-void makeImages(DecodeAheadJob& job) {
-    const bool making = job.maker != nullptr && platform::BeginMakingImages(job.maker);
-    int wanted = 0;
-    for (int copies : job.copies) wanted += copies;
-    std::unique_lock<std::mutex> held(job.lock);
-    for (;;) {
-        while (making && job.requests.empty() && job.producers > 0 &&
-               platform::BlankImageCount(job.maker) < wanted) {
-            held.unlock();
-            const bool made = platform::MakeBlankImage(job.maker, kImageSize, kImageSize);
-            held.lock();
-            if (!made) break;
-        }
-        job.changed.wait(held, [&job] { return !job.requests.empty() || job.producers == 0; });
-        if (job.requests.empty()) break;
-        const ImageRequest request = job.requests.front();
-        job.requests.pop_front();
-        held.unlock();
-        if (making)
-            *request.made =
-                platform::MakeSlotTexture16(job.maker, request.width, request.height, request.texels);
-        held.lock();
-    }
-    held.unlock();
-    if (making) platform::EndMakingImages(job.maker);
+// A thread's share of the job: the drawings first, one at a time as they are left, then the pictures.
+void decodeShare(DecodeAheadJob& job) {
+    for (size_t i = job.nextDrawing++; i < job.drawings.size(); i = job.nextDrawing++) job.drawings[i]();
+    for (size_t i = job.next++; i < job.paths.size(); i = job.next++)
+        decodeToRemember(job.paths[i], &job.pictures[i]);
 }
 
 // `done`: the jobs started before this thread, which it does not take.
@@ -418,11 +350,7 @@ void aheadThread(DecodeAheadJob& job, int index, uint64_t done) {
             if (job.quit) return;
             done = job.generation;
         }
-        if (index == 0) {
-            makeImages(job);
-        } else if (index <= job.decoders) {
-            decodeShare(job, index == 1);
-        }
+        if (index < job.decoders) decodeShare(job);
         std::lock_guard<std::mutex> held(job.lock);
         if (--job.running == 0) job.changed.notify_all();
     }
@@ -457,14 +385,6 @@ bool startThreads(DecodeAheadJob& job) {
     return job.started;
 }
 
-// Every texture made ahead that no load took, of the job and of the remembered pictures, given back.
-void releaseAllImages(DecodeAheadJob& job, DecodeBuffers& buffers, CDx_Gr* renderer) {
-    giveBack(job.extraImage, renderer);
-    job.extraImage = nullptr;
-    for (RememberedPicture& picture : job.pictures) releaseImages(&picture, renderer);
-    for (RememberedPicture& picture : buffers.pictures) releaseImages(&picture, renderer);
-}
-
 }  // namespace
 
 CLoadTex::CLoadTex() {
@@ -479,82 +399,63 @@ void CLoadTex::ForgetDecodedPictures() {
     job.WaitUntilIdle();
     job.pending = false;
     job.paths.clear();
-    job.also = nullptr;
-    DecodeBuffers& buffers = Buffers();
-    releaseAllImages(job, buffers, gameRenderer());
+    job.drawings.clear();
     auto forget = [](RememberedPicture& picture) {
         picture.valid = false;
         picture.texelsReady = false;
     };
     std::for_each(job.pictures.begin(), job.pictures.end(), forget);
+    DecodeBuffers& buffers = Buffers();
     std::for_each(std::begin(buffers.pictures), std::end(buffers.pictures), forget);
 }
 
-void CLoadTex::DropImagesMadeAhead(CDx_Gr* renderer) {
-    DecodeAheadJob& job = AheadJob();
-    job.WaitUntilIdle();
-    releaseAllImages(job, Buffers(), renderer);
+void CLoadTex::ReleaseDecodedPictures(std::function<void()> alsoRelease) {
+    ForgetDecodedPictures();
+    // Given back on a loader thread: so much memory takes a while to give back.
+    auto released = std::make_shared<std::vector<RememberedPicture>>(std::move(AheadJob().pictures));
+    AheadJob().pictures.clear();
+    DecodeBuffers& buffers = Buffers();
+    for (RememberedPicture& picture : buffers.pictures) released->push_back(std::exchange(picture, {}));
+    buffers.file = {};
+    buffers.source = {};
+    StartDecodeAhead({}, {[released, alsoRelease] {
+                         released->clear();
+                         released->shrink_to_fit();
+                         if (alsoRelease) alsoRelease();
+                         // The allocator keeps memory freed amid its heap unless asked.
+                         malloc_trim(0);
+                     }});
 }
 
-void CLoadTex::StartDecodeAhead(std::vector<std::u16string> paths, std::function<void()> alsoOnThread,
-                                int threads) {
+void CLoadTex::StartDecodeAhead(std::vector<std::u16string> paths,
+                                std::vector<std::function<void()>> drawings, int threads) {
     DecodeAheadJob& job = AheadJob();
     FinishDecodeAhead();
-    // Each file once, with the number of loads that read it.
+    // Each file once.
     std::vector<std::u16string> files;
-    std::vector<int> copies;
     for (std::u16string& path : paths) {
-        const auto found = std::find(files.begin(), files.end(), path);
-        if (found != files.end()) {
-            ++copies[static_cast<size_t>(found - files.begin())];
-            continue;
-        }
-        files.push_back(std::move(path));
-        copies.push_back(1);
+        if (std::find(files.begin(), files.end(), path) == files.end()) files.push_back(std::move(path));
     }
-    // The texture the last job's extra work asked for, if nobody took it.
-    CDx_Gr* renderer = gameRenderer();
-    giveBack(job.extraImage, renderer);
-    job.extraImage = nullptr;
-    if (files.empty() && !alsoOnThread) return;
+    if (files.empty() && drawings.empty()) return;
     job.paths = std::move(files);
-    job.copies = std::move(copies);
     // The pictures keep their bitmaps from one job to the next (a new bitmap costs more than its
     // decoding saves).
     if (job.pictures.size() < job.paths.size()) job.pictures.resize(job.paths.size());
     for (RememberedPicture& picture : job.pictures) picture.valid = false;
-    job.also = std::move(alsoOnThread);
-    job.decoders = std::clamp(threads, 1, kAheadThreads - 1);
+    job.drawings = std::move(drawings);
+    job.nextDrawing = 0;
+    job.decoders = std::clamp(threads, 1, kAheadThreads);
     job.next = 0;
-    job.maker = renderer != nullptr ? platform::DeviceImageMaker(renderer->device) : nullptr;
     job.pending = true;
     if (!startThreads(job)) {
-        // No thread to be had: the work is done here and now, as it would be without one, and the
-        // textures are made as the pictures load.
-        job.maker = nullptr;
-        job.producers = 1;
-        decodeShare(job, true);
+        // No thread to be had: the work is done here and now, as it would be without one.
+        decodeShare(job);
         return;
     }
     std::lock_guard<std::mutex> held(job.lock);
-    job.requests.clear();
     job.running = kAheadThreads;
-    job.producers = job.decoders;
     ++job.generation;
     job.wake.notify_all();
-}
-
-void CLoadTex::MakeImageAhead(const uint16_t* texels, int width, int height) {
-    DecodeAheadJob& job = AheadJob();
-    askForImage(job, texels, width, height, &job.extraImage);
-}
-
-platform::SlotTexture* CLoadTex::TakeImageMadeAhead() {
-    DecodeAheadJob& job = AheadJob();
-    if (job.pending) return nullptr;
-    platform::SlotTexture* image = job.extraImage;
-    job.extraImage = nullptr;
-    return image;
 }
 
 void CLoadTex::StopDecodeAhead(bool waitForJob) {
@@ -573,16 +474,11 @@ void CLoadTex::FinishDecodeAhead() {
     if (!job.pending) return;
     job.WaitUntilIdle();
     DecodeBuffers& buffers = Buffers();
-    CDx_Gr* renderer = gameRenderer();
-    // Images made ahead serve the loads that follow their job; any an earlier job left untaken go now.
-    for (RememberedPicture& picture : buffers.pictures) releaseImages(&picture, renderer);
     // Remembered as if just loaded: the loads that follow find them by their files' bytes, so a file
     // changed since it was decoded here is decoded again.
     for (RememberedPicture& picture : job.pictures) {
         if (!picture.valid) continue;
         if (RememberedPicture* same = findPicture(buffers, picture.file)) {
-            same->images.insert(same->images.end(), picture.images.begin(), picture.images.end());
-            picture.images.clear();
             if (!same->texelsReady) {
                 std::swap(same->texels, picture.texels);
                 same->texelsReady = picture.texelsReady;
@@ -596,13 +492,14 @@ void CLoadTex::FinishDecodeAhead() {
         entry->lastUse = ++buffers.uses;
         picture.valid = false;
     }
-    job.also = nullptr;
+    job.drawings.clear();
     job.pending = false;
     job.paths.clear();
 }
 
 bool CLoadTex::LoadPng(int slot, const char16_t* path) {
     auto fail = [&](const char16_t* text) {
+        pRenderer->ReleaseTexture(slot);
         const std::u16string message = std::u16string(path) + u" " + text;
         platform::ShowMessage(kCaption, message.c_str());
         return false;
@@ -610,11 +507,24 @@ bool CLoadTex::LoadPng(int slot, const char16_t* path) {
     DecodeBuffers& buffers = Buffers();
     RememberedPicture* picture = nullptr;
     bool trueColour = false;
+    // The texture's source: the file's bytes, when it could be read whole.
+    std::string& source = buffers.source;
+    source.clear();
     {
         PngDecode d;
         d.file = std::fopen(platform::NativePath(path).c_str(), "rb");
         if (d.file == nullptr) return fail(kFileNotFound);
         const bool readThrough = readWholeFile(d.file, buffers.file);
+        if (readThrough) {
+            source = texelBits == 32 ? kSource32 : kSource16;
+            source.append(buffers.file.begin(), buffers.file.end());
+            // A picture made from these very bytes is on screen already (in this slot, when its file
+            // has not changed): the slot shows it, with nothing decoded or made.
+            if (pRenderer->ShareTexture(slot, source)) {
+                noteLargerImage(path, headerSize(buffers.file, 16), headerSize(buffers.file, 20));
+                return true;
+            }
+        }
         picture = readThrough ? findPicture(buffers, buffers.file) : nullptr;
         if (picture == nullptr) {
             d.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -651,19 +561,15 @@ bool CLoadTex::LoadPng(int slot, const char16_t* path) {
         return true;
     }
     if (texelBits == 32) {
-        pRenderer->CreateTextureFromDib8(slot, &picture->bitmap);
+        if (pRenderer->CreateTextureFromDib8(slot, &picture->bitmap, source) == 0)
+            pRenderer->ReleaseTexture(slot);
         return true;
     }
-    // A texture made ahead of the picture, else one made of its texels (converted once).
-    while (!picture->images.empty()) {
-        platform::SlotTexture* image = picture->images.back();
-        picture->images.pop_back();
-        if (image != nullptr) {
-            pRenderer->AdoptTexture(slot, image);
-            return true;
-        }
+    // The texture is made of the picture's texels, converted once.
+    if (convertTexels(picture)) {
+        pRenderer->CreateTextureFromTexels16(slot, kImageSize, kImageSize, picture->texels.data(), source);
+    } else {
+        pRenderer->ReleaseTexture(slot);
     }
-    if (convertTexels(picture))
-        pRenderer->CreateTextureFromTexels16(slot, kImageSize, kImageSize, picture->texels.data());
     return true;
 }

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/Game.h"
@@ -68,20 +70,24 @@ void CReSur::ReleaseSlots(int firstSlot, int lastSlot) {
     if (pRenderer != nullptr) pRenderer->ReleaseTextures(firstSlot, lastSlot);
 }
 
-// Loads the picture named by name-table entry `entry` into `slot`: the slot is emptied, the name
-// recorded as the one last loaded there, and the file read. "null0000.png" and an empty entry
-// leave the slot empty.
+// Loads the picture named by name-table entry `entry` into `slot`: the name is recorded as the one
+// last loaded there and the file read into the slot. "null0000.png" and an empty entry leave the slot
+// empty.
 bool CReSur::LoadName(int slot, int entry) {
-    if (pRenderer != nullptr) pRenderer->ReleaseTexture(slot);
     const char16_t* name = pMapScene->ResourceNameTable[entry];
     std::char_traits<char16_t>::copy(pMapScene->LoadedTextureNames[entry], name, kFileNameUnits);
     bool ok = true;
-    if (name[0] != 0 && !SameName(name, kNoPicture)) {
+    if (name[0] == 0 || SameName(name, kNoPicture)) {
+        if (pRenderer != nullptr) pRenderer->ReleaseTexture(slot);
+    } else {
         std::u16string path = pSystem->runtime.dataRoot;
         path += name;
         if (g_sources.loadPng) {
+            if (pRenderer != nullptr) pRenderer->ReleaseTexture(slot);
             ok = g_sources.loadPng(slot, path.c_str());
         } else {
+            // The loader replaces the slot's picture, and leaves the slot empty when it fails; a file
+            // whose bytes are on screen already is not decoded or made again.
             CLoadTex loader;
             ok = loader.LoadPng(slot, path.c_str());
         }
@@ -107,27 +113,21 @@ std::vector<std::u16string> CReSur::StepPaths(int s) const {
     return paths;
 }
 
-// What the preparing threads make ready for one staged step: its pictures and their textures (kept by
-// the loader, see CLoadTex::StartDecodeAhead) and its glyph page and its texture, drawn from copies of
-// the page's codes and of the font request, so that the threads read nothing the game may change
-// meanwhile.
+namespace {
+
+// What the preparing threads make ready for one staged step: its pictures (kept by the loader, see
+// CLoadTex::StartDecodeAhead), its glyph page and, in step 0, the ASCII sheets, drawn from copies of the
+// page's codes and of the font request, so that the threads read nothing the game may change meanwhile.
 struct PreparedStep {
     int step = -1;  // the step the threads were started for; -1: none
     bool withPage = false;
+    bool withSheets = false;
+    std::string pageSource;  // the page drawn, as its texture's source
     GlyphFont font{0, 0, 0};
     char16_t codes[kGlyphCellsPerPage]{};
     std::u16string dataRoot;
     BitmapImage page;
-    BitmapImage sheets[2];  // the white and the outlined ASCII sheet, for step 0
-    std::vector<uint16_t> pageTexels;
-
-    // On a preparing thread: the texture of the page just drawn.
-    void AskForPageImage() {
-        constexpr int size = CFontDX::kGlyphPageSize;
-        pageTexels.resize(static_cast<size_t>(size) * size);
-        if (CDx_Gr::Dib16ToTexels(&page, size, size, pageTexels.data()))
-            CLoadTex::MakeImageAhead(pageTexels.data(), size, size);
-    }
+    BitmapImage sheets[2];  // the white and the outlined ASCII sheet
 };
 
 // Never destroyed: the loader's threads may still be drawing into it when the program ends, from
@@ -137,84 +137,103 @@ PreparedStep& Prepared() {
     return *prepared;
 }
 
-// A texture made ahead, taken once its job is finished: it goes into a slot, or back to the renderer.
-class ImageMadeAhead {
-public:
-    explicit ImageMadeAhead(CDx_Gr* renderer) : renderer(renderer), image(CLoadTex::TakeImageMadeAhead()) {}
-    ~ImageMadeAhead() { Drop(); }
-    ImageMadeAhead(const ImageMadeAhead&) = delete;
-    ImageMadeAhead& operator=(const ImageMadeAhead&) = delete;
+// A page drawn on this thread, when the step was found unprepared.
+BitmapImage& PagePicture() {
+    static BitmapImage picture;
+    return picture;
+}
 
-    bool PutInto(int slot) {
-        if (image == nullptr || renderer == nullptr) return false;
-        renderer->AdoptTexture(slot, image);
-        image = nullptr;
-        return true;
+// The staged load is over: the pictures kept for its steps go (what they showed is on screen as
+// textures).
+void ReleasePreparedPictures() {
+    PreparedStep& prepared = Prepared();
+    auto pictures = std::make_shared<std::vector<BitmapImage>>();
+    pictures->push_back(std::exchange(prepared.page, {}));
+    for (BitmapImage& sheet : prepared.sheets) pictures->push_back(std::exchange(sheet, {}));
+    pictures->push_back(std::exchange(PagePicture(), {}));
+    CLoadTex::ReleaseDecodedPictures([pictures] { pictures->clear(); });
+}
+
+}  // namespace
+
+// The texture sources of step s's glyph page, with the font choice as it is now.
+std::string CReSur::PageSource(int s) const {
+    const GlyphFont font = AtlasFont(pSystem->runtime.fontFace);
+    return CFontDX::PageSource(&pMapScene->GlyphList[kGlyphCellsPerPage * s], font.height, font.width,
+                               font.face, pSystem->runtime.dataRoot);
+}
+
+bool CReSur::ShowsSheets() const {
+    const std::u16string_view root = pSystem->runtime.dataRoot;
+    return pRenderer != nullptr && pRenderer->HasTextureFrom(CFontDX::SheetSource(1, root)) &&
+           pRenderer->HasTextureFrom(CFontDX::SheetSource(2, root));
+}
+
+// Step s prepared on the loader's threads while the caller goes on: its pictures decoded, in step 0 with
+// the shipped face the ASCII sheets drawn, and with `pageToo` its glyph page drawn; what is on screen
+// already (a page of the same codes, the sheets) is not drawn.
+void CReSur::PrepareStep(int s, bool pageToo) {
+    PreparedStep& prepared = Prepared();
+    CLoadTex::FinishDecodeAhead();
+    prepared.step = s;
+    prepared.pageSource = PageSource(s);
+    prepared.withPage = pageToo && (pRenderer == nullptr || !pRenderer->HasTextureFrom(prepared.pageSource));
+    prepared.withSheets = s == 0 && pSystem->runtime.fontFace == 1 && !ShowsSheets();
+    prepared.font = AtlasFont(pSystem->runtime.fontFace);
+    const char16_t* codes = &pMapScene->GlyphList[kGlyphCellsPerPage * s];
+    std::copy(codes, codes + kGlyphCellsPerPage, prepared.codes);
+    prepared.dataRoot = pSystem->runtime.dataRoot;
+    // Each drawing on a thread of its own, before the threads turn to the pictures.
+    std::vector<std::function<void()>> draw;
+    if (prepared.withSheets) {
+        for (int k = 0; k < 2; ++k)
+            draw.push_back([&prepared, k] {
+                CFontDX::DrawAsciiSheetWith(prepared.sheets[k], k + 1, prepared.dataRoot);
+            });
     }
-    void Drop() {
-        if (image != nullptr && renderer != nullptr) renderer->DiscardImage(image);
-        image = nullptr;
+    if (prepared.withPage) {
+        draw.push_back([&prepared] {
+            CFontDX::DrawPageOfCodes(prepared.page, prepared.codes, prepared.font.height, prepared.font.width,
+                                     prepared.font.face, prepared.dataRoot);
+        });
     }
+    CLoadTex::StartDecodeAhead(StepPaths(s), std::move(draw), kPreparingThreads);
+}
 
-private:
-    CDx_Gr* renderer;
-    platform::SlotTexture* image;
-};
+void CReSur::PrepareOpeningStep() {
+    if (pMapScene == nullptr || pSystem == nullptr) return;
+    if (g_sources.loadPng || g_sources.makeGlyphPage || g_sources.makeAsciiSheet) return;
+    if (pMapScene->textureLoadPending != 1 || g_textureLoadStep != 0) return;
+    PrepareStep(0, true);
+}
 
-// The staged step with the game's own loader and glyph drawer. The loader's threads prepare each step
-// one title frame ahead (started at the end of the step before: its pictures decoded, its glyph page
-// drawn, and where the device can make textures on another thread, the textures of both made); a
-// step found unprepared (the first, or one tried again) has its pictures decoded (and in step 0 the
-// ASCII sheets drawn) on those threads while this one draws the page. The slots are then loaded in
-// order as ever, each finding its picture decoded and its texture made, and only when all have loaded
-// do the drawn pictures become the sheets and the page. Which slots a step fills, its failure and its
-// retry are those of the plain order.
+// The staged step with the game's own loader and glyph drawer. Each step is prepared ahead on the
+// loader's threads (step 0 while the start-up reads its other lists, every other step during the title
+// frame before); a step found unprepared (one tried again) has its pictures decoded (and in step 0 the
+// ASCII sheets drawn) on those threads while this one draws the page. The slots are then loaded in order
+// as ever, each finding its picture decoded, and only when all have loaded do the drawn pictures become
+// the sheets and the page. A page or sheet whose texture is on screen already (a page of the same codes:
+// the empty pages at the end) is shared, not drawn. Which slots a step fills, its failure and its retry
+// are those of the plain order.
 bool CReSur::OwnStagedStep(int s) {
     PreparedStep& prepared = Prepared();
     const int fontFace = pSystem->runtime.fontFace;
     const GlyphFont font = AtlasFont(fontFace);
-    const char16_t* codes = &pMapScene->GlyphList[kGlyphCellsPerPage * s];
+    const std::u16string_view root = pSystem->runtime.dataRoot;
+    const std::string pageSource = PageSource(s);
     const bool sheets = s == 0 && fontFace == 1;
-    if (prepared.step != s) {
-        // A preparation for another step may still be running; what it made is not used.
-        CLoadTex::FinishDecodeAhead();
-        prepared.step = s;
-        prepared.withPage = false;
-        // Shared by a few threads, as they have only while this one draws the page; the first of
-        // them draws the ASCII sheets first. Their textures are made here, when they take over slots
-        // 6 and 7: the images of the pictures loaded there are refilled, which costs far less than
-        // new ones, and new images are made one at a time however many threads ask.
-        std::function<void()> drawSheets;
-        if (sheets) {
-            prepared.dataRoot = pSystem->runtime.dataRoot;
-            drawSheets = [&prepared] {
-                CFontDX::DrawAsciiSheetWith(prepared.sheets[0], 1, prepared.dataRoot);
-                CFontDX::DrawAsciiSheetWith(prepared.sheets[1], 2, prepared.dataRoot);
-            };
-        }
-        CLoadTex::StartDecodeAhead(StepPaths(s), std::move(drawSheets), kPreparingThreads);
-    }
+    const bool pageShown = pRenderer != nullptr && pRenderer->HasTextureFrom(pageSource);
+    if (prepared.step != s) PrepareStep(s, false);
     CFontDX fonts;
-    thread_local BitmapImage pagePicture;  // the page when drawn here
-    bool pageDrawn = false;
-    if (!prepared.withPage)
-        pageDrawn = fonts.DrawGlyphPage(pagePicture, s, font.height, font.width, font.face);
+    BitmapImage& pagePicture = PagePicture();
+    const BitmapImage* page = nullptr;
+    if (!prepared.withPage && !pageShown &&
+        fonts.DrawGlyphPage(pagePicture, s, font.height, font.width, font.face))
+        page = &pagePicture;
     CLoadTex::FinishDecodeAhead();
+    if (prepared.withPage && prepared.pageSource == pageSource) page = &prepared.page;
+    const bool sheetsDrawn = prepared.withSheets && prepared.dataRoot == root;
     prepared.step = -1;
-    ImageMadeAhead pageImage(pRenderer);
-    const BitmapImage* page = pageDrawn ? &pagePicture : nullptr;
-    if (prepared.withPage) {
-        const bool same = prepared.font.height == font.height && prepared.font.width == font.width &&
-                          prepared.font.face == font.face &&
-                          std::equal(codes, codes + kGlyphCellsPerPage, prepared.codes) &&
-                          prepared.dataRoot == pSystem->runtime.dataRoot;
-        if (same) {
-            page = &prepared.page;
-        } else {
-            pageImage.Drop();
-            if (fonts.DrawGlyphPage(pagePicture, s, font.height, font.width, font.face)) page = &pagePicture;
-        }
-    }
     if (s <= kLastPngStep) {
         const int last = std::min(kSlotsPerStep * s + kSlotsPerStep, kListSlots);
         for (int slot = kSlotsPerStep * s; slot < last; ++slot) {
@@ -223,16 +242,23 @@ bool CReSur::OwnStagedStep(int s) {
     }
     if (sheets) {
         // The two ASCII sheets take slots 6 and 7 over from the pictures just loaded there.
-        fonts.MakeTextureFromPicture(kAsciiSheetSlot, prepared.sheets[0]);
-        fonts.MakeTextureFromPicture(kOutlinedSheetSlot, prepared.sheets[1]);
+        const int sheetSlots[2] = {kAsciiSheetSlot, kOutlinedSheetSlot};
+        for (int k = 0; k < 2; ++k) {
+            const std::string source = CFontDX::SheetSource(k + 1, root);
+            if (pRenderer->ShareTexture(sheetSlots[k], source)) continue;
+            if (!sheetsDrawn) CFontDX::DrawAsciiSheetWith(prepared.sheets[k], k + 1, root);
+            fonts.MakeTextureFromPicture(sheetSlots[k], prepared.sheets[k], source);
+        }
     }
     const int slot = kGlyphAtlasFirstSlot + s;
-    if (page == &prepared.page && pageImage.PutInto(slot)) {
-        // The page's texture was made with it.
-    } else if (page != nullptr) {
-        fonts.MakeTextureFromPicture(slot, *page);
-    } else if (pRenderer != nullptr) {
-        pRenderer->ReleaseTexture(slot);
+    if (pRenderer != nullptr && !pRenderer->ShareTexture(slot, pageSource)) {
+        if (page == nullptr && fonts.DrawGlyphPage(pagePicture, s, font.height, font.width, font.face))
+            page = &pagePicture;
+        if (page != nullptr) {
+            fonts.MakeTextureFromPicture(slot, *page, pageSource);
+        } else {
+            pRenderer->ReleaseTexture(slot);
+        }
     }
     g_textureLoadStep = s + 1;
     preparesNext = true;
@@ -240,25 +266,10 @@ bool CReSur::OwnStagedStep(int s) {
 }
 
 // The next step, prepared while the title shows this frame: started once everything this call loads
-// on this thread is loaded, as the textures made for it keep the device busy a while.
+// on this thread is loaded.
 void CReSur::PrepareNextStep() {
     const int next = g_textureLoadStep;
-    if (next <= 0 || next >= kStagedSteps) return;
-    PreparedStep& prepared = Prepared();
-    prepared.step = next;
-    prepared.withPage = true;
-    prepared.font = AtlasFont(pSystem->runtime.fontFace);
-    const char16_t* codes = &pMapScene->GlyphList[kGlyphCellsPerPage * next];
-    std::copy(codes, codes + kGlyphCellsPerPage, prepared.codes);
-    prepared.dataRoot = pSystem->runtime.dataRoot;
-    CLoadTex::StartDecodeAhead(
-        StepPaths(next),
-        [&prepared] {
-            CFontDX::DrawPageOfCodes(prepared.page, prepared.codes, prepared.font.height, prepared.font.width,
-                                     prepared.font.face, prepared.dataRoot);
-            prepared.AskForPageImage();
-        },
-        kPreparingThreads);
+    if (next > 0 && next < kStagedSteps) PrepareStep(next, true);
 }
 
 bool CReSur::StagedStep() {
@@ -299,6 +310,7 @@ bool CReSur::Reload(int mode) {
         if (g_textureLoadStep >= kStagedSteps) {
             g_textureLoadStep = kStagedSteps;
             pMapScene->textureLoadPending = 0;
+            ReleasePreparedPictures();
             return true;
         }
         if (!StagedStep()) return false;

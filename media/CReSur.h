@@ -39,6 +39,10 @@ public:
     bool Reload(int mode);
     // Slot 184 from the walking sheet of the first present party member.
     bool ReloadLeaderSheet();
+    // The opening staged step prepared on the loader's threads (its pictures decoded, its page and the
+    // ASCII sheets drawn) while the start-up goes on reading the other lists; nothing is shown or filled
+    // until the step itself runs, in its place. The graphics list and the glyph list must be in place.
+    void PrepareOpeningStep();
     // Empties the slots firstSlot..lastSlot, both included.
     void ReleaseSlots(int firstSlot, int lastSlot);
 
@@ -59,7 +63,10 @@ private:
     bool StagedStep();
     bool OwnStagedStep(int s);
     void PrepareNextStep();
+    void PrepareStep(int s, bool pageToo);
     std::vector<std::u16string> StepPaths(int s) const;
+    std::string PageSource(int s) const;
+    bool ShowsSheets() const;
     bool LoadSlot(int slot);
     bool LoadName(int slot, int entry);
 

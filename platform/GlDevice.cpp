@@ -4,10 +4,15 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "platform/internal/SdlWindow.h"
 
@@ -31,11 +36,10 @@ namespace {
     X(PFNGLGENTEXTURESPROC, GenTextures)                         \
     X(PFNGLDELETETEXTURESPROC, DeleteTextures)                   \
     X(PFNGLBINDTEXTUREPROC, BindTexture)                         \
-    X(PFNGLTEXIMAGE2DPROC, TexImage2D)                           \
-    X(PFNGLTEXSUBIMAGE2DPROC, TexSubImage2D)                     \
+    X(PFNGLTEXIMAGE3DPROC, TexImage3D)                           \
+    X(PFNGLTEXSUBIMAGE3DPROC, TexSubImage3D)                     \
+    X(PFNGLCOPYTEXSUBIMAGE3DPROC, CopyTexSubImage3D)             \
     X(PFNGLTEXPARAMETERIPROC, TexParameteri)                     \
-    X(PFNGLGETTEXIMAGEPROC, GetTexImage)                         \
-    X(PFNGLGETTEXLEVELPARAMETERIVPROC, GetTexLevelParameteriv)   \
     X(PFNGLPIXELSTOREIPROC, PixelStorei)                         \
     X(PFNGLACTIVETEXTUREPROC, ActiveTexture)                     \
     X(PFNGLGENSAMPLERSPROC, GenSamplers)                         \
@@ -50,6 +54,7 @@ namespace {
     X(PFNGLBINDRENDERBUFFERPROC, BindRenderbuffer)               \
     X(PFNGLRENDERBUFFERSTORAGEPROC, RenderbufferStorage)         \
     X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, FramebufferRenderbuffer) \
+    X(PFNGLFRAMEBUFFERTEXTURELAYERPROC, FramebufferTextureLayer) \
     X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, CheckFramebufferStatus)   \
     X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer)                 \
     X(PFNGLREADPIXELSPROC, ReadPixels)                           \
@@ -61,6 +66,11 @@ namespace {
     X(PFNGLBINDBUFFERPROC, BindBuffer)                           \
     X(PFNGLBUFFERDATAPROC, BufferData)                           \
     X(PFNGLBUFFERSUBDATAPROC, BufferSubData)                     \
+    X(PFNGLMAPBUFFERRANGEPROC, MapBufferRange)                   \
+    X(PFNGLUNMAPBUFFERPROC, UnmapBuffer)                         \
+    X(PFNGLFENCESYNCPROC, FenceSync)                             \
+    X(PFNGLCLIENTWAITSYNCPROC, ClientWaitSync)                   \
+    X(PFNGLDELETESYNCPROC, DeleteSync)                           \
     X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer)         \
     X(PFNGLVERTEXATTRIBIPOINTERPROC, VertexAttribIPointer)       \
     X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray) \
@@ -78,8 +88,9 @@ namespace {
     X(PFNGLDELETEPROGRAMPROC, DeleteProgram)                     \
     X(PFNGLUSEPROGRAMPROC, UseProgram)                           \
     X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation)           \
-    X(PFNGLUNIFORM1IVPROC, Uniform1iv)                           \
+    X(PFNGLUNIFORM1IPROC, Uniform1i)                             \
     X(PFNGLDRAWELEMENTSPROC, DrawElements)                       \
+    X(PFNGLFLUSHPROC, Flush)                                     \
     X(PFNGLFINISHPROC, Finish)
 
 struct GlFunctions {
@@ -87,6 +98,7 @@ struct GlFunctions {
     SELVO_GL_FUNCTIONS(SELVO_GL_MEMBER)
 #undef SELVO_GL_MEMBER
     PFNGLGETGRAPHICSRESETSTATUSPROC GetGraphicsResetStatus = nullptr;  // only where the driver offers it
+    PFNGLCOPYIMAGESUBDATAPROC CopyImageSubData = nullptr;              // likewise
 
     bool Load() {
         bool all = true;
@@ -102,15 +114,43 @@ struct GlFunctions {
     }
 };
 
-// Textures bound at once in one batched draw; the pixel shader picks one per sprite.
-// Under a software rasteriser every fragment samples each unit its draw may use, so eight units are
-// the balance between fewer draw calls and cheaper fragments.
-constexpr int kBatchUnits = 8;
-constexpr int kProgramVariants = 4;
-constexpr int kVariantUnits[kProgramVariants] = {1, 2, 4, 8};
-static_assert(kVariantUnits[kProgramVariants - 1] == kBatchUnits);
-// Sprite flags next to the texture unit: the blend factor is the texel's own alpha, not the sprite's.
-constexpr uint32_t kFactorIsTexelAlpha = 0x100;
+// How one sprite's image is found, next to its colour word in every vertex: the layer, the cell of a
+// quarter-size image in it, and two flags.
+constexpr uint32_t kLayerBits = 0xFFF;
+constexpr int kCellShift = 12;
+constexpr uint32_t kQuarterCell = 1u << 16;
+constexpr uint32_t kFactorIsTexelAlpha = 1u << 17;  // the blend factor is the texel's alpha
+constexpr uint32_t kNoImage = 1u << 18;             // an empty slot: the sprite makes no fragment
+
+// The array of the common images: 512 x 512 layers, each one image or sixteen cells of 128 x 128.
+constexpr int kLayerSide = 512;
+constexpr int kCellSide = 128;
+constexpr int kCellsPerRow = kLayerSide / kCellSide;
+constexpr uint32_t kAllCells = (1u << (kCellsPerRow * kCellsPerRow)) - 1;
+constexpr uint32_t kWholeLayer = 1u << 31;
+// An array grows by a chunk of about this many bytes (32 of the common layers), at least one layer.
+constexpr size_t kChunkBytes = size_t{16} << 20;
+constexpr int kMostChunkLayers = 32;
+// The common array starts with room for the pictures of the whole staged load of the game's lists
+// (each picture once), its glyph pages and a few pages of message glyphs. A growth holds up every
+// other image made meanwhile (the driver makes images one at a time), so it should be rare.
+constexpr int kFirstCommonLayers = 128;
+
+constexpr int kFloatsPerVertex = 9;
+constexpr size_t kVertexBytes = kFloatsPerVertex * sizeof(float);
+constexpr size_t kInfoBytes = 2 * sizeof(uint32_t);
+constexpr int kFrameBuffers = 3;  // frames in flight before one's vertex buffer is written again
+
+struct TexelFormat {
+    GLenum internalFormat;
+    GLenum format;
+    GLenum type;
+    int bytes;
+    bool operator==(const TexelFormat& o) const { return internalFormat == o.internalFormat; }
+};
+// Alpha in bit 15, red 14..10, green 9..5, blue 4..0: the reversed 1-5-5-5 layout read as BGRA.
+constexpr TexelFormat kTexels16{GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, 2};
+constexpr TexelFormat kTexels32{GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4};
 
 // How one blend state is set: the factors for a draw of one sprite with a constant blend colour, and
 // for a batched draw, where each sprite brings its factor as the shader's second output.
@@ -120,6 +160,9 @@ struct BlendSetting {
     GLenum batchSource = GL_ONE;
     GLenum batchDest = GL_ZERO;
     bool batchFactorIsTexelAlpha = false;
+    // Colour = source x factor + destination x (1 - factor): a sprite of factor 0 (alpha 0) leaves every
+    // pixel as it was.
+    bool invisibleAtAlphaZero = false;
 };
 
 GLenum constantFactor(BlendFactor f) {
@@ -170,98 +213,153 @@ BlendSetting makeBlendSetting(const BlendStateDesc& desc) {
     s.batchSource = batchFactor(desc.colourSource);
     s.batchDest = batchFactor(desc.colourDest);
     s.batchFactorIsTexelAlpha = !spriteFactor;
+    s.invisibleAtAlphaZero =
+        desc.colourSource == BlendFactor::SpriteFactor && desc.colourDest == BlendFactor::InvSpriteFactor;
     return s;
 }
 
 }  // namespace
 
-struct SlotTexture {
-    GLuint name = 0;
+// One array texture: layers of one size and format. `use` holds per layer 0 (free), kWholeLayer (one
+// image) or, in the common array, the mask of the cells in use.
+struct ImageArray {
+    TexelFormat texels;
     int width = 0;
     int height = 0;
-    GLenum internalFormat = 0;
-    // The unit this image holds in the batch being built (valid while `batchStamp` matches).
-    uint64_t batchStamp = 0;
-    int batchUnit = 0;
+    bool holdsCells = false;
+    GLuint name = 0;
+    int layers = 0;
+    std::vector<uint32_t> use;
+    int layersUsed = 0;
+    int layersFree = 0;  // layers neither whole images nor cells
+    // While the array grows on the grower's thread: the layers written here meanwhile, copied again
+    // into the grown storage when it is taken.
+    bool growing = false;
+    std::vector<int> writtenWhileGrowing;
 };
 
-// Consecutive sprites drawn in one call: their blend factors and the textures on their units.
+struct SlotTexture {
+    ImageArray* array = nullptr;
+    int layer = 0;
+    int cell = -1;  // -1: the whole layer
+    int width = 0;
+    int height = 0;
+};
+
+namespace {
+
+// Consecutive sprites drawn in one call: their blend factors and the array their images are in (null
+// while every sprite of the run is of an empty slot).
 struct BatchRun {
     uint32_t first;
     uint32_t count;
     GLenum source;
     GLenum dest;
-    SlotTexture* units[kBatchUnits];
-    int unitCount;
+    const ImageArray* array;
 };
 
-// A second context in the device's share group, on a hidden window of its own (a context needs a surface,
-// and the main window's is current on the drawing thread).
-struct ImageMaker {
+// The vertex buffer of one frame in flight, written again only once the frame it served is drawn.
+struct FrameVertices {
+    GLuint buffer = 0;
+    GLsizeiptr capacity = 0;
+    GLsync drawn = nullptr;
+};
+
+}  // namespace
+
+// The common array's first storage is made on a thread of its own, through a second context in the
+// device's share group on a hidden window of its own (a context needs a surface, and the main window's
+// is current on the drawing thread), while the game goes on starting. (Later growths are made where the
+// image is: the driver makes one image at a time, so a growth elsewhere would hold up the drawing
+// thread's images all the same.) The drawing thread takes the grown storage at its next image or frame.
+struct GrowthRequest {
+    TexelFormat texels{};
+    int width = 0;
+    int height = 0;
+    GLuint from = 0;
+    int fromLayers = 0;
+    int layers = 0;
+};
+
+struct ArrayGrower {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
-    GlFunctions* gl = nullptr;  // the device's entry points: the driver gives the same ones to every context
-    // Blank images made while there was nothing else to make, each to be filled by a later request of
-    // its size; only the thread making images touches them.
-    std::vector<SlotTexture> blanks;
+    GlFunctions* gl = nullptr;   // the device's entry points: the driver gives the same ones to every context
+    GLuint copyFramebuffer = 0;  // this context's own
+    std::thread thread;
+    std::mutex lock;
+    std::condition_variable wake;
+    std::condition_variable finished;
+    bool quit = false;
+    ImageArray* array = nullptr;  // the array growing; null: none
+    GrowthRequest request;
+    bool done = false;  // the grown storage is whole
+    GLuint grown = 0;   // 0 after done: the growth failed
 };
 
 struct GraphicsDevice {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     GlFunctions gl;
-    bool robust = false;  // made with reset notification; a context sharing its images must match
-    ImageMaker* imageMaker = nullptr;
+    bool robust = false;
     bool reportsResets = false;
     int width = 0;
     int height = 0;
     uint32_t maxSprites = 0;
+    GLint maxLayers = 256;
     GLuint framebuffer = 0;
     GLuint colourBuffer = 0;
-    GLuint programs[kProgramVariants] = {};
+    GLuint imageFramebuffer = 0;  // reads a layer (read-back, copies)
+    GLuint program = 0;
     GLuint vertexArray = 0;
-    GLuint vertexBuffer = 0;
-    GLuint spriteInfoBuffer = 0;
     GLuint stripIndexBuffer = 0;
     GLuint quadIndexBuffer = 0;
     GLuint sampler = 0;
-    SlotTexture emptyTexture;
-    // Images of released slots, kept to take the texels of a new image of the same size and format:
-    // filling an image that exists is cheaper than making one, and a slot is mostly emptied just
-    // before it is filled again.
-    std::vector<SlotTexture> spareTextures;
+    FrameVertices frames[kFrameBuffers];
+    int nextFrame = 0;
+    std::vector<uint8_t> staging;  // the frame's vertices where a buffer cannot be mapped
+    std::vector<std::unique_ptr<ImageArray>> arrays;
     BlendSetting blendSettings[256];
     int blendStateCount = 0;
     DrawPath path = DrawPath::Batched;
     int swapInterval = -1;
-    uint64_t batchStamp = 0;           // counts runs; never wraps in practice
-    std::vector<uint32_t> spriteInfo;  // per vertex: ARGB colour, texture unit and flags
-    std::vector<BatchRun> runs;        // kept from frame to frame, so that drawing allocates nothing
+    std::vector<BatchRun> runs;     // kept from frame to frame, so that drawing allocates nothing
+    ArrayGrower* grower = nullptr;  // null where the driver cannot share images between contexts
+    uint64_t imagesMade = 0;
 };
 
 namespace {
 
+void deleteArrays(GraphicsDevice* d) {
+    if (d->gl.DeleteTextures != nullptr) {
+        for (const auto& array : d->arrays) {
+            if (array->name != 0) d->gl.DeleteTextures(1, &array->name);
+        }
+    }
+    d->arrays.clear();
+}
+
 void deleteObjects(GraphicsDevice* d) {
     GlFunctions& gl = d->gl;
+    deleteArrays(d);
+    for (FrameVertices& frame : d->frames) {
+        if (gl.DeleteSync != nullptr && frame.drawn != nullptr) gl.DeleteSync(frame.drawn);
+        if (gl.DeleteBuffers != nullptr && frame.buffer != 0) gl.DeleteBuffers(1, &frame.buffer);
+        frame = FrameVertices{};
+    }
     if (gl.DeleteBuffers != nullptr) {
-        const GLuint buffers[] = {d->vertexBuffer, d->spriteInfoBuffer, d->stripIndexBuffer,
-                                  d->quadIndexBuffer};
-        gl.DeleteBuffers(4, buffers);
+        const GLuint buffers[] = {d->stripIndexBuffer, d->quadIndexBuffer};
+        gl.DeleteBuffers(2, buffers);
     }
     if (gl.DeleteVertexArrays != nullptr && d->vertexArray != 0) gl.DeleteVertexArrays(1, &d->vertexArray);
-    for (GLuint program : d->programs) {
-        if (gl.DeleteProgram != nullptr && program != 0) gl.DeleteProgram(program);
-    }
+    if (gl.DeleteProgram != nullptr && d->program != 0) gl.DeleteProgram(d->program);
     if (gl.DeleteSamplers != nullptr && d->sampler != 0) gl.DeleteSamplers(1, &d->sampler);
-    if (gl.DeleteTextures != nullptr && d->emptyTexture.name != 0)
-        gl.DeleteTextures(1, &d->emptyTexture.name);
-    if (gl.DeleteTextures != nullptr) {
-        for (const SlotTexture& spare : d->spareTextures) gl.DeleteTextures(1, &spare.name);
-    }
-    d->spareTextures.clear();
     if (gl.DeleteRenderbuffers != nullptr && d->colourBuffer != 0)
         gl.DeleteRenderbuffers(1, &d->colourBuffer);
-    if (gl.DeleteFramebuffers != nullptr && d->framebuffer != 0) gl.DeleteFramebuffers(1, &d->framebuffer);
+    if (gl.DeleteFramebuffers != nullptr) {
+        if (d->framebuffer != 0) gl.DeleteFramebuffers(1, &d->framebuffer);
+        if (d->imageFramebuffer != 0) gl.DeleteFramebuffers(1, &d->imageFramebuffer);
+    }
 }
 
 GLuint compileShader(GlFunctions& gl, GLenum kind, const char* source, size_t length, const char* what) {
@@ -283,63 +381,36 @@ GLuint compileShader(GlFunctions& gl, GLenum kind, const char* source, size_t le
     return shader;
 }
 
-// The pixel shader is built once per unit count: a draw of sprites from n textures samples n of them
-// for every fragment, so a draw from one texture stays as cheap as an unbatched one.
-std::string withUnitCount(const char* source, size_t length, int units) {
-    std::string text(source, length);
-    const size_t lineEnd = text.find('\n');
-    const std::string define = "#define UNIT_COUNT " + std::to_string(units) + "\n";
-    if (lineEnd == std::string::npos) return text + "\n" + define;
-    return text.insert(lineEnd + 1, define);
-}
-
-bool buildPrograms(GraphicsDevice* d, const DeviceSetup& setup) {
+bool buildProgram(GraphicsDevice* d, const DeviceSetup& setup) {
     GlFunctions& gl = d->gl;
     if (setup.vertexShaderSource == nullptr || setup.pixelShaderSource == nullptr) return false;
     GLuint vs = compileShader(gl, GL_VERTEX_SHADER, setup.vertexShaderSource, setup.vertexShaderLength,
                               "the vertex shader");
     if (vs == 0) return false;
-    bool ok = true;
-    for (int v = 0; v < kProgramVariants && ok; ++v) {
-        const std::string source =
-            withUnitCount(setup.pixelShaderSource, setup.pixelShaderLength, kVariantUnits[v]);
-        GLuint fs = compileShader(gl, GL_FRAGMENT_SHADER, source.data(), source.size(), "the pixel shader");
-        if (fs == 0) {
-            ok = false;
-            break;
-        }
-        GLuint program = gl.CreateProgram();
-        d->programs[v] = program;
-        gl.AttachShader(program, vs);
-        gl.AttachShader(program, fs);
-        gl.LinkProgram(program);
-        gl.DeleteShader(fs);
-        GLint linked = 0;
-        gl.GetProgramiv(program, GL_LINK_STATUS, &linked);
-        if (!linked) {
-            char log[2048] = {};
-            gl.GetProgramInfoLog(program, sizeof log - 1, nullptr, log);
-            std::fprintf(stderr, "graphics: the shaders do not link:\n%s\n", log);
-            ok = false;
-            break;
-        }
-        gl.UseProgram(program);
-        const GLint units = gl.GetUniformLocation(program, "uTextures");
-        if (units >= 0) {
-            GLint numbers[kBatchUnits];
-            for (int i = 0; i < kBatchUnits; ++i) numbers[i] = i;
-            gl.Uniform1iv(units, kVariantUnits[v], numbers);
-        }
+    GLuint fs = compileShader(gl, GL_FRAGMENT_SHADER, setup.pixelShaderSource, setup.pixelShaderLength,
+                              "the pixel shader");
+    if (fs == 0) {
+        gl.DeleteShader(vs);
+        return false;
     }
+    d->program = gl.CreateProgram();
+    gl.AttachShader(d->program, vs);
+    gl.AttachShader(d->program, fs);
+    gl.LinkProgram(d->program);
     gl.DeleteShader(vs);
-    return ok;
-}
-
-// The program for a draw from `units` textures.
-int variantFor(int units) {
-    int v = 0;
-    while (v + 1 < kProgramVariants && kVariantUnits[v] < units) ++v;
-    return v;
+    gl.DeleteShader(fs);
+    GLint linked = 0;
+    gl.GetProgramiv(d->program, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        char log[2048] = {};
+        gl.GetProgramInfoLog(d->program, sizeof log - 1, nullptr, log);
+        std::fprintf(stderr, "graphics: the shaders do not link:\n%s\n", log);
+        return false;
+    }
+    gl.UseProgram(d->program);
+    const GLint images = gl.GetUniformLocation(d->program, "uImages");
+    if (images >= 0) gl.Uniform1i(images, 0);
+    return true;
 }
 
 bool hasExtension(GlFunctions& gl, const char* name) {
@@ -367,8 +438,161 @@ SDL_GLContext createContext(SDL_Window* window, bool robust, bool shareWithCurre
     return context;
 }
 
-// The image maker of a device whose context is current here; null where the driver cannot share.
-ImageMaker* createImageMaker(GraphicsDevice* d) {
+void setBlend(GraphicsDevice* d, GLenum source, GLenum dest) {
+    d->gl.BlendFuncSeparate(source, dest, GL_ONE, GL_ZERO);
+}
+
+// Vertices: position, colour and texture coordinates as queued, then, as a second block of the same
+// buffer, per vertex the sprite's colour word and how its image is found. Set for each frame, since
+// each frame's block lies where its buffer was free.
+void pointAttributes(GlFunctions& gl, uint32_t count) {
+    const GLsizei stride = kVertexBytes;
+    gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+    gl.VertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(12));
+    gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(28));
+    const uintptr_t info = static_cast<uintptr_t>(count) * 4 * kVertexBytes;
+    gl.VertexAttribIPointer(3, 2, GL_UNSIGNED_INT, kInfoBytes, reinterpret_cast<void*>(info));
+}
+
+bool makeSpriteBuffers(GraphicsDevice* d) {
+    GlFunctions& gl = d->gl;
+    gl.GenVertexArrays(1, &d->vertexArray);
+    gl.BindVertexArray(d->vertexArray);
+    for (FrameVertices& frame : d->frames) gl.GenBuffers(1, &frame.buffer);
+    for (GLuint a = 0; a < 4; ++a) gl.EnableVertexAttribArray(a);
+    // Indices: one four-vertex strip per sprite for single draws, two triangles per sprite for batches.
+    std::vector<uint32_t> strip(static_cast<size_t>(d->maxSprites) * 4);
+    for (size_t i = 0; i < strip.size(); ++i) strip[i] = static_cast<uint32_t>(i);
+    std::vector<uint32_t> quads(static_cast<size_t>(d->maxSprites) * 6);
+    for (uint32_t s = 0; s < d->maxSprites; ++s) {
+        const uint32_t v = s * 4;
+        const uint32_t q[6] = {v, v + 1, v + 2, v + 2, v + 1, v + 3};
+        std::memcpy(&quads[static_cast<size_t>(s) * 6], q, sizeof q);
+    }
+    gl.GenBuffers(1, &d->stripIndexBuffer);
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, d->stripIndexBuffer);
+    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(strip.size() * 4), strip.data(),
+                  GL_STATIC_DRAW);
+    gl.GenBuffers(1, &d->quadIndexBuffer);
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, d->quadIndexBuffer);
+    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads.size() * 4), quads.data(),
+                  GL_STATIC_DRAW);
+    return gl.GetError() != GL_OUT_OF_MEMORY;
+}
+
+}  // namespace
+
+namespace {
+
+// Layers `first` .. `first + count - 1` of one array copied into the same layers of another, on the
+// current context (`framebuffer` is one of its own, for drivers that cannot copy images directly).
+void copyLayers(GlFunctions& gl, GLuint framebuffer, GLuint from, GLuint to, int width, int height, int first,
+                int count) {
+    if (count <= 0) return;
+    if (gl.CopyImageSubData != nullptr) {
+        gl.CopyImageSubData(from, GL_TEXTURE_2D_ARRAY, 0, 0, 0, first, to, GL_TEXTURE_2D_ARRAY, 0, 0, 0,
+                            first, width, height, count);
+        return;
+    }
+    GLint readBound = 0;
+    gl.GetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readBound);
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    gl.ActiveTexture(GL_TEXTURE0);
+    gl.BindTexture(GL_TEXTURE_2D_ARRAY, to);
+    for (int layer = first; layer < first + count; ++layer) {
+        gl.FramebufferTextureLayer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, from, 0, layer);
+        gl.CopyTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, layer, 0, 0, width, height);
+    }
+    gl.FramebufferTextureLayer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, 0, 0, 0);
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readBound));
+}
+
+// New storage of `request.layers` layers holding the layers of the old; 0 when the driver cannot make
+// it. Either context may make it.
+GLuint makeGrownStorage(GlFunctions& gl, GLuint framebuffer, const GrowthRequest& request) {
+    gl.GetError();
+    GLuint grown = 0;
+    gl.GenTextures(1, &grown);
+    if (grown == 0) return 0;
+    gl.ActiveTexture(GL_TEXTURE0);
+    gl.BindTexture(GL_TEXTURE_2D_ARRAY, grown);
+    gl.TexImage3D(GL_TEXTURE_2D_ARRAY, 0, static_cast<GLint>(request.texels.internalFormat), request.width,
+                  request.height, request.layers, 0, request.texels.format, request.texels.type, nullptr);
+    gl.TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_BASE_LEVEL, 0);
+    gl.TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, 0);
+    gl.TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl.TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    if (gl.GetError() != GL_NO_ERROR) {
+        gl.DeleteTextures(1, &grown);
+        return 0;
+    }
+    if (request.from != 0)
+        copyLayers(gl, framebuffer, request.from, grown, request.width, request.height, 0,
+                   request.fromLayers);
+    return grown;
+}
+
+GrowthRequest growthOf(const ImageArray& a, int layers) {
+    return GrowthRequest{a.texels, a.width, a.height, a.name, a.layers, layers};
+}
+
+// The grown storage taken by the array, on the drawing thread: the layers written meanwhile are copied
+// again, and the old storage goes.
+void takeStorage(GraphicsDevice* d, ImageArray* a, GLuint grown, int layers) {
+    GlFunctions& gl = d->gl;
+    if (a->name != 0) {
+        std::sort(a->writtenWhileGrowing.begin(), a->writtenWhileGrowing.end());
+        a->writtenWhileGrowing.erase(
+            std::unique(a->writtenWhileGrowing.begin(), a->writtenWhileGrowing.end()),
+            a->writtenWhileGrowing.end());
+        for (int layer : a->writtenWhileGrowing)
+            copyLayers(gl, d->imageFramebuffer, a->name, grown, a->width, a->height, layer, 1);
+        gl.DeleteTextures(1, &a->name);
+    }
+    a->writtenWhileGrowing.clear();
+    a->name = grown;
+    a->layersFree += layers - a->layers;
+    a->layers = layers;
+    a->use.resize(static_cast<size_t>(layers), 0);
+}
+
+// The array's storage made `layers` deep here and now, its layers in use kept; false, with the array as
+// it was, when the driver cannot make it.
+bool growArray(GraphicsDevice* d, ImageArray* a, int layers) {
+    const GLuint grown = makeGrownStorage(d->gl, d->imageFramebuffer, growthOf(*a, layers));
+    if (grown == 0) return false;
+    takeStorage(d, a, grown, layers);
+    return true;
+}
+
+void growerThread(ArrayGrower* g) {
+    std::unique_lock<std::mutex> held(g->lock);
+    for (;;) {
+        g->wake.wait(held, [g] { return g->quit || (g->array != nullptr && !g->done); });
+        if (g->quit) break;
+        const GrowthRequest request = g->request;
+        held.unlock();
+        GLuint grown = 0;
+        if (SDL_GL_MakeCurrent(g->window, g->context) == 0) {
+            if (g->copyFramebuffer == 0) g->gl->GenFramebuffers(1, &g->copyFramebuffer);
+            grown = makeGrownStorage(*g->gl, g->copyFramebuffer, request);
+            // Whole before the drawing thread samples it.
+            g->gl->Finish();
+            SDL_GL_MakeCurrent(g->window, nullptr);
+        }
+        held.lock();
+        g->grown = grown;
+        g->done = true;
+        g->finished.notify_all();
+    }
+    if (g->copyFramebuffer != 0 && SDL_GL_MakeCurrent(g->window, g->context) == 0) {
+        g->gl->DeleteFramebuffers(1, &g->copyFramebuffer);
+        SDL_GL_MakeCurrent(g->window, nullptr);
+    }
+}
+
+// The grower of a device whose context is current here; null where the driver cannot share.
+ArrayGrower* startGrower(GraphicsDevice* d) {
     SDL_Window* window = SDL_CreateWindow(
         "", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1, 1,
         SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_UTILITY);
@@ -376,30 +600,209 @@ ImageMaker* createImageMaker(GraphicsDevice* d) {
     SDL_GLContext context = createContext(window, d->robust, true);
     // Making a context makes it current; the drawing thread goes on with the device's.
     SDL_GL_MakeCurrent(d->window, d->context);
-    auto* maker = context != nullptr ? new (std::nothrow) ImageMaker : nullptr;
-    if (maker == nullptr) {
-        if (context != nullptr) SDL_GL_DeleteContext(context);
-        SDL_DestroyWindow(window);
-        std::fprintf(stderr, "graphics: images are made on the drawing thread only: %s\n", SDL_GetError());
-        return nullptr;
+    auto* g = context != nullptr ? new (std::nothrow) ArrayGrower : nullptr;
+    if (g != nullptr) {
+        g->window = window;
+        g->context = context;
+        g->gl = &d->gl;
+        try {
+            g->thread = std::thread(growerThread, g);
+            return g;
+        } catch (const std::system_error&) {
+            delete g;
+        }
     }
-    maker->window = window;
-    maker->context = context;
-    maker->gl = &d->gl;
-    return maker;
+    if (context != nullptr) SDL_GL_DeleteContext(context);
+    SDL_DestroyWindow(window);
+    std::fprintf(stderr, "graphics: image arrays grow on the drawing thread only: %s\n", SDL_GetError());
+    return nullptr;
 }
 
 // With the device's context current.
-void releaseImageMaker(ImageMaker* maker) {
-    if (maker == nullptr) return;
-    for (const SlotTexture& blank : maker->blanks) maker->gl->DeleteTextures(1, &blank.name);
-    SDL_GL_DeleteContext(maker->context);
-    SDL_DestroyWindow(maker->window);
-    delete maker;
+void stopGrower(ArrayGrower* g) {
+    if (g == nullptr) return;
+    {
+        std::lock_guard<std::mutex> held(g->lock);
+        g->quit = true;
+        g->wake.notify_all();
+    }
+    g->thread.join();
+    if (g->done && g->grown != 0) g->gl->DeleteTextures(1, &g->grown);
+    SDL_GL_DeleteContext(g->context);
+    SDL_DestroyWindow(g->window);
+    delete g;
 }
 
-void setBlend(GraphicsDevice* d, GLenum source, GLenum dest) {
-    d->gl.BlendFuncSeparate(source, dest, GL_ONE, GL_ZERO);
+// A growth the grower has finished taken by its array; with `wait`, one still running is waited for.
+void takeGrowth(GraphicsDevice* d, bool wait) {
+    ArrayGrower* g = d->grower;
+    if (g == nullptr) return;
+    std::unique_lock<std::mutex> held(g->lock);
+    if (g->array == nullptr) return;
+    if (wait) g->finished.wait(held, [g] { return g->done; });
+    if (!g->done) return;
+    ImageArray* a = g->array;
+    const GLuint grown = g->grown;
+    const int layers = g->request.layers;
+    g->array = nullptr;
+    g->done = false;
+    g->grown = 0;
+    held.unlock();
+    a->growing = false;
+    if (grown != 0) {
+        takeStorage(d, a, grown, layers);
+    } else {
+        a->writtenWhileGrowing.clear();
+    }
+    // Its one storage made, the grower and its context go.
+    stopGrower(d->grower);
+    d->grower = nullptr;
+}
+
+// Asks the grower to grow the array by a chunk, when it is free; false when it cannot.
+bool askToGrow(GraphicsDevice* d, ImageArray* a, int layers) {
+    ArrayGrower* g = d->grower;
+    if (g == nullptr || a->growing) return false;
+    std::lock_guard<std::mutex> held(g->lock);
+    if (g->array != nullptr) return false;
+    g->array = a;
+    g->request = growthOf(*a, layers);
+    g->done = false;
+    a->growing = true;
+    g->wake.notify_all();
+    return true;
+}
+
+// Layers a growth adds to an array of these layers: a chunk of about kChunkBytes.
+int chunkLayers(const ImageArray& a) {
+    const size_t layerBytes =
+        static_cast<size_t>(a.width) * static_cast<size_t>(a.height) * static_cast<size_t>(a.texels.bytes);
+    return static_cast<int>(
+        std::clamp<size_t>(kChunkBytes / std::max<size_t>(layerBytes, 1), 1, kMostChunkLayers));
+}
+
+ImageArray* newArray(GraphicsDevice* d, const TexelFormat& texels, int width, int height, bool holdsCells) {
+    auto array = std::make_unique<ImageArray>();
+    array->texels = texels;
+    array->width = width;
+    array->height = height;
+    array->holdsCells = holdsCells;
+    d->arrays.push_back(std::move(array));
+    return d->arrays.back().get();
+}
+
+int freeLayer(const ImageArray& a) {
+    for (int layer = 0; layer < a.layers; ++layer) {
+        if (a.use[static_cast<size_t>(layer)] == 0) return layer;
+    }
+    return -1;
+}
+
+// A place for a new image in this array: a free cell of a cell layer, else a free layer; false when
+// the array is full.
+bool placeIn(ImageArray* a, bool cell, int* layer, int* cellIndex) {
+    if (cell) {
+        for (int l = 0; l < a->layers; ++l) {
+            const uint32_t use = a->use[static_cast<size_t>(l)];
+            if (use == 0 || use == kWholeLayer || use == kAllCells) continue;
+            int c = 0;
+            while ((use >> c) & 1u) ++c;
+            a->use[static_cast<size_t>(l)] |= 1u << c;
+            *layer = l;
+            *cellIndex = c;
+            return true;
+        }
+    }
+    const int l = freeLayer(*a);
+    if (l < 0) return false;
+    a->use[static_cast<size_t>(l)] = cell ? 1u : kWholeLayer;
+    ++a->layersUsed;
+    --a->layersFree;
+    *layer = l;
+    *cellIndex = cell ? 0 : -1;
+    return true;
+}
+
+ImageArray* arrayOfKind(GraphicsDevice* d, const TexelFormat& texels, int width, int height, bool* cell) {
+    const bool common = texels == kTexels16 && width == height && (width == kLayerSide || width == kCellSide);
+    *cell = common && width == kCellSide;
+    const int layerWidth = common ? kLayerSide : width;
+    const int layerHeight = common ? kLayerSide : height;
+    ImageArray* last = nullptr;
+    for (const auto& array : d->arrays) {
+        ImageArray* a = array.get();
+        if (a->texels == texels && a->width == layerWidth && a->height == layerHeight) last = a;
+    }
+    if (last != nullptr && (last->layers < d->maxLayers || last->layersFree > 0)) return last;
+    return newArray(d, texels, layerWidth, layerHeight, common);
+}
+
+// Where a new image of this size and format goes: a cell or layer of the newest array of its kind,
+// grown when full (or made anew when it can grow no more). False when no storage can be made.
+bool placeImage(GraphicsDevice* d, int width, int height, const TexelFormat& texels, SlotTexture* place) {
+    takeGrowth(d, false);
+    bool cell = false;
+    ImageArray* a = arrayOfKind(d, texels, width, height, &cell);
+    // The arrays before the newest are full; their released places are used again first.
+    for (const auto& array : d->arrays) {
+        ImageArray* other = array.get();
+        if (other == a || !(other->texels == a->texels) || other->width != a->width ||
+            other->height != a->height)
+            continue;
+        if (placeIn(other, cell, &place->layer, &place->cell)) {
+            place->array = other;
+            return true;
+        }
+    }
+    if (!placeIn(a, cell, &place->layer, &place->cell)) {
+        // Full: the growth under way is waited for, or the array grows here and now.
+        if (a->growing) takeGrowth(d, true);
+        const int layers = std::min(a->layers + chunkLayers(*a), static_cast<int>(d->maxLayers));
+        const bool room = a->layersFree > 0 || growArray(d, a, layers);
+        if (!room || !placeIn(a, cell, &place->layer, &place->cell)) return false;
+    }
+    place->array = a;
+    return true;
+}
+
+void freePlace(const SlotTexture& place) {
+    ImageArray* a = place.array;
+    if (a == nullptr || place.layer < 0 || place.layer >= a->layers) return;
+    uint32_t& use = a->use[static_cast<size_t>(place.layer)];
+    use = place.cell >= 0 ? use & ~(1u << place.cell) : 0;
+    if (use != 0) return;
+    --a->layersUsed;
+    ++a->layersFree;
+}
+
+// The image's corner in its layer.
+void cellOrigin(const SlotTexture& t, int* x, int* y) {
+    *x = t.cell >= 0 ? (t.cell % kCellsPerRow) * kCellSide : 0;
+    *y = t.cell >= 0 ? (t.cell / kCellsPerRow) * kCellSide : 0;
+}
+
+SlotTexture* createImage(GraphicsDevice* d, int width, int height, const TexelFormat& texels,
+                         const void* data) {
+    if (d == nullptr || data == nullptr || width <= 0 || height <= 0) return nullptr;
+    SlotTexture place;
+    if (!placeImage(d, width, height, texels, &place)) return nullptr;
+    place.width = width;
+    place.height = height;
+    int x = 0, y = 0;
+    cellOrigin(place, &x, &y);
+    GlFunctions& gl = d->gl;
+    gl.GetError();
+    gl.ActiveTexture(GL_TEXTURE0);
+    gl.BindTexture(GL_TEXTURE_2D_ARRAY, place.array->name);
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, texels.bytes);
+    gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    gl.TexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, x, y, place.layer, width, height, 1, texels.format, texels.type,
+                     data);
+    if (place.array->growing) place.array->writtenWhileGrowing.push_back(place.layer);
+    auto* texture = gl.GetError() == GL_NO_ERROR ? new (std::nothrow) SlotTexture(place) : nullptr;
+    if (texture == nullptr) freePlace(place);
+    d->imagesMade += texture != nullptr;
+    return texture;
 }
 
 }  // namespace
@@ -459,11 +862,20 @@ GraphicsDevice* CreateGraphicsDevice(const DeviceSetup& setup, int* result) {
             SDL_GL_GetProcAddress("glGetGraphicsResetStatusARB"));
     }
     d->reportsResets = gl.GetGraphicsResetStatus != nullptr && strategy == GL_LOSE_CONTEXT_ON_RESET;
+    // Layers are copied whole when an array grows: directly where the driver can, else through a
+    // framebuffer.
+    if (major * 10 + minor >= 43 || hasExtension(gl, "GL_ARB_copy_image")) {
+        gl.CopyImageSubData =
+            reinterpret_cast<PFNGLCOPYIMAGESUBDATAPROC>(SDL_GL_GetProcAddress("glCopyImageSubData"));
+    }
+    gl.GetIntegerv(GL_MAX_ARRAY_TEXTURE_LAYERS, &d->maxLayers);
+    d->maxLayers = std::clamp<GLint>(d->maxLayers, 1, static_cast<GLint>(kLayerBits) + 1);
 
     // The back buffer: an offscreen colour buffer of the virtual screen's size.
     d->width = setup.backBufferWidth;
     d->height = setup.backBufferHeight;
     gl.GenFramebuffers(1, &d->framebuffer);
+    gl.GenFramebuffers(1, &d->imageFramebuffer);
     gl.GenRenderbuffers(1, &d->colourBuffer);
     gl.BindRenderbuffer(GL_RENDERBUFFER, d->colourBuffer);
     gl.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, d->width, d->height);
@@ -484,50 +896,13 @@ GraphicsDevice* CreateGraphicsDevice(const DeviceSetup& setup, int* result) {
     gl.Disable(GL_SCISSOR_TEST);
     gl.Viewport(0, 0, d->width, d->height);
 
-    if (!buildPrograms(d, setup)) return fail(kDeviceShaderFailed);
+    if (!buildProgram(d, setup)) return fail(kDeviceShaderFailed);
 
-    // Vertices: position, colour and texture coordinates as queued, plus a small per-vertex record
-    // of the sprite's colour word and texture unit.
     d->maxSprites = setup.maxSprites;
-    const GLsizeiptr vertexBytes = static_cast<GLsizeiptr>(d->maxSprites) * 4 * 9 * sizeof(float);
-    gl.GenVertexArrays(1, &d->vertexArray);
-    gl.BindVertexArray(d->vertexArray);
-    gl.GenBuffers(1, &d->vertexBuffer);
-    gl.BindBuffer(GL_ARRAY_BUFFER, d->vertexBuffer);
-    gl.BufferData(GL_ARRAY_BUFFER, vertexBytes, nullptr, GL_STREAM_DRAW);
-    const GLsizei stride = 9 * sizeof(float);
-    gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
-    gl.VertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(12));
-    gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(28));
-    for (GLuint a = 0; a < 3; ++a) gl.EnableVertexAttribArray(a);
-    gl.GenBuffers(1, &d->spriteInfoBuffer);
-    gl.BindBuffer(GL_ARRAY_BUFFER, d->spriteInfoBuffer);
-    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d->maxSprites) * 4 * 2 * sizeof(uint32_t), nullptr,
-                  GL_STREAM_DRAW);
-    gl.VertexAttribIPointer(3, 2, GL_UNSIGNED_INT, 2 * sizeof(uint32_t), reinterpret_cast<void*>(0));
-    gl.EnableVertexAttribArray(3);
-    d->spriteInfo.assign(static_cast<size_t>(d->maxSprites) * 4 * 2, 0);
+    if (!makeSpriteBuffers(d)) return fail(kDeviceBufferFailed);
 
-    // Indices: one four-vertex strip per sprite for single draws, two triangles per sprite for batches.
-    std::vector<uint32_t> strip(static_cast<size_t>(d->maxSprites) * 4);
-    for (size_t i = 0; i < strip.size(); ++i) strip[i] = static_cast<uint32_t>(i);
-    std::vector<uint32_t> quads(static_cast<size_t>(d->maxSprites) * 6);
-    for (uint32_t s = 0; s < d->maxSprites; ++s) {
-        const uint32_t v = s * 4;
-        const uint32_t q[6] = {v, v + 1, v + 2, v + 2, v + 1, v + 3};
-        std::memcpy(&quads[static_cast<size_t>(s) * 6], q, sizeof q);
-    }
-    gl.GenBuffers(1, &d->stripIndexBuffer);
-    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, d->stripIndexBuffer);
-    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(strip.size() * 4), strip.data(),
-                  GL_STATIC_DRAW);
-    gl.GenBuffers(1, &d->quadIndexBuffer);
-    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, d->quadIndexBuffer);
-    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads.size() * 4), quads.data(),
-                  GL_STATIC_DRAW);
-    if (gl.GetError() == GL_OUT_OF_MEMORY) return fail(kDeviceBufferFailed);
-
-    // Point sampling, wrapping, one level, on every unit a batch uses.
+    // Point sampling, wrapping, one level, on the unit the images are drawn from (the shader reads the
+    // texels itself, with the same rule).
     gl.GenSamplers(1, &d->sampler);
     if (d->sampler == 0) {
         std::printf("Error : CreateSamplerState() Failed.\n");
@@ -539,17 +914,13 @@ GraphicsDevice* CreateGraphicsDevice(const DeviceSetup& setup, int* result) {
     gl.SamplerParameteri(d->sampler, GL_TEXTURE_WRAP_T, GL_REPEAT);
     gl.SamplerParameteri(d->sampler, GL_TEXTURE_WRAP_R, GL_REPEAT);
     gl.SamplerParameteri(d->sampler, GL_TEXTURE_COMPARE_MODE, GL_NONE);
-    for (GLuint unit = 0; unit < kBatchUnits; ++unit) gl.BindSampler(unit, d->sampler);
-
-    // An empty slot samples this one transparent texel, which leaves no trace.
-    const uint8_t clear[4] = {0, 0, 0, 0};
-    SlotTexture* empty = CreateSlotTexture32(d, 1, 1, clear);
-    if (empty == nullptr) return fail(kDeviceBufferFailed);
-    d->emptyTexture = *empty;
-    delete empty;
+    gl.BindSampler(0, d->sampler);
 
     if (gl.GetError() == GL_OUT_OF_MEMORY) return fail(kDeviceBufferFailed);
-    d->imageMaker = createImageMaker(d);
+    // The common array's first layers are made on the grower's thread while the game goes on starting.
+    d->grower = startGrower(d);
+    ImageArray* common = newArray(d, kTexels16, kLayerSide, kLayerSide, true);
+    askToGrow(d, common, std::min(kFirstCommonLayers, static_cast<int>(d->maxLayers)));
     *result = kDeviceOk;
     return d;
 }
@@ -557,161 +928,52 @@ GraphicsDevice* CreateGraphicsDevice(const DeviceSetup& setup, int* result) {
 void ReleaseGraphicsDevice(GraphicsDevice* device) {
     if (device == nullptr) return;
     SDL_GL_MakeCurrent(device->window, device->context);
+    stopGrower(device->grower);
+    device->grower = nullptr;
     device->gl.Finish();
     deleteObjects(device);
-    releaseImageMaker(device->imageMaker);
     SDL_GL_MakeCurrent(device->window, nullptr);
     SDL_GL_DeleteContext(device->context);
     delete device;
 }
 
-namespace {
-constexpr size_t kSpareTextureLimit = 24;  // more than one staged step releases (ten and a glyph page)
-
-// A spare image of this size and format, taken out of the spares; name 0 when there is none.
-SlotTexture takeSpare(GraphicsDevice* d, int width, int height, GLenum internalFormat) {
-    for (size_t i = d->spareTextures.size(); i-- > 0;) {
-        const SlotTexture& spare = d->spareTextures[i];
-        if (spare.width != width || spare.height != height || spare.internalFormat != internalFormat)
-            continue;
-        SlotTexture taken = spare;
-        d->spareTextures.erase(d->spareTextures.begin() + static_cast<std::ptrdiff_t>(i));
-        return taken;
-    }
-    return SlotTexture{};
-}
-
-// A new image (or the spare `name` refilled) with the given texels (a new one may have none yet); null with
-// nothing left behind on failure.
-SlotTexture* fillImage(GlFunctions& gl, GLuint name, int width, int height, GLenum internalFormat,
-                       GLenum format, GLenum type, int alignment, const void* texels) {
-    gl.GetError();
-    const bool spare = name != 0;
-    if (!spare) gl.GenTextures(1, &name);
-    if (name == 0) return nullptr;
-    gl.ActiveTexture(GL_TEXTURE0);
-    gl.BindTexture(GL_TEXTURE_2D, name);
-    gl.PixelStorei(GL_UNPACK_ALIGNMENT, alignment);
-    gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    if (spare) {
-        // The image keeps its storage and its parameters; only the texels are new.
-        gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, format, type, texels);
-    } else {
-        gl.TexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), width, height, 0, format, type,
-                      texels);
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    }
-    if (gl.GetError() != GL_NO_ERROR) {
-        gl.DeleteTextures(1, &name);
-        return nullptr;
-    }
-    auto* texture = new (std::nothrow) SlotTexture;
-    if (texture == nullptr) {
-        gl.DeleteTextures(1, &name);
-        return nullptr;
-    }
-    texture->name = name;
-    texture->width = width;
-    texture->height = height;
-    texture->internalFormat = internalFormat;
-    return texture;
-}
-
-SlotTexture* createTexture(GraphicsDevice* d, int width, int height, GLenum internalFormat, GLenum format,
-                           GLenum type, int alignment, const void* texels) {
-    if (d == nullptr || texels == nullptr || width <= 0 || height <= 0) return nullptr;
-    const SlotTexture spare = takeSpare(d, width, height, internalFormat);
-    return fillImage(d->gl, spare.name, width, height, internalFormat, format, type, alignment, texels);
-}
-}  // namespace
-
 SlotTexture* CreateSlotTexture16(GraphicsDevice* device, int width, int height, const uint16_t* texels) {
-    // Alpha in bit 15, red 14..10, green 9..5, blue 4..0: the reversed 1-5-5-5 layout read as BGRA.
-    return createTexture(device, width, height, GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, 2,
-                         texels);
+    return createImage(device, width, height, kTexels16, texels);
 }
 
 SlotTexture* CreateSlotTexture32(GraphicsDevice* device, int width, int height, const uint8_t* rgba) {
-    return createTexture(device, width, height, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4, rgba);
-}
-
-ImageMaker* DeviceImageMaker(GraphicsDevice* device) {
-    return device != nullptr ? device->imageMaker : nullptr;
-}
-
-bool BeginMakingImages(ImageMaker* maker) {
-    return maker != nullptr && SDL_GL_MakeCurrent(maker->window, maker->context) == 0;
-}
-
-SlotTexture* MakeSlotTexture16(ImageMaker* maker, int width, int height, const uint16_t* texels) {
-    if (maker == nullptr || texels == nullptr || width <= 0 || height <= 0) return nullptr;
-    GLuint blank = 0;
-    for (size_t i = 0; i < maker->blanks.size(); ++i) {
-        if (maker->blanks[i].width != width || maker->blanks[i].height != height) continue;
-        blank = maker->blanks[i].name;
-        maker->blanks.erase(maker->blanks.begin() + static_cast<std::ptrdiff_t>(i));
-        break;
-    }
-    return fillImage(*maker->gl, blank, width, height, GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, 2,
-                     texels);
-}
-
-int BlankImageCount(ImageMaker* maker) {
-    return maker != nullptr ? static_cast<int>(maker->blanks.size()) : 0;
-}
-
-bool MakeBlankImage(ImageMaker* maker, int width, int height) {
-    if (maker == nullptr || width <= 0 || height <= 0) return false;
-    // No texels: the image's storage is made and left undefined until it is filled.
-    SlotTexture* blank = fillImage(*maker->gl, 0, width, height, GL_RGB5_A1, GL_BGRA,
-                                   GL_UNSIGNED_SHORT_1_5_5_5_REV, 2, nullptr);
-    if (blank == nullptr) return false;
-    maker->blanks.push_back(*blank);
-    delete blank;
-    return true;
-}
-
-void EndMakingImages(ImageMaker* maker) {
-    if (maker == nullptr) return;
-    // Whole before any other context samples them.
-    maker->gl->Finish();
-    SDL_GL_MakeCurrent(maker->window, nullptr);
+    return createImage(device, width, height, kTexels32, rgba);
 }
 
 void ReleaseSlotTexture(GraphicsDevice* device, SlotTexture* texture) {
     if (texture == nullptr) return;
-    if (device != nullptr && texture->name != 0) {
-        if (device->spareTextures.size() < kSpareTextureLimit) {
-            device->spareTextures.push_back(*texture);
-        } else {
-            device->gl.DeleteTextures(1, &texture->name);
-        }
-    }
+    // Without its device the image went with the device's arrays.
+    if (device != nullptr) freePlace(*texture);
     delete texture;
 }
 
 namespace {
-bool readTexture(GraphicsDevice* d, SlotTexture* texture, GLenum format, GLenum type, size_t texelBytes,
-                 std::vector<uint8_t>& bytes, int* width, int* height) {
-    if (d == nullptr || texture == nullptr) return false;
+bool readImage(GraphicsDevice* d, SlotTexture* texture, const TexelFormat& texels,
+               std::vector<uint8_t>& bytes, int* width, int* height) {
+    if (d == nullptr || texture == nullptr || texture->array == nullptr) return false;
+    if (!(texture->array->texels == texels)) return false;
     GlFunctions& gl = d->gl;
     gl.GetError();
-    gl.ActiveTexture(GL_TEXTURE0);
-    gl.BindTexture(GL_TEXTURE_2D, texture->name);
-    GLint w = 0, h = 0;
-    gl.GetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
-    gl.GetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
-    bytes.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * texelBytes, 0);
+    int x = 0, y = 0;
+    cellOrigin(*texture, &x, &y);
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, d->imageFramebuffer);
+    gl.FramebufferTextureLayer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, texture->array->name, 0,
+                               texture->layer);
+    bytes.assign(static_cast<size_t>(texture->width) * static_cast<size_t>(texture->height) *
+                     static_cast<size_t>(texels.bytes),
+                 0);
     gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
     gl.PixelStorei(GL_PACK_ROW_LENGTH, 0);
-    gl.GetTexImage(GL_TEXTURE_2D, 0, format, type, bytes.data());
-    *width = w;
-    *height = h;
+    gl.ReadPixels(x, y, texture->width, texture->height, texels.format, texels.type, bytes.data());
+    gl.FramebufferTextureLayer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, 0, 0, 0);
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, d->framebuffer);
+    *width = texture->width;
+    *height = texture->height;
     return gl.GetError() == GL_NO_ERROR;
 }
 }  // namespace
@@ -719,8 +981,7 @@ bool readTexture(GraphicsDevice* d, SlotTexture* texture, GLenum format, GLenum 
 bool ReadSlotTexture16(GraphicsDevice* device, SlotTexture* texture, std::vector<uint16_t>& texels,
                        int* width, int* height) {
     std::vector<uint8_t> bytes;
-    if (!readTexture(device, texture, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, 2, bytes, width, height))
-        return false;
+    if (!readImage(device, texture, kTexels16, bytes, width, height)) return false;
     texels.resize(bytes.size() / 2);
     std::memcpy(texels.data(), bytes.data(), bytes.size());
     return true;
@@ -728,7 +989,21 @@ bool ReadSlotTexture16(GraphicsDevice* device, SlotTexture* texture, std::vector
 
 bool ReadSlotTexture32(GraphicsDevice* device, SlotTexture* texture, std::vector<uint8_t>& rgba, int* width,
                        int* height) {
-    return readTexture(device, texture, GL_RGBA, GL_UNSIGNED_BYTE, 4, rgba, width, height);
+    return readImage(device, texture, kTexels32, rgba, width, height);
+}
+
+ImageMemory DeviceImageMemory(GraphicsDevice* device) {
+    ImageMemory memory;
+    if (device == nullptr) return memory;
+    memory.imagesMade = device->imagesMade;
+    for (const auto& array : device->arrays) {
+        ++memory.arrays;
+        memory.layersMade += array->layers;
+        memory.layersUsed += array->layersUsed;
+        memory.megabytesMade += static_cast<double>(array->width) * array->height * array->texels.bytes *
+                                array->layers / (1024.0 * 1024.0);
+    }
+    return memory;
 }
 
 void SetDrawPath(GraphicsDevice* device, DrawPath path) {
@@ -737,9 +1012,9 @@ void SetDrawPath(GraphicsDevice* device, DrawPath path) {
 
 namespace {
 
-SlotTexture* textureOf(GraphicsDevice* d, const SpriteFrame& frame, uint32_t sprite) {
+const SlotTexture* imageOf(const SpriteFrame& frame, uint32_t sprite) {
     const int32_t slot = frame.slots[sprite];
-    if (slot < 0 || slot >= frame.slotCount || frame.slotTextures[slot] == nullptr) return &d->emptyTexture;
+    if (slot < 0 || slot >= frame.slotCount) return nullptr;
     return frame.slotTextures[slot];
 }
 
@@ -748,38 +1023,66 @@ const BlendSetting& blendOf(GraphicsDevice* d, const SpriteFrame& frame, uint32_
     return d->blendSettings[state < d->blendStateCount ? state : 0];
 }
 
-void uploadVertices(GraphicsDevice* d, const SpriteFrame& frame, uint32_t count) {
-    GlFunctions& gl = d->gl;
-    // Only the queued sprites go up; orphaning the store keeps the previous frame's draws unblocked.
-    const GLsizeiptr vertexBytes = static_cast<GLsizeiptr>(d->maxSprites) * 4 * 9 * sizeof(float);
-    gl.BindBuffer(GL_ARRAY_BUFFER, d->vertexBuffer);
-    gl.BufferData(GL_ARRAY_BUFFER, vertexBytes, nullptr, GL_STREAM_DRAW);
-    gl.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(count) * 4 * 9 * sizeof(float),
-                     frame.vertices);
-    gl.BindBuffer(GL_ARRAY_BUFFER, d->spriteInfoBuffer);
-    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d->maxSprites) * 4 * 2 * sizeof(uint32_t), nullptr,
-                  GL_STREAM_DRAW);
-    gl.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(count) * 4 * 2 * sizeof(uint32_t),
-                     d->spriteInfo.data());
+uint32_t describe(const SlotTexture* image) {
+    if (image == nullptr || image->array == nullptr) return kNoImage;
+    const uint32_t layer = static_cast<uint32_t>(image->layer) & kLayerBits;
+    if (image->cell < 0) return layer;
+    return layer | (static_cast<uint32_t>(image->cell) << kCellShift) | kQuarterCell;
 }
 
-void setSpriteInfo(GraphicsDevice* d, uint32_t sprite, uint32_t colour, uint32_t unitAndFlags) {
-    uint32_t* info = &d->spriteInfo[static_cast<size_t>(sprite) * 8];
-    for (int v = 0; v < 4; ++v) {
-        info[v * 2] = colour;
-        info[v * 2 + 1] = unitAndFlags;
+// Room for this frame's vertices: the next frame buffer, once the frame it served last is drawn, made
+// larger only when this frame needs more than it ever had. Its contents are written directly.
+uint8_t* beginUpload(GraphicsDevice* d, size_t bytes) {
+    GlFunctions& gl = d->gl;
+    FrameVertices& frame = d->frames[d->nextFrame];
+    d->nextFrame = (d->nextFrame + 1) % kFrameBuffers;
+    if (frame.drawn != nullptr) {
+        gl.ClientWaitSync(frame.drawn, GL_SYNC_FLUSH_COMMANDS_BIT, GLuint64{1000000000});
+        gl.DeleteSync(frame.drawn);
+        frame.drawn = nullptr;
     }
+    gl.BindBuffer(GL_ARRAY_BUFFER, frame.buffer);
+    const auto need = static_cast<GLsizeiptr>(bytes);
+    if (frame.capacity < need) {
+        const auto most =
+            static_cast<GLsizeiptr>(static_cast<size_t>(d->maxSprites) * 4 * (kVertexBytes + kInfoBytes));
+        frame.capacity = std::max(need, std::min(frame.capacity * 2, most));
+        gl.BufferData(GL_ARRAY_BUFFER, frame.capacity, nullptr, GL_STREAM_DRAW);
+    }
+    void* mapped = gl.MapBufferRange(
+        GL_ARRAY_BUFFER, 0, need, GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+    if (mapped != nullptr) return static_cast<uint8_t*>(mapped);
+    d->staging.resize(bytes);
+    return d->staging.data();
+}
+
+void endUpload(GraphicsDevice* d, const uint8_t* written, size_t bytes, uint32_t count) {
+    GlFunctions& gl = d->gl;
+    if (written == d->staging.data()) {
+        gl.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), written);
+    } else {
+        gl.UnmapBuffer(GL_ARRAY_BUFFER);
+    }
+    pointAttributes(gl, count);
+}
+
+void markDrawn(GraphicsDevice* d) {
+    FrameVertices& frame = d->frames[(d->nextFrame + kFrameBuffers - 1) % kFrameBuffers];
+    frame.drawn = d->gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+}
+
+void bindImages(GraphicsDevice* d, const ImageArray* array, GLuint* bound) {
+    if (array == nullptr || array->name == *bound) return;
+    d->gl.BindTexture(GL_TEXTURE_2D_ARRAY, array->name);
+    *bound = array->name;
 }
 
 // One draw call per sprite with a constant blend colour, changing the blend state as the sprites do:
 // whenever it differs from the previous sprite's or is not state 0.
 void drawOnePerSprite(GraphicsDevice* d, const SpriteFrame& frame, uint32_t count, FrameStats* stats) {
     GlFunctions& gl = d->gl;
-    for (uint32_t i = 0; i < count; ++i) setSpriteInfo(d, i, frame.colours[i], 0);
-    uploadVertices(d, frame, count);
     gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, d->stripIndexBuffer);
-    gl.UseProgram(d->programs[0]);
-    gl.ActiveTexture(GL_TEXTURE0);
+    GLuint bound = 0;
     int previous = -1;
     for (uint32_t i = 0; i < count; ++i) {
         const int state = frame.blendStates[i];
@@ -794,67 +1097,84 @@ void drawOnePerSprite(GraphicsDevice* d, const SpriteFrame& frame, uint32_t coun
             ++stats->blendChanges;
             previous = state;
         }
-        gl.BindTexture(GL_TEXTURE_2D, textureOf(d, frame, i)->name);
+        const SlotTexture* image = imageOf(frame, i);
+        bindImages(d, image != nullptr ? image->array : nullptr, &bound);
         gl.DrawElements(GL_TRIANGLE_STRIP, 4, GL_UNSIGNED_INT,
                         reinterpret_cast<void*>(static_cast<uintptr_t>(i) * 4 * sizeof(uint32_t)));
         ++stats->drawCalls;
     }
 }
 
-// Consecutive sprites share a draw while their blend states read the same factors and their
-// textures fit the units: each sprite carries its own factor and texture unit.
-void drawBatched(GraphicsDevice* d, const SpriteFrame& frame, uint32_t count, FrameStats* stats) {
+// Consecutive sprites share a draw while their blend states read the same factors and their images lie
+// in the same array (in a game, always the common one): each sprite carries its own factor and image.
+void drawRuns(GraphicsDevice* d, FrameStats* stats) {
     GlFunctions& gl = d->gl;
-    // Runs are built first (they decide every sprite's unit), then the vertices go up, then the draws.
-    std::vector<BatchRun>& runs = d->runs;
-    runs.clear();
-    BatchRun* run = nullptr;
-    for (uint32_t i = 0; i < count; ++i) {
-        const BlendSetting& b = blendOf(d, frame, i);
-        SlotTexture* texture = textureOf(d, frame, i);
-        const bool sameBlend = run != nullptr && run->source == b.batchSource && run->dest == b.batchDest;
-        const bool hasUnit = run != nullptr && texture->batchStamp == d->batchStamp;
-        if (!sameBlend || (!hasUnit && run->unitCount == kBatchUnits)) {
-            runs.push_back(BatchRun{i, 0, b.batchSource, b.batchDest, {}, 0});
-            run = &runs.back();
-            ++d->batchStamp;
-        }
-        if (texture->batchStamp != d->batchStamp) {
-            texture->batchStamp = d->batchStamp;
-            texture->batchUnit = run->unitCount;
-            run->units[run->unitCount++] = texture;
-        }
-        ++run->count;
-        const uint32_t flags = b.batchFactorIsTexelAlpha ? kFactorIsTexelAlpha : 0;
-        setSpriteInfo(d, i, frame.colours[i], static_cast<uint32_t>(texture->batchUnit) | flags);
-    }
-    uploadVertices(d, frame, count);
     gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, d->quadIndexBuffer);
-    GLuint bound[kBatchUnits] = {};
+    GLuint bound = 0;
     GLenum source = 0, dest = 0;
-    int program = -1;
-    for (const BatchRun& r : runs) {
-        const int variant = variantFor(r.unitCount);
-        if (variant != program) {
-            gl.UseProgram(d->programs[variant]);
-            program = variant;
-        }
+    for (const BatchRun& r : d->runs) {
+        if (r.array == nullptr) continue;  // only empty slots: nothing to draw
         if (r.source != source || r.dest != dest) {
             setBlend(d, r.source, r.dest);
             source = r.source;
             dest = r.dest;
             ++stats->blendChanges;
         }
-        for (int u = 0; u < r.unitCount; ++u) {
-            if (bound[u] == r.units[u]->name) continue;
-            gl.ActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(u));
-            gl.BindTexture(GL_TEXTURE_2D, r.units[u]->name);
-            bound[u] = r.units[u]->name;
-        }
+        bindImages(d, r.array, &bound);
         gl.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(r.count * 6), GL_UNSIGNED_INT,
                         reinterpret_cast<void*>(static_cast<uintptr_t>(r.first) * 6 * sizeof(uint32_t)));
         ++stats->drawCalls;
     }
+}
+
+// The frame's vertices and sprite records go up in one buffer, written once; the batched path finds
+// its runs on the way.
+void drawSprites(GraphicsDevice* d, const SpriteFrame& frame, uint32_t count, FrameStats* stats) {
+    GlFunctions& gl = d->gl;
+    const bool batched = d->path == DrawPath::Batched;
+    const size_t vertexBytes = static_cast<size_t>(count) * 4 * kVertexBytes;
+    const size_t bytes = vertexBytes + static_cast<size_t>(count) * 4 * kInfoBytes;
+    uint8_t* const upload = beginUpload(d, bytes);
+    std::memcpy(upload, frame.vertices, vertexBytes);
+    auto* info = reinterpret_cast<uint32_t*>(upload + vertexBytes);
+    d->runs.clear();
+    BatchRun* run = nullptr;
+    for (uint32_t i = 0; i < count; ++i, info += 8) {
+        const BlendSetting& b = blendOf(d, frame, i);
+        const SlotTexture* image = imageOf(frame, i);
+        if (batched && b.invisibleAtAlphaZero && (frame.colours[i] >> 24) == 0) image = nullptr;
+        const ImageArray* array = image != nullptr ? image->array : nullptr;
+        uint32_t described = describe(image);
+        if (batched) {
+            if (b.batchFactorIsTexelAlpha) described |= kFactorIsTexelAlpha;
+            // A sprite that makes no fragment joins whatever draw is being built; a run of such sprites
+            // alone takes the blend and the array of the first sprite that draws.
+            if (run == nullptr ||
+                (array != nullptr && run->array != nullptr &&
+                 (run->source != b.batchSource || run->dest != b.batchDest || run->array != array))) {
+                d->runs.push_back(BatchRun{i, 0, b.batchSource, b.batchDest, array});
+                run = &d->runs.back();
+            } else if (array != nullptr && run->array == nullptr) {
+                run->source = b.batchSource;
+                run->dest = b.batchDest;
+                run->array = array;
+            }
+            ++run->count;
+        }
+        for (int v = 0; v < 4; ++v) {
+            info[v * 2] = frame.colours[i];
+            info[v * 2 + 1] = described;
+        }
+    }
+    endUpload(d, upload, bytes, count);
+    gl.UseProgram(d->program);
+    gl.ActiveTexture(GL_TEXTURE0);
+    if (batched) {
+        drawRuns(d, stats);
+    } else {
+        drawOnePerSprite(d, frame, count, stats);
+    }
+    markDrawn(d);
 }
 
 }  // namespace
@@ -866,19 +1186,14 @@ int DrawAndPresent(GraphicsDevice* device, const SpriteFrame& frame, bool vsync,
     if (device == nullptr) return kDeviceRemoved;
     GraphicsDevice* d = device;
     GlFunctions& gl = d->gl;
+    takeGrowth(d, false);
     gl.BindFramebuffer(GL_FRAMEBUFFER, d->framebuffer);
     gl.Viewport(0, 0, d->width, d->height);
     gl.ClearColor(0, 0, 0, 0);
     gl.Clear(GL_COLOR_BUFFER_BIT);
     gl.BindVertexArray(d->vertexArray);
     const uint32_t count = std::min(frame.spriteCount, d->maxSprites);
-    if (count > 0 && frame.vertices != nullptr) {
-        if (d->path == DrawPath::Batched) {
-            drawBatched(d, frame, count, stats);
-        } else {
-            drawOnePerSprite(d, frame, count, stats);
-        }
-    }
+    if (count > 0 && frame.vertices != nullptr) drawSprites(d, frame, count, stats);
 
     // Present: the back buffer stretched into the client area.
     int clientWidth = 0, clientHeight = 0;
@@ -900,7 +1215,9 @@ int DrawAndPresent(GraphicsDevice* device, const SpriteFrame& frame, bool vsync,
 }
 
 void FinishDrawing(GraphicsDevice* device) {
-    if (device != nullptr) device->gl.Finish();
+    if (device == nullptr) return;
+    device->gl.Finish();
+    takeGrowth(device, true);
 }
 
 int QueryDeviceHealth(GraphicsDevice* device) {

@@ -58,35 +58,34 @@ inline constexpr int kDeviceRemoved = -10;  // the context was lost for a reason
 GraphicsDevice* CreateGraphicsDevice(const DeviceSetup& setup, int* result);
 void ReleaseGraphicsDevice(GraphicsDevice* device);
 
+// The images of the slots live in array textures, one per size and format, so that a draw of sprites
+// from many images samples one texture: the 512 x 512 16-bit images each take a layer of the first,
+// the 128 x 128 16-bit images a quarter-size cell of one of its layers (sixteen to a layer); images of
+// any other size or format take layers of arrays of their own. An array grows by whole chunks of
+// layers as images are made, and the layers and cells of released images are used again.
+
 // A slot image from 16-bit texels: alpha in bit 15, then five bits each of red, green and blue,
 // `width` texels per row, top row first. Point sampling, wrapping, one level. Null on failure.
 SlotTexture* CreateSlotTexture16(GraphicsDevice* device, int width, int height, const uint16_t* texels);
 // The same from 32-bit texels: bytes red, green, blue, alpha.
 SlotTexture* CreateSlotTexture32(GraphicsDevice* device, int width, int height, const uint8_t* rgba);
 void ReleaseSlotTexture(GraphicsDevice* device, SlotTexture* texture);
-
-// Slot images made on another thread, through a second context that shares the device's images. One
-// thread at a time makes images, between BeginMakingImages and EndMakingImages; an image so made may be
-// given to a slot, drawn or released by the drawing thread once EndMakingImages has returned. The
-// device makes its maker with itself and releases it with itself (no thread may be making images then);
-// null where the driver cannot share images, and then images are made on the drawing thread only.
-struct ImageMaker;
-ImageMaker* DeviceImageMaker(GraphicsDevice* device);
-bool BeginMakingImages(ImageMaker* maker);
-// An image from 16-bit texels as CreateSlotTexture16 takes them (a blank image of the size filled, where
-// there is one); null on failure.
-SlotTexture* MakeSlotTexture16(ImageMaker* maker, int width, int height, const uint16_t* texels);
-// Blank 16-bit images made ahead of the texels for them: making the image is most of the cost of a new
-// one, so a maker with nothing to do yet makes a few; they last until filled or until the device goes.
-int BlankImageCount(ImageMaker* maker);
-bool MakeBlankImage(ImageMaker* maker, int width, int height);
-// Every image made is whole when this returns, and the maker is current on no thread.
-void EndMakingImages(ImageMaker* maker);
 // A slot image read back as 16-bit texels (layout as above) or 32-bit texels, top row first.
 bool ReadSlotTexture16(GraphicsDevice* device, SlotTexture* texture, std::vector<uint16_t>& texels,
                        int* width, int* height);
 bool ReadSlotTexture32(GraphicsDevice* device, SlotTexture* texture, std::vector<uint8_t>& rgba, int* width,
                        int* height);
+
+// What the images take: the arrays, their layers made and in use, and the memory of every layer made
+// (tests and benchmarks).
+struct ImageMemory {
+    int arrays = 0;
+    int layersMade = 0;
+    int layersUsed = 0;
+    double megabytesMade = 0;
+    uint64_t imagesMade = 0;  // every image made since the device was
+};
+ImageMemory DeviceImageMemory(GraphicsDevice* device);
 
 // One frame's sprites in queue order. Each sprite is four vertices of nine floats (clip-space x, y, z,
 // colour r, g, b, a, texture u, v) in the order bottom-left, top-left, bottom-right, top-right.
@@ -100,8 +99,9 @@ struct SpriteFrame {
     const uint8_t* blendStates = nullptr;  // blend state per sprite
 };
 
-// How a frame is drawn: consecutive sprites together where the result is the same, or one draw
-// call per sprite with the blend state set as the sprites change it.
+// How a frame is drawn: consecutive sprites in one draw call until the blend state must change (or,
+// for images of other sizes, the array texture), or one draw call per sprite with the blend state set
+// as the sprites change it.
 enum class DrawPath { Batched, OnePerSprite };
 void SetDrawPath(GraphicsDevice* device, DrawPath path);
 
@@ -113,7 +113,8 @@ struct FrameStats {
 // Clears the back buffer to (0, 0, 0, 0), draws the frame, presents it; returns 0 or a loss result.
 int DrawAndPresent(GraphicsDevice* device, const SpriteFrame& frame, bool vsync, FrameStats* stats);
 
-// Waits until everything drawn so far is on the back buffer (benchmarks time whole frames by it).
+// Waits until everything drawn so far is on the back buffer and the storage of the images being made
+// is ready (benchmarks time whole frames and steps by it).
 void FinishDrawing(GraphicsDevice* device);
 
 // kDeviceOk, kDeviceReset or kDeviceRemoved; where the driver cannot tell, the context counts as healthy.

@@ -188,6 +188,10 @@ bool Game::LoadAllData() {
         ShowError(u"失敗しました。1");
         return false;
     }
+    // The glyph list is built from the game's own code ranges; with it and the graphics list in place,
+    // the opening texture step is prepared while the other lists are read.
+    FillGlyphList(map);
+    CReSur().PrepareOpeningStep();
     if (!loader.LoadScenarioNames1(path(u"scn\\scn000_1.txt").c_str())) {
         ShowError(u"失敗しました。2");
         return false;
@@ -203,8 +207,6 @@ bool Game::LoadAllData() {
         !loader.LoadCharacterNames(path(u"sys\\name0003.txt").c_str())) {
         return false;
     }
-
-    FillGlyphList(map);
 
     if (!CReSur().Reload(0)) {
         ShowError(u"失敗しました。4");

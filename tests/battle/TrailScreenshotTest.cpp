@@ -15,6 +15,7 @@
 #include "tests/battle/SampleBattleSupport.h"
 #include "tests/input/Screenshot.h"
 #include "tests/map/MapTestSupport.h"
+#include "tests/render/BothPaths.h"
 
 namespace {
 
@@ -65,6 +66,8 @@ TEST(TrailScreenshot, AMistSpiralsOverEveryEnemy) {
     ASSERT_TRUE(screenshot::ReadPng(kept, expected)) << "no kept picture; this frame is " << written;
     for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
     EXPECT_LE(screenshot::DifferingPixels(rgba, expected, 8), 400) << "compare " << written;
+    // Drawn by one call per sprite, the frame is the same to the last pixel.
+    EXPECT_EQ(rendertest::BytesDifferingFromOneCallPerSprite(g_pGame->pRenderer), 0u);
 }
 
 }  // namespace

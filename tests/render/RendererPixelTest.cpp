@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <string>
 
+#include "tests/render/BothPaths.h"
 #include "tests/render/RenderTestSupport.h"
 
 using rendertest::expand5;
@@ -194,6 +197,179 @@ TEST_F(RendererPixels, BatchedDrawingGivesTheSamePixelsWithFewerCalls) {
     size_t differing = 0;
     for (size_t i = 0; i < single.size(); ++i) differing += single[i] != batched[i];
     EXPECT_EQ(differing, 0u);
+}
+
+// Whole frames of 14,969 sprites, as the game queues them at most: the batched path gives the pixels of
+// one call per sprite, and ends a draw only where the blend state must change, whatever the mix of
+// images; images of other sizes among them are drawn too, only with a draw of their own.
+class FullBatches : public RendererFixture {
+protected:
+    void SetUp() override {
+        RendererFixture::SetUp();
+        if (HasFatalFailure()) return;
+        for (int slot = 0; slot < kSheets; ++slot) {
+            std::vector<uint16_t> sheet(512 * 512);
+            for (int i = 0; i < 512 * 512; ++i) {
+                const int x = i % 512, y = i / 512;
+                sheet[i] =
+                    ((x ^ y) & 7) == 0 ? 0 : texel16((x + slot) & 31, (y / 4) & 31, (x * y + slot) & 31);
+            }
+            ASSERT_TRUE(renderer->CreateTextureFromTexels16(kFirstSheet + slot, 512, 512, sheet.data()));
+        }
+        for (int slot = kFirstGlyph; slot < kFirstGlyph + kGlyphs; ++slot) {
+            std::vector<uint16_t> glyph(128 * 128);
+            for (int i = 0; i < 128 * 128; ++i) glyph[i] = GlyphTexel(slot, i % 128, i / 128);
+            ASSERT_TRUE(renderer->CreateTextureFromTexels16(slot, 128, 128, glyph.data()));
+        }
+        std::vector<uint16_t> odd(kOddWidth * kOddHeight);
+        for (int i = 0; i < kOddWidth * kOddHeight; ++i)
+            odd[i] = OddTexel(kOddSlot, i % kOddWidth, i / kOddWidth);
+        ASSERT_TRUE(renderer->CreateTextureFromTexels16(kOddSlot, kOddWidth, kOddHeight, odd.data()));
+        std::vector<uint8_t> rgba(512 * 512 * 4);
+        for (size_t i = 0; i < rgba.size(); ++i)
+            rgba[i] = i % 4 == 3 ? ((i / 4) % 9 == 0 ? 0 : 255) : static_cast<uint8_t>(i * 13);
+        ASSERT_TRUE(renderer->CreateTextureFromTexels32(kRgbaSlot, 512, 512, rgba.data()));
+    }
+
+    static constexpr int kSheets = 12;
+    static constexpr int kFirstSheet = 10;
+    static constexpr int kGlyphs = 32;
+    static constexpr int kFirstGlyph = CDx_Gr::kFirstGlyphSlot;
+    // Below the message glyphs a texel coordinate is 1/512: 8 of them make a texel of this image across,
+    // 16 down.
+    static constexpr int kOddSlot = 300;
+    static constexpr int kOddWidth = 64;
+    static constexpr int kOddHeight = 32;
+    static constexpr int kRgbaSlot = 601;  // 512 x 512, 8 bits a channel
+    // Every fifth texel of a glyph is transparent.
+    static uint16_t GlyphTexel(int slot, int x, int y) {
+        if ((x * 3 + y + slot) % 5 == 0) return 0;
+        return texel16((x + slot) & 31, (y * 3) & 31, slot & 31);
+    }
+    static uint16_t OddTexel(int, int x, int y) { return texel16(x % 32, y % 32, (x + y) % 32); }
+
+    static SpriteRequest Tile(uint32_t n) {
+        SpriteRequest r =
+            sprite(static_cast<int>(n * 32 % 1280), static_cast<int>((n * 32 / 1280 * 24) % 720), 32, 32,
+                   kFirstSheet + static_cast<int>(n % 4));
+        r.srcX = static_cast<int>(n % 16) * 32;
+        r.srcY = static_cast<int>(n / 16 % 16) * 32;
+        return r;
+    }
+    // A map's two tile layers, each from one sheet.
+    void QueueTiles() {
+        renderer->ClearSprites();
+        for (uint32_t n = 0; n < CDx_Gr::kSpriteLimit; ++n) {
+            SpriteRequest r = Tile(n);
+            r.texture = kFirstSheet + (n < CDx_Gr::kSpriteLimit / 2 ? 0 : 1);
+            renderer->QueueSprite(&r);
+        }
+    }
+    // Tiles from four sheets, characters from eight more, every 8th sprite a message glyph, every 64th
+    // half transparent, every 200th an effect, every 300th turned, and a fade over all; with `others`,
+    // every 50th sprite shows one of the images of other sizes, wider than the image (it wraps).
+    void QueueMixed(bool others) {
+        renderer->ClearSprites();
+        for (uint32_t n = 0; n + 1 < CDx_Gr::kSpriteLimit; ++n) {
+            SpriteRequest r = Tile(n);
+            if (n % 8 == 0) {
+                r.texture = kFirstGlyph + static_cast<int>(n / 8 % kGlyphs);
+                r.w = r.h = r.srcW = r.srcH = 25;
+                r.srcX = r.srcY = 0;
+            } else if (n % 3 == 0) {
+                r.texture = kFirstSheet + 4 + static_cast<int>(n / 3 % 8);
+            }
+            if (others && n % 50 == 1) {
+                r.texture = n % 100 == 1 ? kOddSlot : kRgbaSlot;
+                r.srcX = -7;
+                r.srcW = r.w = 90;
+            }
+            if (n % 64 == 0) r.argb = 0x80FFFFFF;
+            if (n % 200 == 0) {
+                r.blendMode = 1;
+                r.argb = 0xFF806040;
+            }
+            if (n % 300 == 0) {
+                r.angleZ = static_cast<int>(n % 256);
+                r.pivotX = r.pivotY = 16.0f;
+            }
+            renderer->QueueSprite(&r);
+        }
+        SpriteRequest fade = sprite(0, 0, 1280, 720, kFirstSheet);
+        fade.argb = 0x40000000;
+        renderer->QueueSprite(&fade);
+    }
+};
+
+TEST_F(FullBatches, BothPathsGiveTheSamePixelsAndDrawsEndOnlyWhereTheBlendChanges) {
+    struct Case {
+        const char* what;
+        std::function<void()> queue;
+        bool otherSizes;
+    };
+    const Case cases[] = {
+        {"the tile batch", [this] { QueueTiles(); }, false},
+        {"the mixed batch", [this] { QueueMixed(false); }, false},
+        {"the mixed batch with images of other sizes", [this] { QueueMixed(true); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.queue();
+        EXPECT_EQ(rendertest::BytesDifferingFromOneCallPerSprite(renderer), 0u);
+        const platform::FrameStats stats = renderer->lastFrameStats;
+        EXPECT_GE(stats.blendChanges, 1u);
+        if (c.otherSizes) {
+            EXPECT_GT(stats.drawCalls, stats.blendChanges);
+        } else {
+            EXPECT_EQ(stats.drawCalls, stats.blendChanges);
+        }
+    }
+}
+
+// The images of both common sizes, and of another size, each show their own texels, wrapping past
+// their edges as textures of their own would.
+TEST_F(FullBatches, EachImageShowsItsOwnTexelsAndWrapsAtItsOwnEdges) {
+    struct Case {
+        const char* what;
+        int slot;
+        int width;  // the image's size
+        int height;
+        int unitsX;  // source units to a texel
+        int unitsY;
+        uint16_t (*texel)(int slot, int x, int y);
+    };
+    const Case cases[] = {
+        {"a message glyph", kFirstGlyph + 5, 128, 128, 1, 1, GlyphTexel},
+        {"a glyph in a cell further on", kFirstGlyph + 22, 128, 128, 1, 1, GlyphTexel},
+        {"an image of another size", kOddSlot, kOddWidth, kOddHeight, 512 / kOddWidth, 512 / kOddHeight,
+         OddTexel},
+    };
+    for (bool batched : {true, false}) {
+        renderer->SetBatchedDrawing(batched);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (batched ? " (batched)" : " (one call per sprite)"));
+            // Every texel of the image, and those wrapped in from past its right and bottom edges.
+            renderer->ClearSprites();
+            SpriteRequest r = sprite(100, 100, c.width + 9, c.height + 5, c.slot);
+            r.srcX = 3 * c.unitsX;
+            r.srcY = 2 * c.unitsY;
+            r.srcW = (c.width + 9) * c.unitsX;
+            r.srcH = (c.height + 5) * c.unitsY;
+            renderer->QueueSprite(&r);
+            const std::vector<uint8_t> rgba = frame();
+            int wrong = 0;
+            for (int y = 0; y < c.height + 5; ++y) {
+                for (int x = 0; x < c.width + 9; ++x) {
+                    const uint16_t t = c.texel(c.slot, (x + 3) % c.width, (y + 2) % c.height);
+                    const int want[3] = {t == 0 ? 0 : expand5((t >> 10) & 31),
+                                         t == 0 ? 0 : expand5((t >> 5) & 31), t == 0 ? 0 : expand5(t & 31)};
+                    const uint8_t* p = pixel(rgba, 100 + x, 100 + y);
+                    wrong += p[0] != want[0] || p[1] != want[1] || p[2] != want[2];
+                }
+            }
+            EXPECT_EQ(wrong, 0);
+        }
+    }
 }
 
 TEST(RendererDevice, MissingShaderFilesGiveMinusOne) {

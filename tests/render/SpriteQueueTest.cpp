@@ -186,13 +186,23 @@ TEST_F(SpriteQueue, RequestsBeyondTheLimitOverwriteTheSpare) {
     EXPECT_EQ(renderer->spriteTexture[14968], 3);
     EXPECT_EQ(renderer->spriteVertices[(14969 - 1) * 4].x, lastDrawn.x);
 
-    // Clearing empties the batch and zeroes its arrays, but keeps the blend modes.
-    renderer->spriteBlendMode[5] = 1;
-    EXPECT_EQ(renderer->ClearSprites(), 0);
-    EXPECT_EQ(renderer->spriteCount, 0u);
-    EXPECT_EQ(renderer->spriteTexture[14969], 0);
-    EXPECT_EQ(renderer->spriteVertices[0].x, 0.0f);
-    EXPECT_EQ(renderer->spriteBlendMode[5], 1);
+    // Clearing empties the batch and zeroes its arrays, but keeps the blend modes; so does every later
+    // clear, after frames large or small.
+    renderer->spriteBlendMode[100] = 1;
+    for (uint32_t queued : {0u, 40u, 3u}) {
+        SCOPED_TRACE(std::to_string(queued) + " sprites queued before the clear");
+        for (uint32_t i = 0; i < queued; ++i) renderer->QueueSprite(&r);
+        if (queued == 3) renderer->QueueSpriteState(90, 0xFFFFFFFF, 0);
+        EXPECT_EQ(renderer->ClearSprites(), 0);
+        EXPECT_EQ(renderer->spriteCount, 0u);
+        uint32_t left = 0;
+        for (uint32_t i = 0; i < CDx_Gr::kSpriteEntries; ++i) {
+            left += renderer->spriteTexture[i] != 0 || renderer->spriteColour[i] != 0;
+            for (int n = 0; n < 4; ++n) left += renderer->spriteVertices[4 * i + n].x != 0.0f;
+        }
+        EXPECT_EQ(left, 0u);
+        EXPECT_EQ(renderer->spriteBlendMode[100], 1);
+    }
 }
 
 }  // namespace

@@ -153,10 +153,8 @@ TEST_F(PreparedSteps, EachStepShowsWhatIsThereWhenItRuns) {
     EXPECT_TRUE(messages.empty());
 }
 
-// Textures are made ahead on a thread of their own where the device can share images between
-// contexts (as it can here); slots that name one file each get a texture of their own.
-TEST_F(PreparedSteps, SlotsNamingOneFileEachGetTheirOwnTexture) {
-    ASSERT_NE(platform::DeviceImageMaker(renderer->device), nullptr);
+// Slots that name one file each show its picture, and emptying one leaves the others as they were.
+TEST_F(PreparedSteps, SlotsNamingOneFileEachShowItsPicture) {
     for (int slot : {11, 12, 15, 19}) {
         const std::u16string name = platform::FromUtf8(Name(10));
         std::fill_n(game->pMapScene->ResourceNameTable[slot], kFileNameUnits, u'\0');
@@ -175,8 +173,8 @@ TEST_F(PreparedSteps, SlotsNamingOneFileEachGetTheirOwnTexture) {
     EXPECT_TRUE(messages.empty());
 }
 
-// The textures made for a prepared step belong to the device: one made anew in between (as after a
-// reset) still gets the whole step, made from the pictures and the page prepared.
+// A device made anew while a step is prepared (as after a reset) still gets the whole step, made from
+// the pictures and the page prepared.
 TEST_F(PreparedSteps, ADeviceMadeAnewWhileAStepIsPreparedStillGetsTheStep) {
     ASSERT_TRUE(CReSur().Reload(0));  // step 0, which prepares step 1
     renderer->ReleaseDevice();

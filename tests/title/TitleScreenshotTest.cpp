@@ -13,6 +13,7 @@
 #include "state/MapSceneEntity.h"
 #include "state/SaveSlotImage.h"
 #include "tests/input/Screenshot.h"
+#include "tests/render/BothPaths.h"
 #include "tests/saves/SaveFixtures.h"
 #include "tests/shell/FakeClock.h"
 #include "tests/shell/GameIniRecord.h"
@@ -75,6 +76,8 @@ TEST_F(TitleScreenshot, TheTitleAndTheContinueListWithTwoSaves) {
     for (int i = 0; i < 200 && g_pGame->pMapScene->textureLoadPending == 1; ++i) ASSERT_TRUE(harness.Step());
     ASSERT_TRUE(harness.Step(60));  // the fade-in of the start is over
     ExpectScreen(harness, testFolder, "title_screen");
+    // Drawn by one call per sprite, the frame is the same to the last pixel.
+    EXPECT_EQ(rendertest::BytesDifferingFromOneCallPerSprite(g_pGame->pRenderer), 0u);
 
     Press(kKeyDown);
     Press(kKeyConfirm, 12);
