@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <vector>
 
 #include "app/Game.h"
@@ -13,16 +12,28 @@ namespace {
 
 constexpr char16_t kCr = 0x000D;
 constexpr char16_t kLf = 0x000A;
+constexpr size_t kNameLineUnits = 18;  // 16 characters and CR LF
 
 // The 16-bit units of a text file from byteOffset on; a trailing odd byte is not a unit.
 struct TextUnits {
     std::vector<char16_t> units;
 };
 
-bool ReadTextUnits(const char16_t* path, size_t byteOffset, TextUnits& out) {
+// A text file is read whole up to a generous limit over what its table can take (`usableUnits`
+// units after the leading bytes): past it the file is refused with a message, so that a damaged file,
+// or a link to an endless device, costs a bounded read.
+constexpr size_t kLimitTimesUsable = 16;
+constexpr size_t kSmallestLimit = size_t{1} << 20;
+
+bool ReadTextUnits(const char16_t* path, size_t byteOffset, size_t usableUnits, TextUnits& out) {
+    const size_t limit = std::max(kLimitTimesUsable * (byteOffset + 2 * usableUnits), kSmallestLimit);
     std::vector<uint8_t> bytes;
-    if (!datafile::ReadBytes(path, bytes, std::numeric_limits<size_t>::max())) {
+    if (!datafile::ReadBytes(path, bytes, limit + 1)) {
         datafile::ShowNotFound(path);
+        return false;
+    }
+    if (bytes.size() > limit) {
+        datafile::ShowTooLarge(path);
         return false;
     }
     out.units.clear();
@@ -72,7 +83,7 @@ void FillShortTable(const TextUnits& file, ShortTextTable<N, W>& table, int firs
 template <int N, int W>
 bool LoadShortTable(const char16_t* path, ShortTextTable<N, W>& table, int first, int last = N - 1) {
     TextUnits file;
-    if (!ReadTextUnits(path, 2, file)) {
+    if (!ReadTextUnits(path, 2, static_cast<size_t>(last - first + 1) * W, file)) {
         return false;
     }
     FillShortTable(file, table, first, last);
@@ -84,7 +95,7 @@ bool LoadShortTable(const char16_t* path, ShortTextTable<N, W>& table, int first
 // they held, and a record cut off by the end of the file keeps its old units beyond the cut.
 bool LoadLongTable(const char16_t* path, char16_t (*records)[kLongTextUnits], int recordCount) {
     TextUnits file;
-    if (!ReadTextUnits(path, 6, file)) {
+    if (!ReadTextUnits(path, 6, static_cast<size_t>(recordCount) * kLongTextUnits, file)) {
         return false;
     }
     size_t at = 0;
@@ -106,13 +117,13 @@ bool LoadLongTable(const char16_t* path, char16_t (*records)[kLongTextUnits], in
 // first..last; the CR LF becomes two zero units. Entries past the end of the file keep their names.
 bool LoadNameList(const char16_t* path, FileNameTable& table, int first, int last) {
     TextUnits file;
-    if (!ReadTextUnits(path, 2, file)) {
+    if (!ReadTextUnits(path, 2, static_cast<size_t>(last - first + 1) * kNameLineUnits, file)) {
         return false;
     }
     size_t at = 0;
     for (int e = first; e <= last && at < file.units.size(); ++e) {
         char16_t* entry = table[e];
-        const size_t take = std::min<size_t>(18, file.units.size() - at);
+        const size_t take = std::min(kNameLineUnits, file.units.size() - at);
         std::copy_n(file.units.begin() + static_cast<std::ptrdiff_t>(at), take, entry);
         at += take;
         if (entry[16] == kCr && entry[17] == kLf) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/System.h"
+#include "platform/FileRead.h"
 #include "platform/FileWrite.h"
 #include "platform/Message.h"
 #include "platform/Text.h"
@@ -227,8 +228,7 @@ bool SaveSlotFitsTables(const SaveSlotImage& image) {
 }
 
 bool ReadSaveSlotImage(const char16_t* path, SaveSlotImage& image, bool reportFailure) {
-    const std::string native = platform::NativePath(path);
-    const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = platform::OpenForReading(platform::NativePath(path));
     if (fd < 0) {
         if (reportFailure) showFileMessage(path, u"ファイルが見つかりません");
         return false;
@@ -270,8 +270,7 @@ std::u16string SaveSlotPath(const char16_t* folder, int slot) {
 }
 
 bool CLoadFile::FileExists(const char16_t* path) {
-    const std::string native = platform::NativePath(path);
-    const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = platform::OpenForReading(platform::NativePath(path));
     if (fd < 0) return false;
     ::close(fd);
     return true;

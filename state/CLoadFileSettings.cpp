@@ -1,9 +1,12 @@
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "app/System.h"
+#include "platform/FileRead.h"
 #include "platform/FileWrite.h"
 #include "platform/Text.h"
 #include "state/CLoadFile.h"
@@ -19,8 +22,13 @@ constexpr size_t kDirTxtTextBytes = 160;  // 80 characters after the mark
 constexpr int32_t kVolumeStepUnit = 500;
 constexpr int32_t kVolumeStepMax = 20;
 
+// A folder in place of the file is a missing file.
 FILE* OpenForReading(const char16_t* path) {
-    return std::fopen(platform::NativePath(path).c_str(), "rb");
+    const int fd = platform::OpenForReading(platform::NativePath(path));
+    if (fd < 0) return nullptr;
+    FILE* file = fdopen(fd, "rb");
+    if (file == nullptr) close(fd);
+    return file;
 }
 
 size_t ReadUpTo(FILE* file, uint8_t* buffer, size_t size) {

@@ -1,9 +1,12 @@
 #include "state/DataFile.h"
 
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
 #include <string>
 
+#include "platform/FileRead.h"
 #include "platform/Message.h"
 #include "platform/Text.h"
 
@@ -18,10 +21,15 @@ void ShowNotFound(const char16_t* path) {
     platform::ShowMessage(u"Message", text.c_str());
 }
 
+void ShowTooLarge(const char16_t* path) {
+    const std::u16string text = std::u16string(path) + u" " + u"ファイルが大きすぎます";
+    platform::ShowMessage(u"Message", text.c_str());
+}
+
 bool ReadBytes(const char16_t* path, std::vector<uint8_t>& bytes, size_t maxBytes) {
     bytes.clear();
-    std::ifstream file(platform::NativePath(path), std::ios::binary);
-    if (!file) {
+    const int fd = platform::OpenForReading(platform::NativePath(path));
+    if (fd < 0) {
         return false;
     }
     constexpr size_t kChunk = 65536;
@@ -29,13 +37,17 @@ bool ReadBytes(const char16_t* path, std::vector<uint8_t>& bytes, size_t maxByte
         const size_t want = std::min(kChunk, maxBytes - bytes.size());
         const size_t had = bytes.size();
         bytes.resize(had + want);
-        file.read(reinterpret_cast<char*>(bytes.data() + had), static_cast<std::streamsize>(want));
-        const auto got = static_cast<size_t>(file.gcount());
-        bytes.resize(had + got);
-        if (got < want) {
+        const ssize_t got = ::read(fd, bytes.data() + had, want);
+        if (got < 0 && errno == EINTR) {
+            bytes.resize(had);
+            continue;
+        }
+        bytes.resize(had + (got > 0 ? static_cast<size_t>(got) : 0));
+        if (got <= 0) {
             break;
         }
     }
+    ::close(fd);
     return true;
 }
 

@@ -14,8 +14,11 @@ std::u16string ShownPath(const char16_t* path);
 // Shows the path, a blank and "ファイルが見つかりません" under the caption "Message".
 void ShowNotFound(const char16_t* path);
 
+// Shows the path, a blank and "ファイルが大きすぎます" under the caption "Message".
+void ShowTooLarge(const char16_t* path);
+
 // Reads at most maxBytes from the start of the file into bytes. False (and no message) when
-// the file cannot be opened.
+// the file cannot be opened; a folder in its place is a missing file.
 bool ReadBytes(const char16_t* path, std::vector<uint8_t>& bytes, size_t maxBytes);
 
 // The little-endian value at offset of a byte buffer.

@@ -221,3 +221,51 @@ TEST(Startup, ADeviceThatCannotBeMadeAgainEndsTheGame) {
     EXPECT_EQ(g_pGame, nullptr);
     EXPECT_FALSE(harness.FileExists("Game.ini")) << "the settings are not written";
 }
+
+// A game folder, or a data folder under it, whose path does not fit its buffer would be cut, and the
+// game would read "dir.txt" from and write its saves into another folder: the start-up refuses it.
+TEST(Startup, AFolderTooLongForItsBufferRefusesToStart) {
+    struct Case {
+        const char* what;
+        size_t folderLength;  // at least this many characters in the game folder's path
+        size_t dataFolderLength;
+    };
+    const Case cases[] = {
+        {"the game folder", 530, 5},
+        {"the data folder under it", 480, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path base = platform::MakeTempFolder("selvo-long-");
+        fs::path folder = base;
+        while (folder.string().size() < c.folderLength) folder /= std::string(50, 'd');
+        fs::create_directories(folder);
+        for (const fs::directory_entry& entry : fs::directory_iterator(SELVO_GAME_DIR)) {
+            const std::string name = entry.path().filename().string();
+            if (name == "Game.ini" || name == "selvo" || name.rfind("save", 0) == 0) continue;
+            fs::copy(entry.path(), folder / name, fs::copy_options::recursive);
+        }
+        const std::string dataName = std::string(c.dataFolderLength - 1, 'x') + "/";
+        fs::rename(folder / "data", folder / dataName);
+        std::vector<uint8_t> dirTxt = {0xFF, 0xFE};
+        for (char ch : dataName) dirTxt.insert(dirTxt.end(), {static_cast<uint8_t>(ch), 0});
+        std::ofstream(folder / "dir.txt", std::ios::binary)
+            .write(reinterpret_cast<const char*>(dirTxt.data()), static_cast<std::streamsize>(dirTxt.size()));
+        // What a cut path would find instead.
+        fs::copy_file(folder / "dir.txt", folder.parent_path() / "dir.txt");
+
+        std::vector<std::u16string> messages;
+        platform::SetMessageSink([&](const char16_t*, const char16_t* text) { messages.emplace_back(text); });
+        GameHarness harness;
+        harness.UseGameFolder(folder.string());
+        EXPECT_FALSE(harness.Start());
+        platform::SetMessageSink(nullptr);
+        EXPECT_EQ(harness.ExitCode(), 0);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find(u"フォルダのパスが長すぎます"), std::u16string::npos);
+        EXPECT_EQ(g_pGame, nullptr);
+        EXPECT_FALSE(fs::exists(folder / "Game.ini"));
+        EXPECT_FALSE(fs::exists(folder.parent_path() / "Game.ini"));
+        fs::remove_all(base);
+    }
+}
