@@ -2,13 +2,14 @@
 BUILD       ?= build
 BUILD_ASAN  ?= build-asan
 BUILD_FUZZ  ?= build-fuzz
+BUILD_TSAN  ?= build-tsan
 FUZZ_SECONDS ?= 60
-SOAK_FRAMES ?= 10000
-SOAK_SEED   ?= 1
+SOAK_FRAMES ?= 30000
+SOAK_SEEDS  ?= 1 2 3
 JOBS        ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test test-asan bench format format-check clean fuzz-build fuzz fuzz-once
+.PHONY: all deps configure build run test test-asan test-tsan bench format format-check clean fuzz-build fuzz fuzz-once
 
 all: build
 
@@ -38,17 +39,32 @@ test-asan: deps
 	@cmake --build $(BUILD_ASAN) -j $(JOBS)
 	@cd $(BUILD_ASAN) && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
+# The tests that run threads under ThreadSanitizer: the music thread, the staged load's threads and the
+# whole game. tsan.supp holds only reports inside the graphics driver and the sound library.
+TSAN_TESTS ?= ^(BgmStream|MusicFiles|OpenAlLoopback|SampleSounds|StagedLoad|PreparedSteps|TextureReuse|TitlePictures|DamagedPicture|GameHarness|GameLoop|GameSoak|TitleScene|TitleTextureRetry|ReturnToTitle|BattleHelpGame|Playthrough)
+test-tsan: deps
+	@cmake -S . -B $(BUILD_TSAN) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSELVO_TSAN=ON -DSELVO_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD_TSAN) -j $(JOBS)
+	@cd $(BUILD_TSAN) && TSAN_OPTIONS="suppressions=$(CURDIR)/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
+	  ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
+
 # The file readers under libFuzzer (clang, AddressSanitizer, UndefinedBehaviorSanitizer) in $(BUILD_FUZZ):
-# `make fuzz` runs each target for FUZZ_SECONDS and then the random-key soak of the game for SOAK_FRAMES
-# frames (SOAK_SEED replays a run); `make fuzz-once` runs each target once over its corpus.
+# `make fuzz` runs each target for FUZZ_SECONDS and then the soak of the game for SOAK_FRAMES frames per
+# seed of SOAK_SEEDS (a seed replays a run); `make fuzz-once` runs each target once over its corpus.
 fuzz-build: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSELVO_FUZZ=ON -DSELVO_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD_FUZZ) -j $(JOBS) --target fuzz_targets selvo-soak game_folder
 
+# The soak runs from a copy of the game folder with the fixture saves: from the title's new game and
+# from each save, SOAK_FRAMES frames per seed of SOAK_SEEDS shared out over those starts.
 fuzz: fuzz-build
 	@status=0; bash fuzz/run-fuzz.sh $(BUILD_FUZZ) $(FUZZ_SECONDS) || status=1; \
-	  SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-	  $(BUILD_FUZZ)/tools/selvo-soak $(BUILD_FUZZ)/game $(SOAK_FRAMES) $(SOAK_SEED) || status=1; exit $$status
+	  rm -rf $(BUILD_FUZZ)/soak-game && cp -r $(BUILD_FUZZ)/game $(BUILD_FUZZ)/soak-game && \
+	  $(BUILD_FUZZ)/tools/selvo-mkdata --fixtures $(BUILD_FUZZ)/soak-game || status=1; \
+	  for seed in $(SOAK_SEEDS); do \
+	    SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+	    $(BUILD_FUZZ)/tools/selvo-soak $(BUILD_FUZZ)/soak-game $(SOAK_FRAMES) $$seed || status=1; \
+	  done; exit $$status
 
 fuzz-once: fuzz-build
 	@bash fuzz/run-fuzz.sh $(BUILD_FUZZ) once

@@ -5,8 +5,9 @@
 
 #include "fuzz/entries/GameSoak.h"
 
-// selvo-soak GAME_FOLDER [FRAMES [SEED]]: the random-key soak of the running game; exit status 1 when
-// a frame broke a rule. The seed replays a run.
+// selvo-soak GAME_FOLDER [FRAMES [SEED]]: the soak of the running game, from the title's new game and
+// from each save file in the game folder, the frames shared out; exit status 1 when a frame broke a
+// rule. The seed replays a run.
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::fputs("usage: selvo-soak GAME_FOLDER [FRAMES [SEED]]\n", stderr);
@@ -17,14 +18,12 @@ int main(int argc, char** argv) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     const int frames = argc > 2 ? std::atoi(argv[2]) : 10000;
     const uint32_t seed = argc > 3 ? static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 10)) : 1;
-    const fuzzentry::SoakResult result = fuzzentry::RunGameSoak(argv[1], seed, frames);
-    std::printf("soak seed %u: %d frames, %d key changes, scenes seen:", seed, result.framesRun,
-                result.keyChanges);
-    for (int scene = 0; scene < 32; ++scene) {
-        if (result.scenesSeen & (1u << scene)) std::printf(" %d", scene);
-    }
-    std::printf("; %d frames with the field menu open, %d with the message window open\n", result.menuFrames,
-                result.messageFrames);
+    const fuzzentry::SoakResult result = fuzzentry::RunGameSoakFromEveryStart(argv[1], seed, frames);
+    std::printf(
+        "soak seed %u: %d frames from %d starts, %d key hands; %d frames with the field menu open, %d "
+        "with the message window open\n",
+        seed, result.framesRun, result.starts, result.keyChanges, result.menuFrames, result.messageFrames);
+    std::printf("soak seed %u reached: %s\n", seed, result.reach.Describe().c_str());
     if (!result.failure.empty()) {
         std::printf("soak FAILED: %s\n", result.failure.c_str());
         return 1;
