@@ -164,16 +164,16 @@ void AdvancePlayTime(RuntimeState* runtime) {
 
 void RunScene(Game* game, int32_t sceneId) {
     switch (sceneId) {
-        case 1:
+        case scene::kTitle:
             game->RunTitleScene();
             break;
-        case 3:
+        case scene::kBattle:
             game->RunBattleScene();
             break;
-        case 4:
+        case scene::kMap:
             game->RunMapScene();
             break;
-        case 5:
+        case scene::kEndPicture:
             game->RunEndScene();
             break;
         default:
@@ -364,7 +364,7 @@ FrameResult GameFrame(int* exitCode) {
         g_loop.patternIndex = (g_loop.patternIndex + 1) % 27;
     }
 
-    if (sceneId != 1) AdvancePlayTime(runtime);
+    if (sceneId != scene::kTitle) AdvancePlayTime(runtime);
 
     platform::KeepDisplayAwake();
     platform::SleepMs(0);

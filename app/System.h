@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "app/InputBits.h"
+
 // Settings and shared run-time state. Most requests between the game's parts are plain
 // integer fields here that the main loop, the music thread or the next frame acts on.
 // Fields the music thread reads are atomics; it tolerates an old value for one pass.
@@ -33,9 +35,9 @@ struct DisplaySettings {
 };
 
 struct InputState {
-    int32_t dirBits;  // 1 up, 2 down, 4 left, 8 right
+    int32_t dirBits;  // DirectionBit: 1 up, 2 down, 4 left, 8 right
     int32_t consumedDirBits;
-    int32_t buttonBits;    // 0x01 confirm, 0x02 cancel, 0x04 menu, 0x08 fourth, 0x10..0x80 more keys
+    int32_t buttonBits;  // ButtonBit: 0x01 confirm, 0x02 cancel, 0x04 menu, 0x08 fourth, 0x10..0x80 more keys
     int32_t consumedBits;  // bit 0: the confirm press now held has been acted on
     int32_t activeMode;    // 0 keyboard only, 1 keyboard or pad 0
     int32_t configuredMode;

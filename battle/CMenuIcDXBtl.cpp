@@ -5,17 +5,13 @@
 #include "battle/BattleRules.h"
 #include "field/WindowStateMachine.h"
 #include "media/CXa2.h"
+#include "media/SoundEffectId.h"
 #include "state/BattleSceneEntity.h"
 #include "state/MapSceneEntity.h"
 
 using enum battle::Command;
 
 namespace {
-
-constexpr int32_t kConfirm = 0x01;
-constexpr int32_t kCancel = 0x02;
-constexpr int32_t kMenuButton = 0x04;
-constexpr int kSeCursor = 0;
 
 // Command-input states.
 constexpr int kStateOpen = 2;
@@ -51,9 +47,6 @@ bool g_resultConfirmLatch = false;
 constexpr int kResultPageFrames = 180;
 constexpr int kLeavePage = 8;
 
-constexpr uint32_t kWhite = 0xFFFFFFFF;
-constexpr int kWhiteAsciiSheet = 6;
-
 bool CannotChoose(const PartyBattler& m) {
     return m.ailments[kAilmentParalysis] != 0 || m.ailments[kAilmentSleep] != 0 ||
            m.ailments[kAilmentConfusion] != 0 || m.ailments[kAilmentStone] != 0;
@@ -81,7 +74,7 @@ int CMenuIcDXBtl::GetGlyphCell(GlyphCell* cell) {
 }
 
 void CMenuIcDXBtl::PlayCursorSound() {
-    if (pSound != nullptr) pSound->PlaySe(kSeCursor);
+    if (pSound != nullptr) pSound->PlaySe(SeCursor);
 }
 
 int CMenuIcDXBtl::Update() {
@@ -313,13 +306,14 @@ void CMenuIcDXBtl::UpdateCommandInput() {
     WindowState& w = pMapScene->windowState;
     BattleTurnBlock& t = *pBattleScene->GetTurn();
     InputState& input = *pSystem->GetInput();
-    const bool confirm = (input.buttonBits & kConfirm) != 0;
-    const bool cancel = (input.buttonBits & kCancel) != 0;
+    const bool confirm = (input.buttonBits & kButtonConfirm) != 0;
+    const bool cancel = (input.buttonBits & kButtonCancel) != 0;
 
     // Every repeat counter stands at the ready value while the keys of its axis are up.
-    if ((input.dirBits & 0x3) == 0)
+    if ((input.dirBits & kDirectionsVertical) == 0)
         w.memberRepeat = w.menuRepeat = w.listRowRepeat = window::kBattleRepeat.ready;
-    if ((input.dirBits & 0xC) == 0) w.shopRepeat = w.listColumnRepeat = window::kBattleRepeat.ready;
+    if ((input.dirBits & kDirectionsHorizontal) == 0)
+        w.shopRepeat = w.listColumnRepeat = window::kBattleRepeat.ready;
 
     if (pMapScene->roundActive == 0 && (w.menuState == 0 || w.menuState == 1)) {
         OpenCommandWindow();
@@ -449,8 +443,8 @@ void CMenuIcDXBtl::UpdateListWindow() {
     WindowState& w = pMapScene->windowState;
     BattleTurnBlock& t = *pBattleScene->GetTurn();
     InputState& input = *pSystem->GetInput();
-    const bool confirm = (input.buttonBits & kConfirm) != 0;
-    const bool cancel = (input.buttonBits & kCancel) != 0;
+    const bool confirm = (input.buttonBits & kButtonConfirm) != 0;
+    const bool cancel = (input.buttonBits & kButtonCancel) != 0;
     const bool flagsDown = pMapScene->commandMenuFlags[0] == 0 && pMapScene->commandMenuFlags[1] == 0;
     // The list is wanted while it is being opened or chosen from, and closes only when asked to: a closed
     // list comes back whatever was held while it closed, and a cancel held since the target choice
@@ -493,7 +487,7 @@ void CMenuIcDXBtl::UpdateListWindow() {
             w.listRow = 0;
         }
     }
-    const bool pageJump = (input.buttonBits & 0x08) != 0;
+    const bool pageJump = (input.buttonBits & kButtonFourth) != 0;
     const int column = window::StepHorizontalRepeat(w.listColumnRepeat, input, false, window::kBattleRepeat);
     if (column != 0) {
         if (pageJump) {
@@ -512,8 +506,8 @@ bool CMenuIcDXBtl::HelpWindowOpen() const {
 void CMenuIcDXBtl::UpdateHelpWindow() {
     WindowState& w = pMapScene->windowState;
     const int32_t buttons = pSystem->GetInput()->buttonBits;
-    const bool menu = (buttons & kMenuButton) != 0;
-    const bool cancel = (buttons & kCancel) != 0;
+    const bool menu = (buttons & kButtonMenu) != 0;
+    const bool cancel = (buttons & kButtonCancel) != 0;
     // It opens and closes only while a list is up and no target is being chosen. A list that is
     // closing is never up, so the help cannot be left open behind it with nothing to close it.
     const bool listUp = pMapScene->commandMenuFlags[0] != 0 || pMapScene->commandMenuFlags[1] != 0;
@@ -599,7 +593,7 @@ void CMenuIcDXBtl::ChooseListEntry() {
 void CMenuIcDXBtl::UpdateResultPages() {
     WindowState& w = pMapScene->windowState;
     BattleTurnBlock& t = *pBattleScene->GetTurn();
-    const bool confirm = (pSystem->GetInput()->buttonBits & kConfirm) != 0;
+    const bool confirm = (pSystem->GetInput()->buttonBits & kButtonConfirm) != 0;
     ++t.messageWaitFrames;
     if ((confirm && !g_resultConfirmLatch) || t.messageWaitFrames >= kResultPageFrames) {
         bool levelUp = false;

@@ -6,14 +6,13 @@
 #include "battle/CObjectIcDXBtl40.h"
 #include "field/CMenuIcDX.h"
 #include "field/WindowStateMachine.h"
+#include "media/TextureSlots.h"
 #include "state/BattleSceneEntity.h"
 #include "state/MapSceneEntity.h"
 
 namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFFFF;
-constexpr int kWhiteAsciiSheet = 6;
-constexpr int kSystemAtlas = 120;
 
 constexpr int kTextFirstCommand = 29;
 constexpr int kTextVictory = 35;
@@ -143,7 +142,7 @@ void CMenuIcDXBtl::DrawSystemText(int entry, int x, int y) {
 void CMenuIcDXBtl::DrawAscii(const char* text, int length, int x, int y) {
     for (int k = 0; k < length && text[k] != 0; ++k) {
         const int c = static_cast<unsigned char>(text[k]);
-        QueueQuad(x + 10 * k, y, 16, 32, (c & 15) * 16, (c >> 4) * 32, 16, 32, kWhite, kWhiteAsciiSheet);
+        QueueQuad(x + 10 * k, y, 16, 32, (c & 15) * 16, (c >> 4) * 32, 16, 32, kWhite, kAsciiSheetSlot);
     }
 }
 
@@ -367,9 +366,10 @@ void CMenuIcDXBtl::DrawListEntries(bool magic) {
             for (int i = 0; i < 2; ++i) {
                 const int ch8 = static_cast<unsigned char>(number[i]);
                 QueueQuad(x + 236 + 10 * i, y, 16, 32, (ch8 & 15) * 16, (ch8 >> 4) * 32, 16, 32, colour,
-                          kWhiteAsciiSheet);
+                          kAsciiSheetSlot);
             }
-            QueueQuad(x, y + 4, 16, 16, 16 + 16 * SpellIconColumn(spell), 64, 16, 16, colour, kSystemAtlas);
+            QueueQuad(x, y + 4, 16, 16, 16 + 16 * SpellIconColumn(spell), 64, 16, 16, colour,
+                      kSystemAtlasSlot);
             DrawGlyphs(map->MagicNames.text[id], TextLength(map->MagicNames, id), x + 20, y, colour);
         } else {
             const int id = battle::Clamp(map->InventoryList[e].itemId, 0, kItemCount - 1);
@@ -377,7 +377,7 @@ void CMenuIcDXBtl::DrawListEntries(bool magic) {
             if (id <= 299) std::snprintf(number, sizeof number, "%2d", map->inventoryQuantity[e]);
             DrawAscii(number, 2, x + 236, y);
             QueueQuad(x, y + 3, 16, 16, ItemIconColumn(item), 16, 16, 16,
-                      map->inventoryQuantity[e] == 0 ? 0x00FFFFFF : kWhite, kSystemAtlas);
+                      map->inventoryQuantity[e] == 0 ? 0x00FFFFFF : kWhite, kSystemAtlasSlot);
             const uint32_t colour = item.type == 12 && nobodyToRevive ? kGrey : kWhite;
             DrawGlyphs(map->ItemNames.text[id], TextLength(map->ItemNames, id), x + 20, y, colour);
         }
@@ -464,7 +464,7 @@ void CMenuIcDXBtl::DrawResultPages() {
             if (n < 1 || n > kMonsterCount) continue;
             const int item = battle::Clamp(map->monsterStats[n - 1].dropItem, 0, kItemCount - 1);
             QueueQuad(466, H - 133 + 20 * row, 16, 16, ItemIconColumn(map->items[item]), 16, 16, 16, kWhite,
-                      kSystemAtlas);
+                      kSystemAtlasSlot);
             DrawGlyphs(map->ItemNames.text[item], TextLength(map->ItemNames, item), 486, H - 136 + 20 * row,
                        kWhite);
             DrawSystemText(kTextObtained, 686, H - 136 + 20 * row);
@@ -499,7 +499,7 @@ void CMenuIcDXBtl::DrawResultPages() {
             if (ch.level < ch.learnLevel[i] || ch.learnSpell[i] == 0) break;
             const int spell = battle::Clamp(map->learnedSpells[c][row], 0, kMagicCount - 1);
             QueueQuad(466, H - 112 + 20 * row, 16, 16, 16 + 16 * SpellIconColumn(map->magic[spell]), 64, 16,
-                      16, kWhite, kSystemAtlas);
+                      16, kWhite, kSystemAtlasSlot);
             DrawGlyphs(map->MagicNames.text[spell], TextLength(map->MagicNames, spell), 486,
                        H - 116 + 20 * row, kWhite);
             DrawSystemText(kTextLearnt, 686, H - 116 + 20 * row);

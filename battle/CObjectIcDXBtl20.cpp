@@ -4,6 +4,7 @@
 #include "battle/BattleRules.h"
 #include "battle/CObjectIcDXBtl20Effects.h"
 #include "media/CXa2.h"
+#include "media/SoundEffectId.h"
 #include "state/BattleSceneEntity.h"
 #include "state/MapSceneEntity.h"
 
@@ -11,9 +12,6 @@ using battle::Draws;
 using enum battle::Command;
 
 namespace {
-
-constexpr int kSeBlow = 4;
-constexpr int kSeItem = 15;
 
 bool Available(const PartyBattler& m) {
     return battle::Able(m);
@@ -49,11 +47,11 @@ CObjectIcDXBtl20::CObjectIcDXBtl20()
 CObjectIcDXBtl20::~CObjectIcDXBtl20() = default;
 
 void CObjectIcDXBtl20::PlaySeHit() {
-    PlaySe(kSeBlow);
+    PlaySe(SeBlow);
 }
 
 void CObjectIcDXBtl20::PlaySeEffect() {
-    PlaySe(kSeItem);
+    PlaySe(SeItem);
 }
 
 void CObjectIcDXBtl20::PlaySe(int n) {

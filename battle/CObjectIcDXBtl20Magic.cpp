@@ -2,14 +2,13 @@
 #include "battle/BattleRules.h"
 #include "battle/CObjectIcDXBtl20.h"
 #include "battle/CObjectIcDXBtl20Effects.h"
+#include "media/SoundEffectId.h"
 #include "state/BattleSceneEntity.h"
 #include "state/MapSceneEntity.h"
 
 namespace battle {
 
 namespace {
-
-constexpr int kSeHeal = 14;
 
 template <typename B>
 void StatRefs(B& t, int which, int32_t*& x, int32_t*& base, int32_t*& up, int32_t*& down) {
@@ -70,31 +69,16 @@ void Release(B& t) {
     t.reflect = 0;
 }
 
+// The sound of a landed damage spell, by the spell's attribute; every other attribute is silent.
+struct AttributeSound {
+    int attr;
+    int sound;
+};
+constexpr AttributeSound kDamageSpellSounds[] = {{2, 6}, {3, 7}, {4, 5}, {5, 9}, {6, 8}, {9, 13}, {10, 10}};
+
 void PlayDamageSound(CObjectIcDXBtl20& self, int attr) {
-    switch (attr) {
-        case 2:
-            self.PlaySe(6);
-            break;
-        case 3:
-            self.PlaySe(7);
-            break;
-        case 4:
-            self.PlaySe(5);
-            break;
-        case 5:
-            self.PlaySe(9);
-            break;
-        case 6:
-            self.PlaySe(8);
-            break;
-        case 9:
-            self.PlaySe(13);
-            break;
-        case 10:
-            self.PlaySe(10);
-            break;
-        default:
-            break;
+    for (const AttributeSound& s : kDamageSpellSounds) {
+        if (s.attr == attr) self.PlaySe(s.sound);
     }
 }
 
@@ -116,7 +100,7 @@ int ApplyMagic(CObjectIcDXBtl20& self, BattleTurnBlock& turn, const MagicRecord&
             landed();
             const int n = power * caster.mgcPow;
             if (n >= 1) slot = -Varied(draw, n);
-            self.PlaySe(kSeHeal);
+            self.PlaySe(SeHeal);
             return 1;
         }
         case 4:

@@ -7,6 +7,7 @@
 #include "battle/BattleRules.h"
 #include "field/SpriteQuad.h"
 #include "media/CSetVerTex.h"
+#include "media/TextureSlots.h"
 #include "state/BattleSceneEntity.h"
 #include "state/MapSceneEntity.h"
 
@@ -14,11 +15,6 @@ using enum battle::Command;
 
 namespace {
 
-constexpr int kSystemAtlas = 120;
-constexpr int kWeaponSheet = 121;
-constexpr int kFirstMemberSheet = 72;
-constexpr int kSpecialFoeSheet = 301;
-constexpr int kHitEffectSheet = 125;
 constexpr uint32_t kFadeStep = 0x11000000;
 constexpr uint32_t kClearWhite = 0x00FFFFFF;
 
@@ -89,7 +85,7 @@ SpriteRequest WeaponQuad(battle::WeaponClass kind, int phase, int x, int y, int 
                          int quarter) {
     const int f = kind == battle::WeaponClass::kAnimated ? PhaseFrame(phase) : 0;
     SpriteRequest r = SpriteQuadRequest(x, y, 96, 240, 32 * (column + f) + QuarterX(quarter),
-                                        80 * row + QuarterY(quarter), 32, 80, 0xFFFFFFFF, kWeaponSheet);
+                                        80 * row + QuarterY(quarter), 32, 80, 0xFFFFFFFF, kWeaponSheetSlot);
     r.pivotX = 48;
     r.pivotY = 120;
     return r;
@@ -115,7 +111,7 @@ void CObjectIcDXBtl30::DrawMember(int slot) {
     const int w = t.cellW[slot] + 16 * m.knockedOut;
     SpriteRequest r = SpriteQuadRequest(3 * m.poseBase + m.screenX + m.shake + (t.cellW[slot] == 32 ? 48 : 0),
                                         m.screenY, 3 * w, 240, t.cellX[slot], t.cellY[slot], w, 80,
-                                        static_cast<uint32_t>(m.colour), kFirstMemberSheet + c);
+                                        static_cast<uint32_t>(m.colour), kFirstMemberSheetSlot + c);
     r.flip = m.flip;
     r.pivotX = 96;
     r.pivotY = 120;
@@ -128,7 +124,7 @@ void CObjectIcDXBtl30::DrawMemberMarker(int slot) {
     if (pMapScene->windowState.menuProgress >= 8 && pMapScene->battleMenuDisplayFlag != 0 &&
         m.targetHighlight == 1) {
         Queue(SpriteQuadRequest(3 * m.poseBase + m.screenX + m.shake + 72, m.screenY, 48, 48, 64, 0, 16, 16,
-                                t.highlightColour, kSystemAtlas));
+                                t.highlightColour, kSystemAtlasSlot));
     }
 }
 
@@ -138,9 +134,10 @@ void CObjectIcDXBtl30::DrawActingMember() {
     const PartyBattler& m = pBattleScene->party[slot];
     if (m.absent != 0) return;
     const int c = battle::Clamp(pMapScene->roster[slot], 0, kCharacterCount - 1);
-    SpriteRequest r = SpriteQuadRequest(
-        3 * m.poseBase + m.screenX + m.shake, m.screenY, 192 + 48 * m.knockedOut, 240, t.cellX[slot],
-        t.cellY[slot], 64 + 16 * m.knockedOut, 80, static_cast<uint32_t>(m.colour), kFirstMemberSheet + c);
+    SpriteRequest r =
+        SpriteQuadRequest(3 * m.poseBase + m.screenX + m.shake, m.screenY, 192 + 48 * m.knockedOut, 240,
+                          t.cellX[slot], t.cellY[slot], 64 + 16 * m.knockedOut, 80,
+                          static_cast<uint32_t>(m.colour), kFirstMemberSheetSlot + c);
     r.flip = m.flip;
     r.pivotX = 96;
     r.pivotY = 120;
@@ -154,7 +151,7 @@ void CObjectIcDXBtl30::DrawActingEnemy() {
     const int c = battle::Clamp(t.actor, 0, kCombatantCount - 1);
     SpriteRequest r = SpriteQuadRequest(3 * e.column + e.xOffset + e.screenX, e.screenY, 192 + 48 * e.dead,
                                         240, t.cellX[c], t.cellY[c], 64 + 16 * e.dead, 80,
-                                        static_cast<uint32_t>(e.colour), kSpecialFoeSheet);
+                                        static_cast<uint32_t>(e.colour), kSpecialFoeSheetSlot);
     r.flip = e.flip;
     r.pivotX = 96;
     r.pivotY = 120;
@@ -245,7 +242,7 @@ void CObjectIcDXBtl30::DrawSpecialFoe(int slot) {
     const int w = t.cellW[c] + 16 * e.dead;
     SpriteRequest r = SpriteQuadRequest(3 * e.column + e.xOffset + e.screenX + (t.cellW[c] == 32 ? 48 : 0),
                                         e.screenY, 3 * w, 240, t.cellX[c], t.cellY[c], w, 80,
-                                        static_cast<uint32_t>(e.colour), kSpecialFoeSheet);
+                                        static_cast<uint32_t>(e.colour), kSpecialFoeSheetSlot);
     r.flip = e.flip;
     r.pivotX = 96;
     r.pivotY = 120;
@@ -259,7 +256,7 @@ void CObjectIcDXBtl30::DrawSpecialFoeMarker(int slot) {
     if (pMapScene->windowState.menuProgress >= 8 && pMapScene->battleMenuDisplayFlag != 0 &&
         e.targetHighlight == 1) {
         SpriteRequest mark = SpriteQuadRequest(e.screenX + e.shake + 72, e.screenY + 48, 48, 48, 64, 0, 16,
-                                               16, t.highlightColour, kSystemAtlas);
+                                               16, t.highlightColour, kSystemAtlasSlot);
         mark.flip = e.flip;
         mark.pivotX = 48;
         mark.pivotY = 24;
@@ -354,9 +351,11 @@ void CObjectIcDXBtl30::UpdateAndDraw() {
         if (m.absent != 0) continue;
         const int x = 3 * m.poseBase + m.screenX;
         if (m.knockedOut != 0) {
-            Queue(SpriteQuadRequest(x, m.screenY + 204, 240, 48, 0, 48, 80, 16, 0x7FFFFFFF, kSystemAtlas));
+            Queue(
+                SpriteQuadRequest(x, m.screenY + 204, 240, 48, 0, 48, 80, 16, 0x7FFFFFFF, kSystemAtlasSlot));
         } else {
-            Queue(SpriteQuadRequest(x, m.screenY + 204, 192, 48, 0, 32, 64, 16, 0x7FFFFFFF, kSystemAtlas));
+            Queue(
+                SpriteQuadRequest(x, m.screenY + 204, 192, 48, 0, 32, 64, 16, 0x7FFFFFFF, kSystemAtlasSlot));
         }
     }
 
@@ -401,7 +400,7 @@ void CObjectIcDXBtl30::UpdateAndDraw() {
     if (map->windowState.menuProgress >= 8 && map->roundActive == 0) {
         const PartyBattler& m = b->party[battle::PartyIndex(t.menuMember)];
         Queue(SpriteQuadRequest(3 * m.poseBase + m.screenX + m.shake + 66, m.screenY, 48, 48, 80, 0, 16, 16,
-                                t.highlightColour, kSystemAtlas));
+                                t.highlightColour, kSystemAtlasSlot));
     }
 
     // 12. Enemy shadows fade with their enemies.
@@ -411,22 +410,22 @@ void CObjectIcDXBtl30::UpdateAndDraw() {
         switch (map->formationSize[formation][i]) {
             case 0:
                 Queue(SpriteQuadRequest(e.screenX, e.screenY + 12 + 3 * 64, 192, 48, 0, 32, 64, 16, colour,
-                                        kSystemAtlas));
+                                        kSystemAtlasSlot));
                 break;
             case 1:
                 Queue(SpriteQuadRequest(e.screenX, e.screenY + 12 + 3 * 56, 384, 96, 0, 80, 128, 32, colour,
-                                        kSystemAtlas));
+                                        kSystemAtlasSlot));
                 break;
             case 2:
                 Queue(SpriteQuadRequest(e.screenX, e.screenY + 12 + 3 * 144, 192, 48, 0, 32, 64, 16, colour,
-                                        kSystemAtlas));
+                                        kSystemAtlasSlot));
                 break;
             case 3:
                 Queue(SpriteQuadRequest(e.screenX, e.screenY + 12 + 3 * 136, 384, 96, 0, 80, 128, 32, colour,
-                                        kSystemAtlas));
+                                        kSystemAtlasSlot));
                 break;
             default:
-                Queue(SpriteQuadRequest(0, 0, 0, 0, 0, 0, 0, 0, colour, kSystemAtlas));
+                Queue(SpriteQuadRequest(0, 0, 0, 0, 0, 0, 0, 0, colour, kSystemAtlasSlot));
                 break;
         }
     }
@@ -503,8 +502,9 @@ void CObjectIcDXBtl30::UpdateAndDraw() {
             }
             if (map->windowState.menuProgress >= 8 && map->battleMenuDisplayFlag != 0 &&
                 e.targetHighlight == 1) {
-                SpriteRequest mark = SpriteQuadRequest(e.screenX + e.shake + 3 * (m - 8), e.screenY + 48, 48,
-                                                       48, 64, 0, 16, 16, t.highlightColour, kSystemAtlas);
+                SpriteRequest mark =
+                    SpriteQuadRequest(e.screenX + e.shake + 3 * (m - 8), e.screenY + 48, 48, 48, 64, 0, 16,
+                                      16, t.highlightColour, kSystemAtlasSlot);
                 mark.flip = e.flip;
                 mark.pivotX = 48;
                 mark.pivotY = 24;
@@ -540,7 +540,7 @@ void CObjectIcDXBtl30::DrawHitEffect() {
     SpriteRequest r = SpriteQuadRequest(
         0, 0, 96, 240,
         32 * t.hitEffectFrame + 128 * effect.column - 32 + QuarterX(effect.quarter) + t.cellX[c],
-        80 * effect.row + QuarterY(effect.quarter) + t.cellY[c], 32, 80, 0xFFFFFFFF, kHitEffectSheet);
+        80 * effect.row + QuarterY(effect.quarter) + t.cellY[c], 32, 80, 0xFFFFFFFF, kHitEffectSheetSlot);
     r.pivotX = 48;
     r.pivotY = 120;
     if (atEnemy) {
@@ -563,11 +563,11 @@ void CObjectIcDXBtl30::DrawHitEffect() {
 
 void CObjectIcDXBtl30::DrawWhiteFlash() {
     Queue(SpriteQuadRequest(0, 0, pSystem->display.screenWidth, pSystem->display.screenHeight, 48, 0, 16, 16,
-                            0xFFFFFFFF, kSystemAtlas));
+                            0xFFFFFFFF, kSystemAtlasSlot));
 }
 
 void CObjectIcDXBtl30::DrawClearFlash() {
-    Queue(SpriteQuadRequest(0, 0, 0, 0, 0, 0, 0, 0, kClearWhite, kSystemAtlas));
+    Queue(SpriteQuadRequest(0, 0, 0, 0, 0, 0, 0, 0, kClearWhite, kSystemAtlasSlot));
 }
 
 void CObjectIcDXBtl30::DrawFlashOverlay() {

@@ -6,6 +6,7 @@
 #include "battle/CObjectIcDXBtl30.h"
 #include "battle/CObjectIcDXBtl30Trails.h"
 #include "media/CSetVerTex.h"
+#include "media/TextureSlots.h"
 #include "state/BattleSceneEntity.h"
 #include "state/MapSceneEntity.h"
 
@@ -20,7 +21,6 @@ using trails::AngleOp;
 using trails::TrailMode;
 using trails::TrailRow;
 
-constexpr int kEffectSheet = 129;
 constexpr int kTracks = 4;
 constexpr int kPoints = 96;
 constexpr int kCellSize = 32;
@@ -461,7 +461,7 @@ private:
                 r.angleZ = trail_.spriteTurnZ[k];
                 r.blendMode = lasting_.trailBlendMode;
                 r.argb = lasting_.trailColour;
-                r.texture = kEffectSheet;
+                r.texture = kEffectSheetSlot;
                 queue_.Set(&r);
             }
         }
@@ -484,7 +484,7 @@ private:
             r.angleZ = trail_.barrierSpriteTurnZ[k];
             r.blendMode = lasting_.barrierBlendMode;
             r.argb = lasting_.barrierColour;
-            r.texture = kEffectSheet;
+            r.texture = kEffectSheetSlot;
             queue_.Set(&r);
         }
     }

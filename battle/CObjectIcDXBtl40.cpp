@@ -8,6 +8,8 @@
 #include "field/CMenuIcDX.h"
 #include "field/SpriteQuad.h"
 #include "media/CSetVerTex.h"
+#include "media/GameFades.h"
+#include "media/TextureSlots.h"
 #include "state/BattleSceneEntity.h"
 #include "state/MapSceneEntity.h"
 
@@ -18,11 +20,7 @@ using enum battle::Command;
 
 namespace {
 
-constexpr int kOutlinedAsciiSheet = 7;
-constexpr int kSystemAtlas = 120;
 constexpr uint32_t kWhite = 0xFFFFFFFF;
-constexpr int kMapScene = 4;
-constexpr uint8_t kFadedOut = 255;
 
 constexpr const char16_t* kMiss = u"   miss!!";
 constexpr const char16_t* kAilmentWords[kAilmentCount] = {
@@ -72,7 +70,7 @@ void CObjectIcDXBtl40::DrawText9(const char16_t* text, int x, int y, uint32_t co
     for (int k = 0; k < 9 && text[k] != 0; ++k) {
         const int c = text[k] & 0xFF;
         QueueSprite(SpriteQuadRequest(x + 20 * k, y, 32, 64, (c & 15) * 16, (c >> 4) * 32, 16, 32, colour,
-                                      kOutlinedAsciiSheet));
+                                      kOutlinedAsciiSheetSlot));
     }
 }
 
@@ -628,7 +626,7 @@ void CObjectIcDXBtl40::UpdateExit() {
         runtime.bgmTrack = runtime.bgmTrackBeforeBattle;
         runtime.bgmPrevTrack = runtime.bgmTrackBeforeBattle;
         map->battleReturned = 1;
-        map->SceneId = kMapScene;
+        map->SceneId = scene::kMap;
         runtime.bgmRestartPending = 0;
         runtime.bgmFadeOut = 0;
         runtime.bgmFadeIn = 1;
@@ -685,7 +683,7 @@ int CObjectIcDXBtl40::DrawAilmentIcons() {
         for (int a = kAilmentPoison; a <= kAilmentSilence; ++a) {
             if (m.ailments[a] == 0) continue;
             QueueSprite(SpriteQuadRequest(1104 + 28 * a, areaHeight - 136 + 25 * i, 32, 32, 96 + 16 * a, 0,
-                                          16, 16, kWhite, kSystemAtlas));
+                                          16, 16, kWhite, kSystemAtlasSlot));
         }
     }
     return 1;

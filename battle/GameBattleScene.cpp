@@ -11,12 +11,8 @@
 #include "field/SpriteQuad.h"
 #include "media/CDx_Gr.h"
 #include "media/SpriteRequest.h"
+#include "media/TextureSlots.h"
 #include "state/MapSceneEntity.h"
-
-namespace {
-constexpr int kFirstBackdropSlot = 280;
-constexpr int kBackdropGroups = 16;
-}  // namespace
 
 // The backdrop is 8 pixels wider than the screen on each side and 48 taller; the rest is clipped.
 int DrawBattleBackdrop(int group) {

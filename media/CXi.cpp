@@ -16,13 +16,16 @@ struct KeyBit {
     int32_t bit;
 };
 
-constexpr KeyBit kDirectionKeys[] = {{kVkUp, 0x01}, {kVkDown, 0x02}, {kVkLeft, 0x04}, {kVkRight, 0x08}};
+constexpr KeyBit kDirectionKeys[] = {
+    {kVkUp, kDirectionUp}, {kVkDown, kDirectionDown}, {kVkLeft, kDirectionLeft}, {kVkRight, kDirectionRight}};
 constexpr uint16_t kDirectionPad[] = {platform::kPadUp, platform::kPadDown, platform::kPadLeft,
                                       platform::kPadRight};
 
 // Z confirm, X cancel, A menu, S the fourth button; C, V, D and F only in keyboard mode.
-constexpr KeyBit kButtonKeys[] = {{'Z', 0x01}, {'X', 0x02}, {'A', 0x04}, {'S', 0x08},
-                                  {'C', 0x10}, {'V', 0x20}, {'D', 0x40}, {'F', 0x80}};
+constexpr KeyBit kButtonKeys[] = {
+    {'Z', kButtonConfirm}, {'X', kButtonCancel}, {'A', kButtonMenu}, {'S', kButtonFourth},
+    {'C', 0x10},           {'V', 0x20},          {'D', 0x40},        {'F', 0x80},
+};
 constexpr int kPadButtonFunctions = 4;  // confirm, cancel, menu, fourth button
 }  // namespace
 

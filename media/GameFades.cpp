@@ -8,21 +8,16 @@
 int32_t g_bgmFadeInStarted = 0;
 int32_t g_bgmFadeOutStarted = 0;
 
-namespace {
-constexpr int kFadeStep = 5;  // from clear, a fade-out reaches black (255) after 51 steps
-constexpr int kBlack = 255;
-}  // namespace
-
 void Game::UpdateScreenFade() {
     MapHeader& header = pMapScene->mapHeader;
     if (header.fadeOutOn != 0) {
-        const int level = header.fadeLevel + kFadeStep;
-        header.fadeLevel = static_cast<uint8_t>(level > kBlack ? kBlack : level);
+        const int level = header.fadeLevel + kFadeLevelStep;
+        header.fadeLevel = static_cast<uint8_t>(level > kFadedOut ? kFadedOut : level);
     }
     if (header.fadeInOn != 0) {
-        if (header.fadeLevel > 0) {
-            const int level = header.fadeLevel - kFadeStep;
-            header.fadeLevel = static_cast<uint8_t>(level < 0 ? 0 : level);
+        if (header.fadeLevel > kFadedIn) {
+            const int level = header.fadeLevel - kFadeLevelStep;
+            header.fadeLevel = static_cast<uint8_t>(level < kFadedIn ? kFadedIn : level);
         } else {
             header.fadeOutOn = 0;
             header.fadeInOn = 0;

@@ -32,7 +32,7 @@ void MapSceneEntity::SetMapObjectDefaults() {
 }
 
 void MapSceneEntity::WriteWorldDefaults() {
-    SceneId = 1;
+    SceneId = scene::kTitle;
     partyCount = kPartySlotCount;
     enemySlots = kEnemySlotCount;
     textureLoadPending = 1;

@@ -12,6 +12,7 @@
 #include "state/MessageTextState.h"
 #include "state/MonsterRecord.h"
 #include "state/SaveSlotImage.h"
+#include "state/SceneId.h"
 #include "state/TextTables.h"
 #include "state/WindowState.h"
 
@@ -144,7 +145,7 @@ public:
     int32_t EventVariables[kEventVariableCount]{};
 
     // 13. World variables.
-    int32_t SceneId = 0;  // 1 title, 3 battle, 4 map, 5 end picture
+    int32_t SceneId = 0;  // the scene of the next frame: scene::kTitle, kBattle, kMap or kEndPicture
     int32_t battleKind = 0;
     int32_t MoveSpeedTable[kMoveSpeedTableLength]{};
     int32_t layerTileCounts[18]{};

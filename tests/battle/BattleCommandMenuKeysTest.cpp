@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "app/InputBits.h"
 #include "tests/battle/BattleTestSupport.h"
 
 // The battle command menu under held and combined keys: every state it can stand in, whatever is held
@@ -10,12 +11,7 @@
 // next member.
 namespace {
 
-constexpr int32_t kConfirm = 0x01;
-constexpr int32_t kCancel = 0x02;
-constexpr int32_t kMenuButton = 0x04;
-constexpr int32_t kPageJump = 0x08;
-constexpr int32_t kAllDirections = 0x0F;
-constexpr int32_t kLeft = 0x04;
+constexpr int32_t kAllDirections = kDirectionsVertical | kDirectionsHorizontal;
 
 constexpr int kAttack = 0;
 constexpr int kMagic = 1;
@@ -70,13 +66,13 @@ public:
     void ToMemberOne(int command) {
         ASSERT_TRUE(WaitFor([&] { return W().menuState == 5; }, 60));
         W().memberCursor = kGuard;
-        PressKey(kConfirm);
+        PressKey(kButtonConfirm);
         ASSERT_TRUE(WaitFor([&] { return W().menuState == 5 && Member() == 1; }, 60));
         W().memberCursor = command;
     }
     // The list of the command under the cursor, open and active.
     void OpenList() {
-        HoldFor(kConfirm, 1);
+        HoldFor(kButtonConfirm, 1);
         HoldFor(0, 1);
         ASSERT_TRUE(WaitFor([&] { return W().pageState == 4; }, 20));
         ASSERT_EQ(W().menuState, 10);
@@ -89,7 +85,7 @@ public:
         for (int press = 0; press < 12 && !(map->roundActive == 0 && w.menuState == 5 && w.pageState == 0 &&
                                             w.confirmState == 0);
              ++press) {
-            Press(kCancel);
+            Press(kButtonCancel);
             for (int i = 0; i < 15 && w.menuState != 5; ++i) Press(0);
         }
         if (map->roundActive != 0 || w.menuState != 5 || w.pageState != 0 || w.confirmState != 0) {
@@ -99,7 +95,7 @@ public:
         }
         const int member = b->GetTurn()->menuMember;
         w.memberCursor = kMagic;
-        Press(kConfirm);
+        Press(kButtonConfirm);
         for (int i = 0; i < 20 && w.pageState != 4; ++i) Press(0);
         if (w.menuState != 10 || w.pageState != 4) {
             why = "the list does not open: menuState " + std::to_string(w.menuState) + ", pageState " +
@@ -108,20 +104,20 @@ public:
         }
         // Back to the first page, where the spell is: the S key with left, a page at a time.
         for (int page = 0; page < 7; ++page) {
-            Hold(kPageJump, kLeft);
+            Hold(kButtonFourth, kDirectionLeft);
             Frames(1);
             Hold(0);
             Frames(1);
         }
         W().listRow = W().listColumn = 0;
         Frames(1);
-        Press(kConfirm);  // the spell
+        Press(kButtonConfirm);  // the spell
         Press(0);
         if (w.menuState != 4) {
             why = "no target choice after the spell: menuState " + std::to_string(w.menuState);
             return false;
         }
-        Press(kConfirm);  // the target
+        Press(kButtonConfirm);  // the target
         for (int i = 0; i < 30 && b->GetTurn()->menuMember == member && map->roundActive == 0; ++i) Press(0);
         if (b->GetTurn()->menuMember == member && map->roundActive == 0) {
             why = "no way on to the next member: menuState " + std::to_string(w.menuState);
@@ -142,7 +138,7 @@ TEST_F(BattleCommandMenuKeys, EveryStateHasAWayBackAndOnWhateverIsHeldTogether) 
     const StartState starts[] = {
         {"2 open, waiting for the keys to go up", kMagic,
          [](T& t) {
-             t.HoldFor(kCancel, 1);  // back to member 0 and its window opening again
+             t.HoldFor(kButtonCancel, 1);  // back to member 0 and its window opening again
              t.WaitFor([&] { return t.W().menuState == 2; }, 20);
          }},
         {"5 on attack", kAttack, [](T&) {}},
@@ -150,67 +146,67 @@ TEST_F(BattleCommandMenuKeys, EveryStateHasAWayBackAndOnWhateverIsHeldTogether) 
         {"5 on magic after its list was opened and cancelled", kMagic,
          [](T& t) {
              t.OpenList();
-             t.PressKey(kCancel);
+             t.PressKey(kButtonCancel);
              t.WaitFor([&] { return t.W().menuState == 5; }, 30);
          }},
         {"5 on item", kItem, [](T&) {}},
-        {"6 before the target of an attack", kAttack, [](T& t) { t.HoldFor(kConfirm, 1); }},
-        {"4 target of an attack", kAttack, [](T& t) { t.PressKey(kConfirm); }},
-        {"7 back to the previous member", kMagic, [](T& t) { t.HoldFor(kCancel, 1); }},
+        {"6 before the target of an attack", kAttack, [](T& t) { t.HoldFor(kButtonConfirm, 1); }},
+        {"4 target of an attack", kAttack, [](T& t) { t.PressKey(kButtonConfirm); }},
+        {"7 back to the previous member", kMagic, [](T& t) { t.HoldFor(kButtonCancel, 1); }},
         {"8 closing after an attack", kAttack,
          [](T& t) {
-             t.PressKey(kConfirm);
-             t.HoldFor(kConfirm, 1);
+             t.PressKey(kButtonConfirm);
+             t.HoldFor(kButtonConfirm, 1);
          }},
         {"16 closed, waiting for confirm to go up", kAttack,
          [](T& t) {
-             t.PressKey(kConfirm);
-             t.HoldFor(kConfirm, 12);
+             t.PressKey(kButtonConfirm);
+             t.HoldFor(kButtonConfirm, 12);
          }},
-        {"9 spell list opening", kMagic, [](T& t) { t.HoldFor(kConfirm, 1); }},
+        {"9 spell list opening", kMagic, [](T& t) { t.HoldFor(kButtonConfirm, 1); }},
         {"10 spell list", kMagic, [](T& t) { t.OpenList(); }},
         {"10 item list", kItem, [](T& t) { t.OpenList(); }},
         {"10 spell list under its help window", kMagic,
          [](T& t) {
              t.OpenList();
-             t.HoldFor(kMenuButton, 10);
+             t.HoldFor(kButtonMenu, 10);
              t.HoldFor(0, 1);
          }},
         {"11 spell list closing", kMagic,
          [](T& t) {
              t.OpenList();
-             t.HoldFor(kCancel, 1);
+             t.HoldFor(kButtonCancel, 1);
          }},
         {"15 spell chosen", kMagic,
          [](T& t) {
              t.OpenList();
-             t.HoldFor(kConfirm, 1);
+             t.HoldFor(kButtonConfirm, 1);
          }},
         {"4 target of a spell", kMagic,
          [](T& t) {
              t.OpenList();
-             t.PressKey(kConfirm);
+             t.PressKey(kButtonConfirm);
          }},
         {"9 back from the target of a spell", kMagic,
          [](T& t) {
              t.OpenList();
-             t.PressKey(kConfirm);
-             t.HoldFor(kCancel, 1);
+             t.PressKey(kButtonConfirm);
+             t.HoldFor(kButtonCancel, 1);
          }},
     };
     struct Keys {
         int32_t buttons, directions;
     };
     const Keys combos[] = {
-        {kConfirm, 0},
-        {kCancel, 0},
-        {kMenuButton, 0},
-        {kConfirm | kCancel, 0},
-        {kConfirm | kMenuButton, 0},
-        {kCancel | kMenuButton, 0},
-        {kConfirm | kCancel | kMenuButton, 0},
-        {kPageJump, kAllDirections},
-        {kConfirm | kCancel | kMenuButton | kPageJump, kAllDirections},
+        {kButtonConfirm, 0},
+        {kButtonCancel, 0},
+        {kButtonMenu, 0},
+        {kButtonConfirm | kButtonCancel, 0},
+        {kButtonConfirm | kButtonMenu, 0},
+        {kButtonCancel | kButtonMenu, 0},
+        {kButtonConfirm | kButtonCancel | kButtonMenu, 0},
+        {kButtonFourth, kAllDirections},
+        {kButtonConfirm | kButtonCancel | kButtonMenu | kButtonFourth, kAllDirections},
     };
     // One frame, a press, and longer than a window takes to open or close.
     const int holds[] = {1, 5, 40};
@@ -246,20 +242,21 @@ TEST_F(BattleCommandMenuKeys, OnePressTakesOneStepHoweverLongItIsHeld) {
         int menuState, member, pageState;  // where the menu stands once the key is up again
     };
     const Case cases[] = {
-        {"cancel in the spell list closes it", kMagic, [](T& t) { t.OpenList(); }, kCancel, 5, 1, 0},
-        {"cancel in the item list closes it", kItem, [](T& t) { t.OpenList(); }, kCancel, 5, 1, 0},
+        {"cancel in the spell list closes it", kMagic, [](T& t) { t.OpenList(); }, kButtonCancel, 5, 1, 0},
+        {"cancel in the item list closes it", kItem, [](T& t) { t.OpenList(); }, kButtonCancel, 5, 1, 0},
         {"cancel at a spell's target goes back to its list", kMagic,
          [](T& t) {
              t.OpenList();
-             t.PressKey(kConfirm);
+             t.PressKey(kButtonConfirm);
          },
-         kCancel, 10, 1, 4},
+         kButtonCancel, 10, 1, 4},
         {"cancel at an attack's target goes back to the commands", kAttack,
-         [](T& t) { t.PressKey(kConfirm); }, kCancel, 5, 1, 0},
-        {"cancel at the commands goes back one member", kMagic, [](T&) {}, kCancel, 5, 0, 0},
-        {"confirm on magic opens its list", kMagic, [](T&) {}, kConfirm, 10, 1, 4},
-        {"confirm on a spell goes to its target", kMagic, [](T& t) { t.OpenList(); }, kConfirm, 4, 1, 4},
-        {"confirm on attack goes to its target", kAttack, [](T&) {}, kConfirm, 4, 1, 0},
+         [](T& t) { t.PressKey(kButtonConfirm); }, kButtonCancel, 5, 1, 0},
+        {"cancel at the commands goes back one member", kMagic, [](T&) {}, kButtonCancel, 5, 0, 0},
+        {"confirm on magic opens its list", kMagic, [](T&) {}, kButtonConfirm, 10, 1, 4},
+        {"confirm on a spell goes to its target", kMagic, [](T& t) { t.OpenList(); }, kButtonConfirm, 4, 1,
+         4},
+        {"confirm on attack goes to its target", kAttack, [](T&) {}, kButtonConfirm, 4, 1, 0},
     };
     for (const Case& c : cases) {
         for (int hold : {1, 5, 11, 30}) {
@@ -281,9 +278,9 @@ TEST_F(BattleCommandMenuKeys, OnePressTakesOneStepHoweverLongItIsHeld) {
 TEST_F(BattleCommandMenuKeys, ACancelHeldOnAfterConfirmOnMagicLeavesTheListOpen) {
     ToMemberOne(kMagic);
     bool closed = false;
-    HoldFor(kConfirm | kCancel, 3);
+    HoldFor(kButtonConfirm | kButtonCancel, 3);
     for (int i = 0; i < 30; ++i) {
-        HoldFor(kCancel, 1);  // confirm goes up first
+        HoldFor(kButtonCancel, 1);  // confirm goes up first
         closed = closed || W().pageState == 8;
     }
     HoldFor(0, 5);

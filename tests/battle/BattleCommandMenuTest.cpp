@@ -2,16 +2,12 @@
 
 #include <vector>
 
+#include "app/InputBits.h"
 #include "tests/battle/BattleTestSupport.h"
 
 // The battle command menu: who gets to choose, refused commands and entries, the target modes that
 // left and right reach, and the target cursor carried from member to member.
 namespace {
-
-constexpr int32_t kConfirm = 0x01;
-constexpr int32_t kCancel = 0x02;
-constexpr int32_t kLeft = 0x04;
-constexpr int32_t kRight = 0x08;
 
 class BattleCommandMenu : public battletest::BattleFixture {
 protected:
@@ -26,14 +22,14 @@ protected:
         WaitForCommand();
         ASSERT_EQ(Windows().menuState, 5);
         Windows().memberCursor = command;
-        Press(kConfirm);
+        Press(kButtonConfirm);
     }
     // The first spell of the member's list chosen: the list opens, the entry is confirmed.
     void ChooseFirstSpell() {
         Choose(1);
         Frames(12);
         ASSERT_EQ(Windows().pageState, 4);
-        Press(kConfirm);
+        Press(kButtonConfirm);
         Frames(1);
     }
     // Member 0 knows one spell, spell 7: of type 1, with this target kind and MP cost.
@@ -64,7 +60,7 @@ TEST_F(BattleCommandMenu, MembersWhoCannotChooseArePassedOver) {
     EXPECT_EQ(map->battleCommand[0], 6) << "a knocked-out member does nothing";
     EXPECT_EQ(map->battleCommand[1], 2) << "a sleeping one keeps its command";
     EXPECT_EQ(b->party[2].choosingCommand, 1);
-    Press(kCancel);
+    Press(kButtonCancel);
     EXPECT_EQ(Windows().menuState, 0) << "cancel takes the window back to its start";
     Frames(1);
     EXPECT_EQ(Windows().messageState, -1) << "and it opens again";
@@ -115,7 +111,7 @@ TEST_F(BattleCommandMenu, RefusedCommandsAndEntriesLeaveTheMenuWhereItWas) {
         }
         Frames(12);
         ASSERT_EQ(Windows().pageState, 4);
-        Hold(kConfirm);
+        Hold(kButtonConfirm);
         Frames(1);
         EXPECT_EQ(Windows().menuState, c.expectState);
         Hold(0);
@@ -141,7 +137,7 @@ TEST_F(BattleCommandMenu, LeftAndRightReachTheTargetModesOfTheAction) {
          5,
          2,
          1,
-         {kRight, kRight, kLeft, kLeft},
+         {kDirectionRight, kDirectionRight, kDirectionLeft, kDirectionLeft},
          {2, 2, 1, 1}},
         {"kind 4 from one member to one enemy and then all enemies",
          1,
@@ -149,20 +145,28 @@ TEST_F(BattleCommandMenu, LeftAndRightReachTheTargetModesOfTheAction) {
          5,
          2,
          2,
-         {kLeft, kLeft, kLeft, kRight, kRight, kRight, kRight},
+         {kDirectionLeft, kDirectionLeft, kDirectionLeft, kDirectionRight, kDirectionRight, kDirectionRight,
+          kDirectionRight},
          {1, 0, 0, 1, 2, 3, 3}},
-        {"kind 4 with one able enemy stops at one enemy", 1, 4, 5, 1, 2, {kLeft, kLeft}, {1, 1}},
-        {"kind 4 with one able member stops at one member", 1, 4, 1, 2, 2, {kRight}, {2}},
+        {"kind 4 with one able enemy stops at one enemy",
+         1,
+         4,
+         5,
+         1,
+         2,
+         {kDirectionLeft, kDirectionLeft},
+         {1, 1}},
+        {"kind 4 with one able member stops at one member", 1, 4, 1, 2, 2, {kDirectionRight}, {2}},
         {"kind 3 jumps between all enemies and all members",
          1,
          3,
          5,
          2,
          3,
-         {kLeft, kLeft, kRight},
+         {kDirectionLeft, kDirectionLeft, kDirectionRight},
          {0, 0, 3}},
-        {"kind 14 takes everyone", 1, 14, 5, 2, 4, {kLeft, kRight}, {4, 4}},
-        {"kind 1 keeps its mode", 1, 1, 5, 2, 1, {kRight, kLeft}, {1, 1}},
+        {"kind 14 takes everyone", 1, 14, 5, 2, 4, {kDirectionLeft, kDirectionRight}, {4, 4}},
+        {"kind 1 keeps its mode", 1, 1, 5, 2, 1, {kDirectionRight, kDirectionLeft}, {1, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -189,20 +193,19 @@ TEST_F(BattleCommandMenu, LeftAndRightReachTheTargetModesOfTheAction) {
 }
 
 TEST_F(BattleCommandMenu, TheNextMemberFindsTheTargetCursorWhereThePreviousLeftIt) {
-    constexpr int32_t kDown = 0x02;
     Choose(0);
     Frames(1);
     ASSERT_EQ(Windows().menuState, 4);
     EXPECT_EQ(b->party[0].enemyTarget[0], 0) << "the list starts at its lowest slot";
-    Tap(kDown);
+    Tap(kDirectionDown);
     EXPECT_EQ(b->party[0].enemyTarget[0], 1);
-    Press(kConfirm);
+    Press(kButtonConfirm);
     for (int i = 0; i < 30 && Member() == 0; ++i) Frames(1);
     ASSERT_EQ(Member(), 1);
     Choose(0);
     Frames(1);
     EXPECT_EQ(b->party[1].enemyTarget[0], 1) << "kept from member 0";
-    Tap(kDown);
+    Tap(kDirectionDown);
     EXPECT_EQ(b->party[1].enemyTarget[0], 0) << "down from the highest wraps to the lowest";
 }
 
@@ -230,9 +233,9 @@ TEST_F(BattleCommandMenu, ABlankCellOfAListIsNoEntry) {
         Choose(c.command);
         Frames(12);
         ASSERT_EQ(Windows().pageState, 4);
-        Tap(kRight);  // the cell beside the one entry
+        Tap(kDirectionRight);  // the cell beside the one entry
         ASSERT_EQ(Windows().listColumn, 1);
-        Hold(kConfirm);
+        Hold(kButtonConfirm);
         Frames(1);
         EXPECT_EQ(Windows().menuState, 10) << "nothing is chosen";
         Hold(0);
@@ -253,13 +256,11 @@ TEST_F(BattleCommandMenu, AnEmptyTargetListLeavesTheCursorWhereItIs) {
     Choose(3);
     Frames(12);
     ASSERT_EQ(Windows().pageState, 4);
-    Press(kConfirm);
+    Press(kButtonConfirm);
     Frames(1);
     ASSERT_EQ(Windows().menuState, 4);
     ASSERT_EQ(Windows().choiceMode, 2) << "one member";
-    constexpr int32_t kUp = 0x01;
-    constexpr int32_t kDown = 0x02;
-    for (int32_t direction : {kDown, kUp, kDown}) {
+    for (int32_t direction : {kDirectionDown, kDirectionUp, kDirectionDown}) {
         Tap(direction);
         EXPECT_EQ(Windows().menuState, 4);
     }

@@ -6,6 +6,7 @@
 #include "battle/CObjectIcDXBtl30.h"
 #include "battle/CObjectIcDXBtl40.h"
 #include "battle/GameBattleScene.h"
+#include "media/TextureSlots.h"
 #include "tests/battle/BattleTestSupport.h"
 
 namespace {
@@ -21,8 +22,6 @@ protected:
         return *b->GetTurn();
     }
 };
-
-constexpr int kSystemAtlas = 120;
 
 TEST_F(BattleDisplay, TheBackdropOfAGroupComesFromItsSlot) {
     struct Case {
@@ -117,7 +116,7 @@ TEST_F(BattleDisplay, ALandedCriticalBlowFlashesTheScreenForItsImpactFrame) {
         CObjectIcDXBtl30 battlers;
         battlers.DrawFlashOverlay();
         ASSERT_EQ(game->pRenderer->spriteCount, 1u) << "one quad on every frame of an active round";
-        EXPECT_EQ(game->pRenderer->spriteTexture[0], kSystemAtlas);
+        EXPECT_EQ(game->pRenderer->spriteTexture[0], kSystemAtlasSlot);
         EXPECT_EQ(game->pRenderer->spriteColour[0], c.white ? 0xFFFFFFFFu : 0x00FFFFFFu);
     }
 

@@ -14,6 +14,7 @@
 #include "media/CReSur.h"
 #include "media/CXa2.h"
 #include "media/CXi.h"
+#include "media/SoundEffectId.h"
 #include "platform/AudioDevice.h"
 #include "state/BattleSceneEntity.h"
 #include "state/MapSceneEntity.h"
@@ -29,7 +30,6 @@ constexpr int kKeyConfirm = 'Z';
 constexpr int kKeyCancel = 'X';
 constexpr int kKeyMenu = 'A';
 constexpr int kKeyDown = 0x28;
-constexpr int kSeCursor = 0;
 
 class BattleHelpGame : public ::testing::Test {
 protected:
@@ -72,11 +72,11 @@ protected:
             RunScene(game, map->SceneId);
             game->pSound->RearmSeVoices();
             // Each start is counted, however short the effect plays on a busy machine.
-            const int starts = platform::VoiceStarts(game->pSound->seVoices[kSeCursor]);
+            const int starts = platform::VoiceStarts(game->pSound->seVoices[SeCursor]);
             if (starts > cursorStartsSeen) cursorSounds += starts - cursorStartsSeen;
             cursorStartsSeen = starts;
         }
-        return map->SceneId == 3;
+        return map->SceneId == scene::kBattle;
     }
     bool Hold(const std::vector<int>& keys, int frames) {
         harness->HoldKeys(keys);

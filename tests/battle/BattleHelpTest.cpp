@@ -4,17 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "app/InputBits.h"
 #include "tests/battle/BattleTestSupport.h"
 #include "tests/input/MenuSprites.h"
 
 // The help window over the battle's item and spell lists: its typed description, the page marker, and
 // the confirm it holds back while open.
 namespace {
-
-constexpr int32_t kConfirm = 0x01;
-constexpr int32_t kCancel = 0x02;
-constexpr int32_t kMenuButton = 0x04;
-constexpr int32_t kRight = 0x08;
 
 constexpr int kFirstGlyphSlot = 528;
 
@@ -65,14 +61,14 @@ protected:
         for (int i = 0; i < 60 && Windows().menuState != 5; ++i) Frames(1);
         ASSERT_EQ(Windows().menuState, 5);
         Windows().memberCursor = 3;
-        Press(kConfirm);
+        Press(kButtonConfirm);
         for (int i = 0; i < 20 && Windows().pageState != 4; ++i) Frames(1);
         ASSERT_EQ(Windows().menuState, 10);
         ASSERT_EQ(Windows().pageState, 4);
     }
     // The help window over it, active: the menu button held until it stands open, then released.
     void OpenHelp() {
-        Hold(kMenuButton);
+        Hold(kButtonMenu);
         for (int i = 0; i < 20 && Windows().confirmState != 2; ++i) Frames(1);
         ASSERT_EQ(Windows().confirmState, 2);
         Hold(0);
@@ -80,7 +76,7 @@ protected:
         ASSERT_EQ(Windows().confirmState, 4);
     }
     void CloseHelp() {
-        Hold(kMenuButton);
+        Hold(kButtonMenu);
         for (int i = 0; i < 20 && Windows().confirmState != 16; ++i) Frames(1);
         Hold(0);
         Frames(1);
@@ -162,7 +158,7 @@ TEST_F(BattleHelp, MovingTheListCursorRestartsTheDescriptionOneFrameLater) {
     const int typed = Text().glyphCount;
     ASSERT_GT(typed, 3);
 
-    Hold(0, kRight);
+    Hold(0, kDirectionRight);
     Frames(1);
     ASSERT_EQ(Windows().listColumn, 1);
     EXPECT_EQ(Text().glyphCount, typed + 1) << "the frame of the move still types the old entry";
@@ -218,10 +214,10 @@ TEST_F(BattleHelp, ConfirmDoesNothingWhileTheHelpIsOpen) {
         }
         OpenItemList();
         if (c.atTarget) {
-            Hold(kConfirm);
+            Hold(kButtonConfirm);
             Frames(1);
             ASSERT_EQ(Windows().menuState, 15);
-            Hold(kConfirm | kMenuButton);
+            Hold(kButtonConfirm | kButtonMenu);
             Frames(9);
             ASSERT_EQ(Windows().confirmState, 2) << "still over the list while confirm is held";
             Hold(0);
@@ -231,17 +227,17 @@ TEST_F(BattleHelp, ConfirmDoesNothingWhileTheHelpIsOpen) {
         }
         ASSERT_EQ(Windows().menuState, c.state);
         ASSERT_EQ(Windows().confirmState, 4);
-        Press(kConfirm);
+        Press(kButtonConfirm);
         Frames(2);
         EXPECT_EQ(Windows().menuState, c.state);
         EXPECT_EQ(b->GetTurn()->menuMember, 0);
         if (c.atTarget) {
-            Press(kCancel);  // back to the list, the help still open over it
+            Press(kButtonCancel);  // back to the list, the help still open over it
             Frames(2);
             ASSERT_EQ(Windows().menuState, 10);
         }
         CloseHelp();
-        Hold(kConfirm);
+        Hold(kButtonConfirm);
         Frames(1);
         EXPECT_EQ(Windows().menuState, 15) << "with the help closed a press takes the entry";
     }
@@ -250,7 +246,7 @@ TEST_F(BattleHelp, ConfirmDoesNothingWhileTheHelpIsOpen) {
 TEST_F(BattleHelp, CancelClosesTheHelpBeforeTheList) {
     OpenItemList();
     OpenHelp();
-    Hold(kCancel);
+    Hold(kButtonCancel);
     Frames(12);
     EXPECT_EQ(Windows().confirmState, 16) << "closed, waiting for the release";
     EXPECT_EQ(Windows().pageState, 4) << "the list stays";
@@ -258,7 +254,7 @@ TEST_F(BattleHelp, CancelClosesTheHelpBeforeTheList) {
     Hold(0);
     Frames(1);
     EXPECT_EQ(Windows().confirmState, 0);
-    Press(kCancel);
+    Press(kButtonCancel);
     EXPECT_EQ(Windows().menuState, 11) << "the next cancel closes the list";
 }
 

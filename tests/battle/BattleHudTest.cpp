@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "app/InputBits.h"
 #include "battle/CMenuIcDXBtl.h"
+#include "media/TextureSlots.h"
 #include "tests/battle/BattleTestSupport.h"
 #include "tests/input/MenuSprites.h"
 
@@ -15,12 +17,6 @@ namespace {
 constexpr uint32_t kWhite = 0xFFFFFFFF;
 constexpr uint32_t kGrey = 0xFF9F9F9F;
 constexpr int kAsciiSheet = 6;
-constexpr int kSystemAtlas = 120;
-constexpr int32_t kConfirm = 0x01;
-constexpr int32_t kPageJump = 0x08;
-constexpr int32_t kUp = 0x01;
-constexpr int32_t kDown = 0x02;
-constexpr int32_t kRight = 0x08;
 
 class BattleHud : public battletest::BattleFixture {
 protected:
@@ -125,7 +121,7 @@ TEST_F(BattleHud, EachListEntryShowsItsNumberIconAndNameInItsColours) {
         const QueuedQuad* digit = At(quads, 702, 584, kAsciiSheet);
         ASSERT_NE(digit, nullptr);
         EXPECT_EQ(digit->argb, c.numberColour);
-        const QueuedQuad* icon = At(quads, 466, c.spell ? 588 : 587, kSystemAtlas);
+        const QueuedQuad* icon = At(quads, 466, c.spell ? 588 : 587, kSystemAtlasSlot);
         ASSERT_NE(icon, nullptr) << "the icon, 3 (items) or 4 (spells) below the row";
         EXPECT_EQ(icon->argb, c.iconColour);
         const QueuedQuad* name = At(quads, 486, 584, -1);
@@ -202,14 +198,15 @@ TEST_F(BattleHud, TheListCursorTurnsThePages) {
         int expectScroll, expectRow, expectColumn;
     };
     const Case cases[] = {
-        {"up from the top of the spells wraps to the last page", 1, 0, 0, 0, 0, kUp, 102, 5, 0},
-        {"down from the last row of the spells wraps to the top", 1, 102, 5, 1, 0, kDown, 0, 0, 1},
-        {"down from the last row scrolls by a row", 1, 90, 5, 0, 0, kDown, 93, 5, 0},
-        {"up from the top row scrolls back by a row", 3, 30, 0, 2, 0, kUp, 27, 0, 2},
-        {"down from the last row of the items wraps to the opening page", 3, 285, 5, 0, 0, kDown, 0, 0, 0},
-        {"right steps the column and wraps", 3, 0, 2, 2, 0, kRight, 0, 2, 0},
-        {"S with right jumps 18 entries", 3, 36, 1, 1, kPageJump, kRight, 54, 1, 1},
-        {"the jump stops at the last page", 3, 280, 1, 1, kPageJump, kRight, 285, 1, 1},
+        {"up from the top of the spells wraps to the last page", 1, 0, 0, 0, 0, kDirectionUp, 102, 5, 0},
+        {"down from the last row of the spells wraps to the top", 1, 102, 5, 1, 0, kDirectionDown, 0, 0, 1},
+        {"down from the last row scrolls by a row", 1, 90, 5, 0, 0, kDirectionDown, 93, 5, 0},
+        {"up from the top row scrolls back by a row", 3, 30, 0, 2, 0, kDirectionUp, 27, 0, 2},
+        {"down from the last row of the items wraps to the opening page", 3, 285, 5, 0, 0, kDirectionDown, 0,
+         0, 0},
+        {"right steps the column and wraps", 3, 0, 2, 2, 0, kDirectionRight, 0, 2, 0},
+        {"S with right jumps 18 entries", 3, 36, 1, 1, kButtonFourth, kDirectionRight, 54, 1, 1},
+        {"the jump stops at the last page", 3, 280, 1, 1, kButtonFourth, kDirectionRight, 285, 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -225,7 +222,7 @@ TEST_F(BattleHud, TheListCursorTurnsThePages) {
         for (int i = 0; i < 60 && map->windowState.menuState != 5; ++i) Frames(1);
         ASSERT_EQ(map->windowState.menuState, 5);
         map->windowState.memberCursor = c.command;
-        Press(kConfirm);
+        Press(kButtonConfirm);
         Frames(12);
         ASSERT_EQ(map->windowState.pageState, 4);
         int32_t& scroll =

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "app/InputBits.h"
 #include "battle/CMenuIcDXBtl.h"
 #include "battle/CObjectIcDXBtl.h"
 #include "battle/CObjectIcDXBtl40.h"
+#include "media/TextureSlots.h"
 #include "tests/battle/BattleTestSupport.h"
 #include "tests/input/MenuSprites.h"
 
@@ -202,7 +204,7 @@ TEST_F(BattleResults, LearningStopsAtTheLastPlaceOfTheSpellList) {
         menu.Draw();
         int spellRows = 0;
         for (const QueuedQuad& q : QueuedQuads(*game->pRenderer)) {
-            spellRows += q.texture == 120 && q.x == 466 && q.y >= 720 - 112;
+            spellRows += q.texture == kSystemAtlasSlot && q.x == 466 && q.y >= 720 - 112;
         }
         EXPECT_EQ(spellRows, c.learnt);
     }
@@ -245,20 +247,31 @@ TEST_F(BattleResults, ADropIntoAFullInventoryIsNotStored) {
 using BattleOutcome = battletest::BattleFixture;
 
 TEST_F(BattleOutcome, APartyOfThreeIsJudgedByItsThreeMembers) {
-    constexpr int32_t kConfirm = 0x01;
     struct Case {
         const char* name;
         bool fled[3];
         bool down[3];
         bool foesBeaten;
         int escapeFlag, defeated;
-        int scene;  // after the result window: 4 the map, 1 the title
+        int scene;  // after the result window
     };
     const Case cases[] = {
-        {"all three flee", {true, true, true}, {false, false, false}, false, 1, 0, 4},
-        {"two flee and one is down", {true, true, false}, {false, false, true}, false, 1, 0, 4},
-        {"all three fall with the last foe", {false, false, false}, {true, true, true}, true, 0, 1, 1},
-        {"one of three still stands and wins", {false, false, false}, {false, true, true}, true, 0, 0, 4},
+        {"all three flee", {true, true, true}, {false, false, false}, false, 1, 0, scene::kMap},
+        {"two flee and one is down", {true, true, false}, {false, false, true}, false, 1, 0, scene::kMap},
+        {"all three fall with the last foe",
+         {false, false, false},
+         {true, true, true},
+         true,
+         0,
+         1,
+         scene::kTitle},
+        {"one of three still stands and wins",
+         {false, false, false},
+         {false, true, true},
+         true,
+         0,
+         0,
+         scene::kMap},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -291,9 +304,9 @@ TEST_F(BattleOutcome, APartyOfThreeIsJudgedByItsThreeMembers) {
         ASSERT_EQ(map->windowState.targetState, 1) << "the outcome page";
         EXPECT_EQ(map->battleResultFlag, c.escapeFlag);
         EXPECT_EQ(b->GetTurn()->defeated, c.defeated);
-        Press(kConfirm);
+        Press(kButtonConfirm);
         EXPECT_EQ(map->windowState.targetState, 8) << "one page only";
-        for (int i = 0; i < 120 && map->SceneId == 3; ++i) Frames(1);
+        for (int i = 0; i < 120 && map->SceneId == scene::kBattle; ++i) Frames(1);
         EXPECT_EQ(map->SceneId, c.scene);
     }
 }

@@ -1,12 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "app/InputBits.h"
 #include "tests/battle/BattleTestSupport.h"
 
 namespace {
-
-constexpr int32_t kConfirm = 0x01;
-constexpr int32_t kCancel = 0x02;
-constexpr int32_t kDown = 0x02;
 
 class BattleRound : public battletest::BattleFixture {
 protected:
@@ -18,8 +15,8 @@ protected:
     void AllAttack() {
         for (int member = 0; member < 5 && map->roundActive == 0; ++member) {
             WaitForCommand();
-            Press(kConfirm);  // attack
-            Press(kConfirm);  // the target
+            Press(kButtonConfirm);  // attack
+            Press(kButtonConfirm);  // the target
             for (int i = 0; i < 30 && map->windowState.menuState != 0 && map->roundActive == 0; ++i)
                 Frames(1);
         }
@@ -27,13 +24,13 @@ protected:
     // Plays on, attacking every round and turning the result pages, until the battle is left.
     int PlayToTheEnd(int limit) {
         int frames = 0;
-        while (map->SceneId == 3 && frames < limit) {
+        while (map->SceneId == scene::kBattle && frames < limit) {
             if (map->windowState.targetState == 1 || map->windowState.targetState == 2) {
-                Press(kConfirm);
+                Press(kButtonConfirm);
                 frames += 2;
             } else if (map->roundActive == 0 && map->windowState.menuState == 5) {
-                Press(kConfirm);
-                Press(kConfirm);
+                Press(kButtonConfirm);
+                Press(kButtonConfirm);
                 frames += 4;
             } else {
                 Frames(1);
@@ -55,7 +52,7 @@ TEST_F(BattleRound, CommandWindowOpensInNineFramesAndRoundStartsAfterTheLastMemb
     EXPECT_EQ(b->party[0].choosingCommand, 1);
 
     // Down twice, held: the cursor moves at once, then not again before 56 frames.
-    Hold(0, kDown);
+    Hold(0, kDirectionDown);
     Frames(1);
     EXPECT_EQ(map->windowState.memberCursor, 1);
     Frames(55);
@@ -69,7 +66,7 @@ TEST_F(BattleRound, CommandWindowOpensInNineFramesAndRoundStartsAfterTheLastMemb
 
     // Cancel on the first member reopens its window.
     map->windowState.memberCursor = 2;
-    Press(kConfirm);  // guard
+    Press(kButtonConfirm);  // guard
     EXPECT_EQ(map->battleCommand[0], 2);
     EXPECT_EQ(map->windowState.menuState, 8);
     Frames(12);
@@ -83,12 +80,12 @@ TEST_F(BattleRound, CommandWindowOpensInNineFramesAndRoundStartsAfterTheLastMemb
 
 TEST_F(BattleRound, CancelGoesBackToThePreviousMember) {
     WaitForCommand();
-    Press(kConfirm);
-    Press(kConfirm);
+    Press(kButtonConfirm);
+    Press(kButtonConfirm);
     for (int i = 0; i < 30 && b->GetTurn()->menuMember == 0; ++i) Frames(1);
     WaitForCommand();
     ASSERT_EQ(b->GetTurn()->menuMember, 1);
-    Press(kCancel);
+    Press(kButtonCancel);
     Frames(1);
     EXPECT_EQ(b->GetTurn()->menuMember, 0);
     EXPECT_EQ(map->partyPoseAux[0], 0);
@@ -131,28 +128,28 @@ TEST_F(BattleRound, AHealingSpellChosenFromTheListHealsTheChosenMember) {
     map->characters[2].hp = 10;
     map->monsterStats[0].maxHp = map->monsterStats[0].hp = 500;  // the enemies outlast the round
     WaitForCommand();
-    Hold(0, kDown);
+    Hold(0, kDirectionDown);
     Frames(1);
     Hold(0);
     Frames(1);
     ASSERT_EQ(map->windowState.memberCursor, 1);
-    Press(kConfirm);
+    Press(kButtonConfirm);
     EXPECT_EQ(map->windowState.menuState, 10) << "the list is up";
     Frames(12);
     EXPECT_EQ(map->windowState.pageState, 4) << "and active";
     EXPECT_EQ(b->party[0].spellId[0], 40) << "the entry under the cursor";
-    Press(kConfirm);
+    Press(kButtonConfirm);
     Frames(1);
     EXPECT_EQ(map->windowState.menuState, 4) << "choosing a member";
     EXPECT_EQ(map->windowState.choiceMode, 2);
     for (int press = 0; press < 2; ++press) {
-        Hold(0, kDown);
+        Hold(0, kDirectionDown);
         Frames(1);
         Hold(0);
         Frames(1);
     }
     EXPECT_EQ(b->party[0].allyTarget[0], 2) << "two steps down from member 0";
-    Press(kConfirm);
+    Press(kButtonConfirm);
     for (int i = 0; i < 30 && b->GetTurn()->menuMember == 0; ++i) Frames(1);
     AllAttack();
     ASSERT_EQ(map->roundActive, 1);
@@ -165,7 +162,7 @@ TEST_F(BattleRound, VictoryGivesRewardsAndReturnsToTheMap) {
     map->monsterStats[0].hp = 1;
     map->gold = 100;
     const int frames = PlayToTheEnd(3000);
-    ASSERT_EQ(map->SceneId, 4) << "after " << frames << " frames";
+    ASSERT_EQ(map->SceneId, scene::kMap) << "after " << frames << " frames";
     EXPECT_EQ(map->gold, 114) << "7 gold from each of two monsters";
     for (int c = 0; c < 5; ++c) EXPECT_EQ(map->characters[c].exp, 20) << "character " << c;
     EXPECT_EQ(game->pSystem->runtime.bgmTrack, 9) << "the field track resumes";
@@ -185,19 +182,19 @@ TEST_F(BattleRound, DropsAndLevelUpsGetPagesOfTheirOwn) {
     map->InventoryList[0] = {0, 9};
     map->inventoryQuantity[0] = 1;
     int lastPage = 0;
-    for (int frames = 0; map->SceneId == 3 && frames < 4000; ++frames) {
+    for (int frames = 0; map->SceneId == scene::kBattle && frames < 4000; ++frames) {
         const int page = map->windowState.targetState;
         if (page > 0 && page < 8) {
             lastPage = page > lastPage ? page : lastPage;
-            Press(kConfirm);
+            Press(kButtonConfirm);
         } else if (map->roundActive == 0 && map->windowState.menuState == 5) {
-            Press(kConfirm);
-            Press(kConfirm);
+            Press(kButtonConfirm);
+            Press(kButtonConfirm);
         } else {
             Frames(1);
         }
     }
-    ASSERT_EQ(map->SceneId, 4);
+    ASSERT_EQ(map->SceneId, scene::kMap);
     EXPECT_EQ(lastPage, 7) << "outcome, drops, then one report page for each of the five members";
     ASSERT_EQ(map->inventoryCount, 2);
     EXPECT_EQ(map->InventoryList[0].itemId, 7) << "sorted by item id";
@@ -237,10 +234,10 @@ TEST_F(BattleRound, DefeatsLeadToTheTitleExceptInScriptedBattles) {
         int scene;
         int scriptedLost;
     };
-    const Case cases[] = {{0, 1, 0}, {81, 4, 1}};
+    const Case cases[] = {{0, scene::kTitle, 0}, {81, scene::kMap, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.formation);
-        map->SceneId = 3;
+        map->SceneId = scene::kBattle;
         map->battleSetUpDone = 0;
         map->formationId = c.formation;
         for (int e = 0; e < 6; ++e) map->formationMonsters[c.formation][e] = 1;

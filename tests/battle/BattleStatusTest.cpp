@@ -6,6 +6,7 @@
 
 #include "battle/CObjectIcDXBtl.h"
 #include "battle/CObjectIcDXBtl40.h"
+#include "media/TextureSlots.h"
 #include "tests/battle/BattleTestSupport.h"
 
 namespace {
@@ -47,7 +48,8 @@ TEST_F(BattleStatus, StatusLinesAndAilmentIcons) {
     b->party[0].ailments[kAilmentDown] = 1;
     game->pRenderer->ClearSprites();
     status.DrawAilmentIcons();
-    EXPECT_EQ(QueuedX(*game->pRenderer, 120), (std::vector<int>{1104, 1132, 1244})) << "Down has no icon";
+    EXPECT_EQ(QueuedX(*game->pRenderer, kSystemAtlasSlot), (std::vector<int>{1104, 1132, 1244}))
+        << "Down has no icon";
 }
 
 TEST_F(BattleStatus, AMissRisesThirtyTwoPixelsAndComesBackDown) {

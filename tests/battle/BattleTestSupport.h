@@ -65,7 +65,7 @@ protected:
         for (int level = 1; level < kExpTableLength; ++level) map->expTotal[level] = 1000 * (level - 1);
         map->battleKind = 0;
         map->formationId = 0;
-        map->SceneId = 3;
+        map->SceneId = scene::kBattle;
         game->pSystem->runtime.bgmTrackBeforeBattle = 9;
     }
     void TearDown() override {

@@ -6,13 +6,10 @@
 
 #include "battle/CObjectIcDXBtl.h"
 #include "battle/CObjectIcDXBtl30.h"
+#include "media/TextureSlots.h"
 #include "tests/battle/BattleTestSupport.h"
 
 namespace {
-
-constexpr int kWeaponSheet = 121;
-constexpr int kSpecialFoeSheet = 301;
-constexpr int kHitEffectSheet = 125;
 
 // One queued sprite read back from the batch: texture, centre on the virtual screen, the texel at its
 // unflipped top-left corner, its turn about the screen axis (1/256 turns) and whether it is mirrored.
@@ -120,7 +117,7 @@ TEST_F(SpecialFoeWeapon, EachWeaponClassFromItsTablesAndCell) {
         EXPECT_EQ(e.weaponSprite[1], c.column);
         EXPECT_EQ(e.weaponSprite[2], c.row);
 
-        const int w = IndexOf(sprites, kWeaponSheet);
+        const int w = IndexOf(sprites, kWeaponSheetSlot);
         ASSERT_GE(w, 0) << "the weapon is drawn";
         const Sprite& weapon = sprites[w];
         const BattlerSpriteTableSet& tables = map->BattlerSpriteTables;
@@ -134,7 +131,7 @@ TEST_F(SpecialFoeWeapon, EachWeaponClassFromItsTablesAndCell) {
         // The acting foe drawn once more over the others, just under or just over its weapon.
         const int foe = c.underFoe ? w + 1 : w - 1;
         ASSERT_TRUE(foe >= 0 && foe < static_cast<int>(sprites.size()));
-        EXPECT_EQ(sprites[foe].texture, kSpecialFoeSheet);
+        EXPECT_EQ(sprites[foe].texture, kSpecialFoeSheetSlot);
         EXPECT_EQ(sprites[foe].centreX, 3 * e.column + e.screenX + 96);
         EXPECT_EQ(sprites[foe].centreY, e.screenY + 120);
     }
@@ -168,9 +165,9 @@ TEST_F(SpecialFoeWeapon, NoWeaponOutsideItsPhasesOrWithoutAnAttack) {
         e.spellId[0] = c.spell;
         e.targetSide[0] = c.side;
         const std::vector<Sprite> sprites = Draw(c.phase, c.phaseFrame);
-        EXPECT_EQ(IndexOf(sprites, kWeaponSheet) >= 0, c.shown);
+        EXPECT_EQ(IndexOf(sprites, kWeaponSheetSlot) >= 0, c.shown);
         int foes = 0;
-        for (const Sprite& s : sprites) foes += s.texture == kSpecialFoeSheet ? 1 : 0;
+        for (const Sprite& s : sprites) foes += s.texture == kSpecialFoeSheetSlot ? 1 : 0;
         EXPECT_EQ(foes, 3) << "both foes, and the actor once more on top";
     }
 }
@@ -215,7 +212,7 @@ TEST_F(SpecialFoeWeapon, WhichLoopsDrawTheSpecialFoes) {
         int own = 0;
         int formation = 0;
         for (const Sprite& s : Draw(3, 0)) {
-            own += s.texture == kSpecialFoeSheet ? 1 : 0;
+            own += s.texture == kSpecialFoeSheetSlot ? 1 : 0;
             formation += s.texture == map->formationTexture[0][0] ? 1 : 0;
         }
         EXPECT_EQ(own, c.ownSheet);
@@ -263,7 +260,7 @@ TEST_F(MemberWeapon, ItsCellsAreKeptAndTheHitEffectOverItsTargetIsReadFromThem) 
         DrawBattlers();
         for (int k = 0; k < 6; ++k) EXPECT_EQ(m.weaponSprite[k], c.cells[k]) << "int " << 14 + k;
         const std::vector<Sprite> sprites = QueuedSprites(*game->pRenderer);
-        const int i = IndexOf(sprites, kHitEffectSheet);
+        const int i = IndexOf(sprites, kHitEffectSheetSlot);
         ASSERT_GE(i, 0);
         EXPECT_EQ(sprites[i].srcX, c.srcX);
         EXPECT_EQ(sprites[i].srcY, c.srcY);

@@ -31,7 +31,7 @@ inline void StartOnGrassland(GameHarness& harness) {
     ASSERT_TRUE(maptest::EnterMap(900, 10, 10));
     ASSERT_TRUE(g_pGame->LoadCharacterBaseStats());
     ASSERT_TRUE(harness.Step(40));
-    ASSERT_EQ(g_pGame->pMapScene->SceneId, 4);
+    ASSERT_EQ(g_pGame->pMapScene->SceneId, scene::kMap);
 }
 
 // The map scene hands over to a battle against formation 1 on the grassland backdrop, with no fade; a
@@ -44,7 +44,7 @@ inline void SwitchToFixedBattle(MapSceneEntity* map) {
     map->mapHeader.fadeLevel = 0;
     map->mapHeader.fadeInOn = 0;
     map->mapHeader.fadeOutOn = 0;
-    map->SceneId = 3;
+    map->SceneId = scene::kBattle;
 }
 
 }  // namespace battletest

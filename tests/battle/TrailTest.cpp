@@ -10,11 +10,10 @@
 #include "battle/CObjectIcDXBtl.h"
 #include "battle/CObjectIcDXBtl30.h"
 #include "media/CDx_Gr.h"
+#include "media/TextureSlots.h"
 #include "tests/battle/BattleTestSupport.h"
 
 namespace {
-
-constexpr int kEffectSheet = 129;
 
 // One queued sprite of the effect sheet, read back from the batch: the centre of its quad on the virtual
 // screen (its pivot, to half a pixel), its size in quarters of the 96 x 96 quad, its cell and its colour.
@@ -48,7 +47,7 @@ double Distance(const Corner& a, const Corner& b) {
 std::vector<EffectSprite> EffectSprites(const CDx_Gr& r) {
     std::vector<EffectSprite> sprites;
     for (uint32_t i = 0; i < r.spriteCount; ++i) {
-        if (r.spriteTexture[i] != kEffectSheet) continue;
+        if (r.spriteTexture[i] != kEffectSheetSlot) continue;
         const SpriteVertex* v = &r.spriteVertices[4 * i];  // bottom-left, top-left, bottom-right, top-right
         Corner c[4];
         for (int k = 0; k < 4; ++k) c[k] = CornerOf(v[k]);
