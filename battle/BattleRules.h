@@ -4,6 +4,7 @@
 #include <random>
 
 #include "app/Random.h"
+#include "battle/BattleCodes.h"
 #include "state/BattleSceneEntity.h"
 #include "state/MapSceneEntity.h"
 
@@ -12,17 +13,6 @@ namespace battle {
 
 constexpr int kPartySlots = 5;
 constexpr int kEnemySlots = 6;
-
-// The command a member was given for the round, as battleCommand holds it.
-enum Command : int {
-    kCommandAttack = 0,
-    kCommandMagic = 1,
-    kCommandGuard = 2,
-    kCommandItem = 3,
-    kCommandRow = 4,
-    kCommandEscape = 5,
-    kCommandNone = 6,
-};
 
 // One generator per call, seeded as every draw of the game is; U(a, b) draws from a to b inclusive.
 class Draws {
@@ -69,8 +59,24 @@ inline WeaponClass WeaponClassOf(const MapSceneEntity* map, int weaponItem) {
     return WeaponClass::kOrdinary;
 }
 
-// A weapon technique is a spell of id 87 or more; it is timed and posed like an attack.
+// A weapon technique is a spell of id 87 or more; it is timed and posed like an attack. The spells before
+// them are cast with the casting pose.
 constexpr int kFirstWeaponTechnique = 87;
+
+// The animation frame of an action's phase: 0 while it winds up, 1 in the swing, 2 at the impact, 3 in the
+// follow-through, 0 again from phase 8 on.
+inline int ActionFrame(int phase) {
+    if (phase <= 3) return 0;
+    if (phase == kPhaseSwing) return 1;
+    if (phase == kPhaseImpact) return 2;
+    if (phase <= kPhaseLastOfBlow) return 3;
+    return 0;
+}
+
+// The frame on which a phase of the action begins, as the layers after the turn flow see it.
+inline bool PhaseBegins(const BattleTurnBlock& t, int phase) {
+    return t.phase == phase && t.phaseFrame == kPhaseBeginsFrame;
+}
 
 // The action slot of the acting combatant.
 inline int ActionSlot(const BattleTurnBlock& t, const MapSceneEntity* map) {
@@ -113,27 +119,27 @@ inline void TakeOwnValues(EnemyBattler& e, const MonsterRecord& mr) {
     e.immuneAttr = mr.immuneAttr;
 }
 
-// The items that mend ailments: types 5, 6, 7, 9 and 10 each end one ailment, type 11 ends all of them. Any
-// other type changes nothing and gives false.
+// The items that mend ailments: five each end one ailment, one ends six of them. Any other type changes
+// nothing and gives false.
 template <typename T>
 bool CureByItem(int type, T& target) {
     switch (type) {
-        case 5:
+        case kItemCurePoison:
             target.ailments[kAilmentPoison] = 0;
             return true;
-        case 6:
+        case kItemCureSleep:
             target.ailments[kAilmentSleep] = 0;
             return true;
-        case 7:
+        case kItemCureParalysis:
             target.ailments[kAilmentParalysis] = 0;
             return true;
-        case 9:
+        case kItemCureConfusion:
             target.ailments[kAilmentConfusion] = 0;
             return true;
-        case 10:
+        case kItemCureSilence:
             target.ailments[kAilmentSilence] = 0;
             return true;
-        case 11:
+        case kItemCureSix:
             for (int a = kAilmentPoison; a <= kAilmentSilence; ++a) target.ailments[a] = 0;
             return true;
         default:
