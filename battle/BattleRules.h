@@ -161,4 +161,18 @@ inline int SlotIndex(int v) {
     return Clamp(v, 0, kActionSlotCount - 1);
 }
 
+// The battle's counts, its formation and a party slot's character, kept inside the battle's tables.
+inline int PartyCountOf(const MapSceneEntity* map) {
+    return Clamp(map->partyCount, 0, kPartySlots);
+}
+inline int EnemySlotsOf(const MapSceneEntity* map) {
+    return Clamp(map->enemySlots, 0, kEnemySlots);
+}
+inline int FormationOf(const MapSceneEntity* map) {
+    return Clamp(map->formationId, 0, kFormationCount - 1);
+}
+inline int CharacterOf(const MapSceneEntity* map, int partySlot) {
+    return Clamp(map->roster[partySlot], 0, kCharacterCount - 1);
+}
+
 }  // namespace battle

@@ -102,7 +102,7 @@ void CMenuIcDXBtl::EndCommandInput() {
 void CMenuIcDXBtl::OpenCommandWindow() {
     WindowState& w = pMapScene->windowState;
     BattleTurnBlock& t = *pBattleScene->GetTurn();
-    const int partyCount = battle::Clamp(pMapScene->partyCount, 0, battle::kPartySlots);
+    const int partyCount = battle::PartyCountOf(pMapScene);
     if (w.menuState == 0) PlayCursorSound();
     w.menuState = 1;
     w.messageState = -1;
@@ -148,7 +148,7 @@ void CMenuIcDXBtl::MemberDone() {
 void CMenuIcDXBtl::NextMember() {
     WindowState& w = pMapScene->windowState;
     BattleTurnBlock& t = *pBattleScene->GetTurn();
-    const int partyCount = battle::Clamp(pMapScene->partyCount, 0, battle::kPartySlots);
+    const int partyCount = battle::PartyCountOf(pMapScene);
     if (t.menuMember + 1 < partyCount) {
         ++t.menuMember;
     } else {
@@ -180,8 +180,8 @@ void CMenuIcDXBtl::UpdateTargetChoice() {
     BattleTurnBlock& t = *pBattleScene->GetTurn();
     InputState& input = *pSystem->GetInput();
     MapSceneEntity* map = pMapScene;
-    const int partyCount = battle::Clamp(map->partyCount, 0, battle::kPartySlots);
-    const int enemySlots = battle::Clamp(map->enemySlots, 0, battle::kEnemySlots);
+    const int partyCount = battle::PartyCountOf(map);
+    const int enemySlots = battle::EnemySlotsOf(map);
     const int m = battle::PartyIndex(t.menuMember);
     PartyBattler& member = pBattleScene->party[m];
     const int command = map->battleCommand[m];
@@ -463,7 +463,7 @@ void CMenuIcDXBtl::UpdateListWindow() {
     const int command = pMapScene->battleCommand[m];
     if (w.pageState != window::kActive || (command != kCommandMagic && command != kCommandItem)) return;
     const bool magic = command == kCommandMagic;
-    const int c = battle::Clamp(pMapScene->roster[m], 0, kCharacterCount - 1);
+    const int c = battle::CharacterOf(pMapScene, m);
     int32_t& scroll = magic ? pMapScene->battleMagicListScroll[c] : pMapScene->battleItemListScroll;
     const int lastPage = magic ? 102 : 285;
     const int entries = magic ? 120 : 303;

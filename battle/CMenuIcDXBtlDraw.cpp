@@ -196,7 +196,7 @@ void CMenuIcDXBtl::DrawHelpText(int /*unused*/, int isMagic) {
 
     // 2. The subject under the list cursor: its own index + 1.
     const int member = battle::PartyIndex(pBattleScene->GetTurn()->menuMember);
-    const int c = battle::Clamp(map->roster[member], 0, kCharacterCount - 1);
+    const int c = battle::CharacterOf(map, member);
     if (isMagic == 1) {
         const int e = w.listRow * 3 + map->battleMagicListScroll[c] + w.listColumn;
         if (e >= 0 && e < kSpellListCapacity) {
@@ -229,9 +229,9 @@ int CMenuIcDXBtl::Draw() {
     const BattleTurnBlock& t = *b->GetTurn();
     const WindowState& w = map->windowState;
     const int H = pSystem->display.areaHeight;
-    const int partyCount = battle::Clamp(map->partyCount, 0, battle::kPartySlots);
-    const int enemySlots = battle::Clamp(map->enemySlots, 0, battle::kEnemySlots);
-    const int formation = battle::Clamp(map->formationId, 0, kFormationCount - 1);
+    const int partyCount = battle::PartyCountOf(map);
+    const int enemySlots = battle::EnemySlotsOf(map);
+    const int formation = battle::FormationOf(map);
 
     // 1., 2. The cursor pulse and the status panel.
     window::AdvanceCursorPulse(map->mapHeader.cursorPulse);
@@ -256,7 +256,7 @@ int CMenuIcDXBtl::Draw() {
                            map->commandMenuFlags[1] == 0 && t.resultFrames == 0;
     if (listsDown) {
         for (int s = 0; s < partyCount; ++s) {
-            const int c = battle::Clamp(map->roster[s], 0, kCharacterCount - 1);
+            const int c = battle::CharacterOf(map, s);
             if (map->characterAbsent[c] != 0) continue;
             DrawGlyphs(map->CharacterNames.text[c], TextLength(map->CharacterNames, c), 472, H - 136 + 25 * s,
                        kWhite);
@@ -323,7 +323,7 @@ int CMenuIcDXBtl::Draw() {
     // 12. The entry under the list cursor is the member's choice.
     if (entriesShown && (itemList || magicList)) {
         PartyBattler& member = b->party[menuMember];
-        const int c = battle::Clamp(map->roster[menuMember], 0, kCharacterCount - 1);
+        const int c = battle::CharacterOf(map, menuMember);
         const int scroll = magicList ? map->battleMagicListScroll[c] : map->battleItemListScroll;
         const int e = battle::Clamp(w.listRow * 3 + w.listColumn + scroll, 0, kInventoryCapacity - 1);
         if (magicList) {
@@ -344,7 +344,7 @@ void CMenuIcDXBtl::DrawListEntries(bool magic) {
     MapSceneEntity* map = pMapScene;
     const int H = pSystem->display.areaHeight;
     const int member = battle::PartyIndex(pBattleScene->GetTurn()->menuMember);
-    const int c = battle::Clamp(map->roster[member], 0, kCharacterCount - 1);
+    const int c = battle::CharacterOf(map, member);
     const int scroll = magic ? map->battleMagicListScroll[c] : map->battleItemListScroll;
     const bool nobodyToRevive = map->aliveParty == map->partyCount && map->aliveEnemies == map->enemySlots;
     const int total = magic ? map->spellCount[c] : map->inventoryCount;
@@ -390,9 +390,9 @@ void CMenuIcDXBtl::DrawResultPages() {
     BattleTurnBlock& t = *b->GetTurn();
     WindowState& w = map->windowState;
     const int H = pSystem->display.areaHeight;
-    const int partyCount = battle::Clamp(map->partyCount, 0, battle::kPartySlots);
-    const int enemySlots = battle::Clamp(map->enemySlots, 0, battle::kEnemySlots);
-    const int formation = battle::Clamp(map->formationId, 0, kFormationCount - 1);
+    const int partyCount = battle::PartyCountOf(map);
+    const int enemySlots = battle::EnemySlotsOf(map);
+    const int formation = battle::FormationOf(map);
 
     // The outcome counts the members who are with the party; a member who is away is neither down nor fled.
     int presentMembers = 0;

@@ -121,10 +121,10 @@ void CObjectIcDXBtl::SetUpBattle() {
     turn.popupRise = 1;
     turn.actorOrderPos = 0;
 
-    const int partyCount = battle::Clamp(map->partyCount, 0, battle::kPartySlots);
-    const int enemySlots = battle::Clamp(map->enemySlots, 0, battle::kEnemySlots);
+    const int partyCount = battle::PartyCountOf(map);
+    const int enemySlots = battle::EnemySlotsOf(map);
     for (int i = 0; i < partyCount; ++i) {
-        const int c = battle::Clamp(map->roster[i], 0, kCharacterCount - 1);
+        const int c = battle::CharacterOf(map, i);
         const CharacterRecord& ch = map->characters[c];
         PartyBattler& m = b->party[i];
         m.maxHp = ch.maxHp;

@@ -127,8 +127,8 @@ void CObjectIcDXBtl20::ExecuteAction() {
     MapSceneEntity* map = pMapScene;
     BattleSceneEntity* b = pBattleScene;
     BattleTurnBlock& t = *b->GetTurn();
-    const int partyCount = battle::Clamp(map->partyCount, 0, battle::kPartySlots);
-    const int enemySlots = battle::Clamp(map->enemySlots, 0, battle::kEnemySlots);
+    const int partyCount = battle::PartyCountOf(map);
+    const int enemySlots = battle::EnemySlotsOf(map);
 
     // 1. Entry: a shake lasts one frame; the actor and its four target registers.
     for (int i = 0; i < partyCount; ++i) b->party[i].shake = 0;

@@ -440,8 +440,8 @@ void RunSpellAndItemBlocks(CObjectIcDXBtl20& self, int& enemyTarget, int& allyTa
     MapSceneEntity* map = self.pMapScene;
     BattleSceneEntity* b = self.pBattleScene;
     BattleTurnBlock& t = *b->GetTurn();
-    const int partyCount = Clamp(map->partyCount, 0, kPartySlots);
-    const int enemySlots = Clamp(map->enemySlots, 0, kEnemySlots);
+    const int partyCount = PartyCountOf(map);
+    const int enemySlots = EnemySlotsOf(map);
     if (map->roundActive != 1 || t.resultFrames != 0 || t.phase != 0 || t.phaseFrame != 1) return;
     Draws draw;
     Registers regs{enemyTarget, allyTarget, partyTarget};

@@ -43,7 +43,7 @@ namespace {
 
 // In a formation whose flag is 1 or more no ailment but Sleep lands.
 bool OnlySleepLands(const MapSceneEntity* map) {
-    const int formation = battle::Clamp(map->formationId, 0, kFormationCount - 1);
+    const int formation = battle::FormationOf(map);
     return map->formationFlag[formation] >= 1;
 }
 
@@ -185,7 +185,7 @@ int CObjectIcDXBtl21::ApplyHit() {
     BattleTurnBlock& t = *b->GetTurn();
     if (t.phaseFrame == 1 && t.resultFrames == 0 && t.roundOver == 0 && t.phase == 0) return ApplySpellHit();
     if (t.phaseFrame != 1 || t.resultFrames != 0 || t.roundOver != 0 || t.phase != 5) return 0;
-    const int partyCount = battle::Clamp(map->partyCount, 0, battle::kPartySlots);
+    const int partyCount = battle::PartyCountOf(map);
     const bool memberActs = t.actor < partyCount;
     battle::Draws draw;
     using battle::Relation;
@@ -259,8 +259,8 @@ int CObjectIcDXBtl21::ApplySpellHit() {
     MapSceneEntity* map = pMapScene;
     BattleSceneEntity* b = pBattleScene;
     BattleTurnBlock& t = *b->GetTurn();
-    const int partyCount = battle::Clamp(map->partyCount, 0, battle::kPartySlots);
-    const int enemySlots = battle::Clamp(map->enemySlots, 0, battle::kEnemySlots);
+    const int partyCount = battle::PartyCountOf(map);
+    const int enemySlots = battle::EnemySlotsOf(map);
     battle::Draws draw;
     const bool drain = t.drainHp != 0 || t.drainMp != 0 || t.drainEn != 0;
     auto describe = [&](int spellId, int itemId, bool spellCommand, bool downAt40) {

@@ -107,7 +107,7 @@ void CObjectIcDXBtl30::DrawMember(int slot) {
     const BattleTurnBlock& t = *pBattleScene->GetTurn();
     const PartyBattler& m = pBattleScene->party[slot];
     if (m.absent != 0) return;
-    const int c = battle::Clamp(pMapScene->roster[slot], 0, kCharacterCount - 1);
+    const int c = battle::CharacterOf(pMapScene, slot);
     const int w = t.cellW[slot] + 16 * m.knockedOut;
     SpriteRequest r = SpriteQuadRequest(3 * m.poseBase + m.screenX + m.shake + (t.cellW[slot] == 32 ? 48 : 0),
                                         m.screenY, 3 * w, 240, t.cellX[slot], t.cellY[slot], w, 80,
@@ -133,7 +133,7 @@ void CObjectIcDXBtl30::DrawActingMember() {
     const int slot = battle::PartyIndex(t.actor);
     const PartyBattler& m = pBattleScene->party[slot];
     if (m.absent != 0) return;
-    const int c = battle::Clamp(pMapScene->roster[slot], 0, kCharacterCount - 1);
+    const int c = battle::CharacterOf(pMapScene, slot);
     SpriteRequest r =
         SpriteQuadRequest(3 * m.poseBase + m.screenX + m.shake, m.screenY, 192 + 48 * m.knockedOut, 240,
                           t.cellX[slot], t.cellY[slot], 64 + 16 * m.knockedOut, 80,
@@ -183,7 +183,7 @@ void CObjectIcDXBtl30::DrawActingMemberWithWeapon() {
         DrawActingMember();
         return;
     }
-    const int c = battle::Clamp(map->roster[slot], 0, kCharacterCount - 1);
+    const int c = battle::CharacterOf(map, slot);
     const BattlerSpriteTableSet& tables = map->BattlerSpriteTables;
     const int table = OffsetTablePair(kind);
     SpriteRequest r =
@@ -268,9 +268,9 @@ void CObjectIcDXBtl30::UpdateAndDraw() {
     MapSceneEntity* map = pMapScene;
     BattleSceneEntity* b = pBattleScene;
     BattleTurnBlock& t = *b->GetTurn();
-    const int partyCount = battle::Clamp(map->partyCount, 0, battle::kPartySlots);
-    const int enemySlots = battle::Clamp(map->enemySlots, 0, battle::kEnemySlots);
-    const int formation = battle::Clamp(map->formationId, 0, kFormationCount - 1);
+    const int partyCount = battle::PartyCountOf(map);
+    const int enemySlots = battle::EnemySlotsOf(map);
+    const int formation = battle::FormationOf(map);
     const int phase = t.phase;
     const bool memberActs = t.actor < partyCount;
     const int s = battle::SlotIndex(memberActs ? t.partySlot : t.enemySlot);
@@ -293,7 +293,7 @@ void CObjectIcDXBtl30::UpdateAndDraw() {
         if (m.knockedOut != 0 || m.ailments[kAilmentStone] != 0 || m.hp > 0 || phase != 11) continue;
         m.knockedOut = 1;
         ClearLastingAilments(m.ailments);
-        const CharacterRecord& ch = map->characters[battle::Clamp(map->roster[i], 0, kCharacterCount - 1)];
+        const CharacterRecord& ch = map->characters[battle::CharacterOf(map, i)];
         battle::TakeOwnValues(m, ch);
     }
 
@@ -523,7 +523,7 @@ void CObjectIcDXBtl30::DrawHitEffect() {
     MapSceneEntity* map = pMapScene;
     BattleSceneEntity* b = pBattleScene;
     const BattleTurnBlock& t = *b->GetTurn();
-    const int partyCount = battle::Clamp(map->partyCount, 0, battle::kPartySlots);
+    const int partyCount = battle::PartyCountOf(map);
     if (map->roundActive != 1 || t.actor >= partyCount || t.roundOver != 0 || t.resultFrames != 0) return;
     const int actor = battle::PartyIndex(t.actor);
     const PartyBattler& m = b->party[actor];
@@ -533,7 +533,7 @@ void CObjectIcDXBtl30::DrawHitEffect() {
     const battle::WeaponClass kind = battle::WeaponClassOf(map, m.weaponItem);
     const bool ordinary = kind == battle::WeaponClass::kOrdinary || kind == battle::WeaponClass::kBareHands;
     const int s = battle::SlotIndex(t.partySlot);
-    const int formation = battle::Clamp(map->formationId, 0, kFormationCount - 1);
+    const int formation = battle::FormationOf(map);
     const bool atEnemy = m.targetOwnSide[s] == 0;
     const int target = atEnemy ? battle::EnemyIndex(m.enemyTarget[s]) : battle::PartyIndex(m.allyTarget[s]);
     const int c = battle::Clamp(partyCount + target, 0, kCombatantCount - 1);

@@ -97,9 +97,9 @@ public:
           lasting_(battle->trailLasting) {}
 
     void Run() {
-        partyCount_ = battle::Clamp(map_->partyCount, 0, battle::kPartySlots);
-        enemySlots_ = battle::Clamp(map_->enemySlots, 0, battle::kEnemySlots);
-        formation_ = battle::Clamp(map_->formationId, 0, kFormationCount - 1);
+        partyCount_ = battle::PartyCountOf(map_);
+        enemySlots_ = battle::EnemySlotsOf(map_);
+        formation_ = battle::FormationOf(map_);
         action_.member = t_.actor < partyCount_;
         if (action_.member) {
             action_.slot = battle::PartyIndex(t_.actor);

@@ -82,7 +82,7 @@ void CObjectIcDXBtl40::DrawWordOverMember(int slot, const char16_t* word, uint32
 void CObjectIcDXBtl40::DrawWordOverEnemy(int slot, const char16_t* word, uint32_t colour) {
     const int e = battle::EnemyIndex(slot);
     const EnemyBattler& foe = pBattleScene->enemies[e];
-    const int formation = battle::Clamp(pMapScene->formationId, 0, kFormationCount - 1);
+    const int formation = battle::FormationOf(pMapScene);
     const int size = pMapScene->formationSize[formation][e];
     const int dx = size == 1 || size == 3 ? 112 : 16;
     const int dy = size == 2 || size == 3 ? 440 : 200;
@@ -113,8 +113,8 @@ void CObjectIcDXBtl40::DrawActionResults() {
     MapSceneEntity* map = pMapScene;
     BattleSceneEntity* b = pBattleScene;
     BattleTurnBlock& t = *b->GetTurn();
-    const int partyCount = battle::Clamp(map->partyCount, 0, battle::kPartySlots);
-    const int enemySlots = battle::Clamp(map->enemySlots, 0, battle::kEnemySlots);
+    const int partyCount = battle::PartyCountOf(map);
+    const int enemySlots = battle::EnemySlotsOf(map);
 
     // 1. Colours, once per action.
     if (t.phase == 0 && t.phaseFrame == 1) g_battleNumberColor = kWhite;
@@ -242,8 +242,8 @@ bool CObjectIcDXBtl40::DrawSpellResults() {
     MapSceneEntity* map = pMapScene;
     BattleSceneEntity* b = pBattleScene;
     BattleTurnBlock& t = *b->GetTurn();
-    const int partyCount = battle::Clamp(map->partyCount, 0, battle::kPartySlots);
-    const int enemySlots = battle::Clamp(map->enemySlots, 0, battle::kEnemySlots);
+    const int partyCount = battle::PartyCountOf(map);
+    const int enemySlots = battle::EnemySlotsOf(map);
     const bool memberActs = t.actor < partyCount;
     PartyBattler& member = b->party[battle::PartyIndex(t.actor)];
     EnemyBattler& enemy = b->enemies[battle::EnemyIndex(t.actorEnemy)];
@@ -363,10 +363,10 @@ int CObjectIcDXBtl40::UpdateStatus() {
 
     // 1. The party's values go back into the characters every frame.
     MapSceneEntity* map = pMapScene;
-    const int partyCount = battle::Clamp(map->partyCount, 0, battle::kPartySlots);
+    const int partyCount = battle::PartyCountOf(map);
     for (int j = 0; j < partyCount; ++j) {
         PartyBattler& m = pBattleScene->party[j];
-        CharacterRecord& ch = map->characters[battle::Clamp(map->roster[j], 0, kCharacterCount - 1)];
+        CharacterRecord& ch = map->characters[battle::CharacterOf(map, j)];
         ch.hp = m.hp;
         ch.en = m.en;
         ch.mp = m.mp;
@@ -388,8 +388,8 @@ void CObjectIcDXBtl40::UpdateRoundEnd() {
     BattleSceneEntity* b = pBattleScene;
     BattleTurnBlock& t = *b->GetTurn();
     if (t.roundOver != 1) return;
-    const int partyCount = battle::Clamp(map->partyCount, 0, battle::kPartySlots);
-    const int enemySlots = battle::Clamp(map->enemySlots, 0, battle::kEnemySlots);
+    const int partyCount = battle::PartyCountOf(map);
+    const int enemySlots = battle::EnemySlotsOf(map);
     battle::Draws draw;
 
     // 1. Used-up items leave the inventory; one pass per party slot.
@@ -523,15 +523,15 @@ void battle::AddItem(MapSceneEntity* map, int itemId) {
 void CObjectIcDXBtl40::GiveResults() {
     MapSceneEntity* map = pMapScene;
     BattleSceneEntity* b = pBattleScene;
-    const int partyCount = battle::Clamp(map->partyCount, 0, battle::kPartySlots);
-    const int enemySlots = battle::Clamp(map->enemySlots, 0, battle::kEnemySlots);
-    const int formation = battle::Clamp(map->formationId, 0, kFormationCount - 1);
+    const int partyCount = battle::PartyCountOf(map);
+    const int enemySlots = battle::EnemySlotsOf(map);
+    const int formation = battle::FormationOf(map);
     battle::Draws draw;
 
     // 1. The result window opens.
     map->windowState.targetState = 1;
     for (int j = 0; j < partyCount; ++j) {
-        map->characterAbsent[battle::Clamp(map->roster[j], 0, kCharacterCount - 1)] = b->party[j].absent;
+        map->characterAbsent[battle::CharacterOf(map, j)] = b->party[j].absent;
     }
 
     // 2. Experience, gold and drops of the beaten enemies.
@@ -562,7 +562,7 @@ void CObjectIcDXBtl40::GiveResults() {
     map->AddGold(goldSum);
     for (int j = 0; j < partyCount; ++j) {
         const PartyBattler& m = b->party[j];
-        const int c = battle::Clamp(map->roster[j], 0, kCharacterCount - 1);
+        const int c = battle::CharacterOf(map, j);
         if (m.knockedOut != 0 || m.ailments[kAilmentStone] != 0 || m.escaped != 0 ||
             map->characterAbsent[c] != 0) {
             continue;
@@ -648,10 +648,10 @@ void CObjectIcDXBtl40::UpdateExit() {
 
 void CObjectIcDXBtl40::WriteStatusLines() {
     MapSceneEntity* map = pMapScene;
-    const int partyCount = battle::Clamp(map->partyCount, 0, battle::kPartySlots);
+    const int partyCount = battle::PartyCountOf(map);
     for (int j = 0; j < partyCount; ++j) {
         const PartyBattler& m = pBattleScene->party[j];
-        const bool absent = map->characterAbsent[battle::Clamp(map->roster[j], 0, kCharacterCount - 1)] != 0;
+        const bool absent = map->characterAbsent[battle::CharacterOf(map, j)] != 0;
         const char* labels[3] = {"HP", "EN", "MP"};
         const int values[3][2] = {{m.hp, m.maxHp}, {m.en, m.maxEn}, {m.mp, m.maxMp}};
         for (int k = 0; k < 3; ++k) {
@@ -676,7 +676,7 @@ int CObjectIcDXBtl40::DrawAilmentIcons() {
     if (map->commandMenuFlags[0] == 1 || map->commandMenuFlags[1] == 1) return 1;
     if (pBattleScene->GetTurn()->resultFrames != 0) return 1;
     const int areaHeight = pSystem->display.areaHeight;
-    const int partyCount = battle::Clamp(map->partyCount, 0, battle::kPartySlots);
+    const int partyCount = battle::PartyCountOf(map);
     for (int i = 0; i < partyCount; ++i) {
         const PartyBattler& m = pBattleScene->party[i];
         if (m.absent != 0) continue;

@@ -165,9 +165,9 @@ public:
           t_(*b_->GetTurn()),
           party_(b_->party),
           enemies_(b_->enemies),
-          partyCount_(battle::Clamp(map_->partyCount, 0, battle::kPartySlots)),
-          enemySlots_(battle::Clamp(map_->enemySlots, 0, battle::kEnemySlots)),
-          formation_(battle::Clamp(map_->formationId, 0, kFormationCount - 1)),
+          partyCount_(battle::PartyCountOf(map_)),
+          enemySlots_(battle::EnemySlotsOf(map_)),
+          formation_(battle::FormationOf(map_)),
           specialFoes_(map_->formationFlag[formation_] == battle::kSpecialFoes),
           // The action slots as the frame starts; the round's start sets them back without changing these.
           partySlot_(battle::SlotIndex(t_.partySlot)),
@@ -330,7 +330,7 @@ private:
     void CastAtRandom(int& command) {
         PartyBattler& member = *member_;
         const int s = partySlot_;
-        const int c = battle::Clamp(map_->roster[memberIndex_], 0, kCharacterCount - 1);
+        const int c = battle::CharacterOf(map_, memberIndex_);
         const int count = battle::Clamp(map_->spellCount[c], 0, kSpellListCapacity);
         const int entry = count > 0 ? draw_.U(0, count - 1) : 0;
         if (count == 0) command = kCommandNone;
