@@ -18,15 +18,6 @@ namespace {
 constexpr uint32_t kFadeStep = 0x11000000;
 constexpr uint32_t kClearWhite = 0x00FFFFFF;
 
-// The animation frame of the action phase.
-int PhaseFrame(int phase) {
-    if (phase <= 3) return 0;
-    if (phase == 4) return 1;
-    if (phase == 5) return 2;
-    if (phase <= 7) return 3;
-    return 0;
-}
-
 // The weapon sprite state kept in the battlers: a member's six ints, a special foe's three.
 constexpr int kWeaponColumn = 0;
 constexpr int kWeaponRow = 1;
@@ -40,7 +31,8 @@ constexpr int kFoeWeaponRow = 2;
 
 // A weapon is swung in phases 1 to 7, and in phase 0 from its second frame.
 bool WeaponShown(const BattleTurnBlock& t) {
-    return (t.phase >= 1 && t.phase <= 7) || (t.phase == 0 && t.phaseFrame >= 1);
+    return (t.phase >= 1 && t.phase <= battle::kPhaseLastOfBlow) ||
+           (t.phase == battle::kPhaseWindUp && t.phaseFrame >= battle::kPhaseBeginsFrame);
 }
 
 // The first of the three pairs of offset tables (x, y) a weapon class swings by: ordinary, thrust,
@@ -83,12 +75,49 @@ void ClearLastingAilments(int32_t* ailments) {
 // the right of its cell with the phase's frame.
 SpriteRequest WeaponQuad(battle::WeaponClass kind, int phase, int x, int y, int column, int row,
                          int quarter) {
-    const int f = kind == battle::WeaponClass::kAnimated ? PhaseFrame(phase) : 0;
+    const int f = kind == battle::WeaponClass::kAnimated ? battle::ActionFrame(phase) : 0;
     SpriteRequest r = SpriteQuadRequest(x, y, 96, 240, 32 * (column + f) + QuarterX(quarter),
                                         80 * row + QuarterY(quarter), 32, 80, 0xFFFFFFFF, kWeaponSheetSlot);
     r.pivotX = 48;
     r.pivotY = 120;
     return r;
+}
+
+// HP, MP and EN kept between 0 and their maxima.
+template <typename Battler>
+void ClampValues(Battler& b) {
+    if (b.hp > b.maxHp) b.hp = b.maxHp;
+    if (b.mp > b.maxMp) b.mp = b.maxMp;
+    if (b.en > b.maxEn) b.en = b.maxEn;
+    if (b.hp < 0) b.hp = 0;
+    if (b.mp < 0) b.mp = 0;
+    if (b.en < 0) b.en = 0;
+}
+
+// Where an enemy's cells start on its sheet.
+struct SheetOrigin {
+    int x;
+    int y;
+};
+
+// The part of the enemy sheet an enemy's cells start from: the quarter of the sheet and the place in it that
+// the formation gives; a special foe's cells start at the sheet's corner.
+SheetOrigin EnemyCellOrigin(const MapSceneEntity* map, int slot) {
+    const int formation = battle::FormationOf(map);
+    const int size = map->formationSize[formation][slot];
+    if (map->formationFlag[formation] == battle::kSpecialFoes || size < 0 || size > 3) return {0, 0};
+    const int q = map->formationQuadrant[formation][slot];
+    const int sub = map->formationSubCell[formation][slot];
+    SheetOrigin o{QuarterX(q), QuarterY(q)};
+    if (size == 0) {
+        o.x += sub == 1 || sub == 3 ? 128 : 0;
+        o.y += sub == 2 ? 80 : sub == 3 ? 160 : 0;
+    } else if (size == 1) {
+        o.y += sub == 1 ? 80 : sub == 2 ? 160 : 0;
+    } else if (size == 2) {
+        o.x += sub == 1 ? 128 : 0;
+    }
+    return o;
 }
 
 }  // namespace
@@ -121,8 +150,7 @@ void CObjectIcDXBtl30::DrawMember(int slot) {
 void CObjectIcDXBtl30::DrawMemberMarker(int slot) {
     const BattleTurnBlock& t = *pBattleScene->GetTurn();
     const PartyBattler& m = pBattleScene->party[slot];
-    if (pMapScene->windowState.menuProgress >= 8 && pMapScene->battleMenuDisplayFlag != 0 &&
-        m.targetHighlight == 1) {
+    if (TargetMarksShown() && m.targetHighlight == 1) {
         Queue(SpriteQuadRequest(3 * m.poseBase + m.screenX + m.shake + 72, m.screenY, 48, 48, 64, 0, 16, 16,
                                 t.highlightColour, kSystemAtlasSlot));
     }
@@ -161,12 +189,12 @@ void CObjectIcDXBtl30::DrawActingEnemy() {
 // The hit-effect cell advances every 4 frames of phases 4 and 5 and starts over in phases 6 and 7.
 void CObjectIcDXBtl30::AdvanceHitEffect() {
     BattleTurnBlock& t = *pBattleScene->GetTurn();
-    if (t.phase >= 4 && t.phase <= 7) {
+    if (battle::InBlowPhases(t.phase)) {
         if (++t.hitEffectTick >= 4) {
             ++t.hitEffectFrame;
             t.hitEffectTick = 0;
         }
-        if (t.phase >= 6) t.hitEffectFrame = t.hitEffectTick = 0;
+        if (t.phase >= battle::kPhaseFollowThrough) t.hitEffectFrame = t.hitEffectTick = 0;
     }
 }
 
@@ -253,8 +281,7 @@ void CObjectIcDXBtl30::DrawSpecialFoeMarker(int slot) {
     const BattleTurnBlock& t = *pBattleScene->GetTurn();
     const EnemyBattler& e = pBattleScene->enemies[slot];
     if (e.absent != 0) return;
-    if (pMapScene->windowState.menuProgress >= 8 && pMapScene->battleMenuDisplayFlag != 0 &&
-        e.targetHighlight == 1) {
+    if (TargetMarksShown() && e.targetHighlight == 1) {
         SpriteRequest mark = SpriteQuadRequest(e.screenX + e.shake + 72, e.screenY + 48, 48, 48, 64, 0, 16,
                                                16, t.highlightColour, kSystemAtlasSlot);
         mark.flip = e.flip;
@@ -264,90 +291,105 @@ void CObjectIcDXBtl30::DrawSpecialFoeMarker(int slot) {
     }
 }
 
+// The battlers' values are kept up to date before anything is drawn; then the battlefield from the back: the
+// party with its shadows and weapons, the marker of the member choosing, the enemies with theirs, the hit
+// effect and the trails.
 void CObjectIcDXBtl30::UpdateAndDraw() {
-    MapSceneEntity* map = pMapScene;
-    BattleSceneEntity* b = pBattleScene;
-    BattleTurnBlock& t = *b->GetTurn();
-    const int partyCount = battle::PartyCountOf(map);
-    const int enemySlots = battle::EnemySlotsOf(map);
-    const int formation = battle::FormationOf(map);
-    const int phase = t.phase;
-    const bool memberActs = t.actor < partyCount;
-    const int s = battle::SlotIndex(memberActs ? t.partySlot : t.enemySlot);
+    const int phase = pBattleScene->GetTurn()->phase;
+    FadeOutEscapingEnemy(phase);
+    KnockOutFallenMembers(phase);
+    FadeOutFallenEnemies(phase);
+    KeepValuesInRange(phase);
+    DrawPartyShadows();
+    TakeMemberWeaponCells();
+    DrawParty();
+    DrawChoosingMarker();
+    DrawEnemyShadows();
+    TakeEnemyWeaponCells();
+    DrawSpecialFoes();
+    DrawEnemies();
+    DrawHitEffect();
+    UpdateAndDrawTrails();
+}
 
-    // 1. An escaping enemy fades out and leaves at phase 11.
-    if (!memberActs) {
-        EnemyBattler& e = b->enemies[battle::EnemyIndex(t.actorEnemy)];
-        if (e.actEscape[s] == 1 && e.absent == 0) {
-            if (static_cast<uint32_t>(e.colour) > kClearWhite) {
-                e.colour = static_cast<int32_t>(static_cast<uint32_t>(e.colour) - kFadeStep);
-            } else if (phase == 11) {
-                e.removed = 1;
-            }
-        }
+int CObjectIcDXBtl30::ActionSlot() const {
+    const BattleTurnBlock& t = *pBattleScene->GetTurn();
+    return battle::SlotIndex(t.actor < battle::PartyCountOf(pMapScene) ? t.partySlot : t.enemySlot);
+}
+
+bool CObjectIcDXBtl30::ActionUnderWay() const {
+    const BattleTurnBlock& t = *pBattleScene->GetTurn();
+    return pMapScene->roundActive == 1 && t.roundOver == 0;
+}
+
+// An escaping enemy fades out and leaves as its turn settles.
+void CObjectIcDXBtl30::FadeOutEscapingEnemy(int phase) {
+    const BattleTurnBlock& t = *pBattleScene->GetTurn();
+    if (t.actor < battle::PartyCountOf(pMapScene)) return;
+    EnemyBattler& e = pBattleScene->enemies[battle::EnemyIndex(t.actorEnemy)];
+    if (e.actEscape[ActionSlot()] != 1 || e.absent != 0) return;
+    if (static_cast<uint32_t>(e.colour) > kClearWhite) {
+        e.colour = static_cast<int32_t>(static_cast<uint32_t>(e.colour) - kFadeStep);
+    } else if (phase == battle::kPhaseSettle) {
+        e.removed = 1;
     }
+}
 
-    // 2. Knock-outs at phase 11 bring back the member's own values.
-    for (int i = 0; i < partyCount; ++i) {
-        PartyBattler& m = b->party[i];
-        if (m.knockedOut != 0 || m.ailments[kAilmentStone] != 0 || m.hp > 0 || phase != 11) continue;
+// A member at 0 HP is knocked out as the turn settles and gets its own values back; a stoned one stays up.
+void CObjectIcDXBtl30::KnockOutFallenMembers(int phase) {
+    MapSceneEntity* map = pMapScene;
+    for (int i = 0; i < battle::PartyCountOf(map); ++i) {
+        PartyBattler& m = pBattleScene->party[i];
+        if (m.knockedOut != 0 || m.ailments[kAilmentStone] != 0 || m.hp > 0 ||
+            phase != battle::kPhaseSettle) {
+            continue;
+        }
         m.knockedOut = 1;
         ClearLastingAilments(m.ailments);
-        const CharacterRecord& ch = map->characters[battle::CharacterOf(map, i)];
-        battle::TakeOwnValues(m, ch);
+        battle::TakeOwnValues(m, map->characters[battle::CharacterOf(map, i)]);
     }
+}
 
-    // 3. A fallen enemy fades from phase 10 on and is dead once clear.
-    for (int i = 0; i < enemySlots; ++i) {
-        EnemyBattler& e = b->enemies[i];
+// An enemy at 0 HP fades from phase 10 on and is dead once it is clear, with its own values back.
+void CObjectIcDXBtl30::FadeOutFallenEnemies(int phase) {
+    MapSceneEntity* map = pMapScene;
+    const int formation = battle::FormationOf(map);
+    for (int i = 0; i < battle::EnemySlotsOf(map); ++i) {
+        EnemyBattler& e = pBattleScene->enemies[i];
         if (e.dead != 0 || e.hp > 0) continue;
         const uint32_t colour = static_cast<uint32_t>(e.colour);
         if (colour > kClearWhite) {
-            if (phase >= 10) e.colour = static_cast<int32_t>(colour - kFadeStep);
+            if (phase >= battle::kPhaseFallenFade) e.colour = static_cast<int32_t>(colour - kFadeStep);
         } else if (colour == kClearWhite) {
             e.dead = 1;
             ClearLastingAilments(e.ailments);
             const int n = map->formationMonsters[formation][i];
-            if (n >= 1 && n <= kMonsterCount) {
-                const MonsterRecord& mr = map->monsterStats[n - 1];
-                battle::TakeOwnValues(e, mr);
-            }
+            if (n >= 1 && n <= kMonsterCount) battle::TakeOwnValues(e, map->monsterStats[n - 1]);
         }
     }
+}
 
-    // 4., 5. Values kept in range; revivals at phase 11.
-    for (int i = 0; i < battle::kPartySlots; ++i) {
-        PartyBattler& m = b->party[i];
+// HP, MP and EN stay between 0 and their maxima; a battler with HP again stands up as the turn settles.
+void CObjectIcDXBtl30::KeepValuesInRange(int phase) {
+    for (PartyBattler& m : pBattleScene->party) {
         if (m.knockedOut == 0) {
             m.lowHp = m.hp <= m.maxHp / 4;
-            if (m.hp > m.maxHp) m.hp = m.maxHp;
-            if (m.mp > m.maxMp) m.mp = m.maxMp;
-            if (m.en > m.maxEn) m.en = m.maxEn;
-            if (m.hp < 0) m.hp = 0;
-            if (m.mp < 0) m.mp = 0;
-            if (m.en < 0) m.en = 0;
+            ClampValues(m);
         }
-        if (m.hp > 0 && m.escaped == 0 && m.absent == 0 && phase == 11) m.knockedOut = 0;
+        if (m.hp > 0 && m.escaped == 0 && m.absent == 0 && phase == battle::kPhaseSettle) m.knockedOut = 0;
     }
-    for (int i = 0; i < battle::kEnemySlots; ++i) {
-        EnemyBattler& e = b->enemies[i];
-        if (e.dead == 0) {
-            if (e.hp > e.maxHp) e.hp = e.maxHp;
-            if (e.mp > e.maxMp) e.mp = e.maxMp;
-            if (e.en > e.maxEn) e.en = e.maxEn;
-            if (e.hp < 0) e.hp = 0;
-            if (e.mp < 0) e.mp = 0;
-            if (e.en < 0) e.en = 0;
-        }
-        if (e.hp > 0 && e.removed == 0 && e.absent == 0 && phase == 11) {
+    for (EnemyBattler& e : pBattleScene->enemies) {
+        if (e.dead == 0) ClampValues(e);
+        if (e.hp > 0 && e.removed == 0 && e.absent == 0 && phase == battle::kPhaseSettle) {
             e.dead = 0;
             e.colour = -1;
         }
     }
+}
 
-    // 6. Party shadows.
-    for (int i = 0; i < partyCount; ++i) {
-        const PartyBattler& m = b->party[i];
+void CObjectIcDXBtl30::DrawPartyShadows() {
+    for (int i = 0; i < battle::PartyCountOf(pMapScene); ++i) {
+        const PartyBattler& m = pBattleScene->party[i];
         if (m.absent != 0) continue;
         const int x = 3 * m.poseBase + m.screenX;
         if (m.knockedOut != 0) {
@@ -358,11 +400,12 @@ void CObjectIcDXBtl30::UpdateAndDraw() {
                 SpriteQuadRequest(x, m.screenY + 204, 192, 48, 0, 32, 64, 16, 0x7FFFFFFF, kSystemAtlasSlot));
         }
     }
+}
 
-    // 7. Each member's weapon cell and hit-effect cell, from the weapon's item record.
-    for (int i = 0; i < battle::kPartySlots; ++i) {
-        PartyBattler& m = b->party[i];
-        const ItemRecord* weapon = battle::ItemOf(map, m.weaponItem);
+// Each member's weapon cell and hit-effect cell, from the weapon's item record.
+void CObjectIcDXBtl30::TakeMemberWeaponCells() {
+    for (PartyBattler& m : pBattleScene->party) {
+        const ItemRecord* weapon = battle::ItemOf(pMapScene, m.weaponItem);
         const SheetCell cell = CellOf(weapon != nullptr ? weapon->weaponCell : 0);
         SheetCell effect{0, 0, 2};
         if (m.weaponItem != 0) {
@@ -376,146 +419,147 @@ void CObjectIcDXBtl30::UpdateAndDraw() {
         m.weaponSprite[kWeaponQuarter] = cell.quarter;
         m.weaponSprite[kHitEffectQuarter] = effect.quarter;
     }
+}
 
-    // 9. Party members: during an action the actor is drawn in turn order with its weapon.
-    const bool acting = map->roundActive == 1 && t.roundOver == 0;
-    if (acting && memberActs) {
-        const int actor = battle::PartyIndex(t.actor);
-        const PartyBattler& m = b->party[actor];
-        const int command = map->battleCommand[actor];
-        const bool weapon = m.knockedOut == 0 && t.resultFrames == 0 &&
-                            (command == kCommandAttack ||
-                             (command == kCommandMagic && m.spellId[s] >= battle::kFirstWeaponTechnique));
-        for (int i = 0; i < actor; ++i) DrawMember(i);
-        if (weapon) DrawActingMemberWithWeapon();
-        for (int i = weapon ? actor + 1 : actor; i < partyCount; ++i) DrawMember(i);
-    } else {
+// During a member's action the actor is drawn in slot order with the weapon it swings; otherwise every
+// member with its target mark.
+void CObjectIcDXBtl30::DrawParty() {
+    MapSceneEntity* map = pMapScene;
+    const BattleTurnBlock& t = *pBattleScene->GetTurn();
+    const int partyCount = battle::PartyCountOf(map);
+    if (!ActionUnderWay() || t.actor >= partyCount) {
         for (int i = 0; i < partyCount; ++i) {
             DrawMember(i);
             DrawMemberMarker(i);
         }
+        return;
     }
+    const int actor = battle::PartyIndex(t.actor);
+    const PartyBattler& m = pBattleScene->party[actor];
+    const int command = map->battleCommand[actor];
+    const bool weapon =
+        m.knockedOut == 0 && t.resultFrames == 0 &&
+        (command == kCommandAttack ||
+         (command == kCommandMagic && m.spellId[ActionSlot()] >= battle::kFirstWeaponTechnique));
+    for (int i = 0; i < actor; ++i) DrawMember(i);
+    if (weapon) DrawActingMemberWithWeapon();
+    for (int i = weapon ? actor + 1 : actor; i < partyCount; ++i) DrawMember(i);
+}
 
-    // 10. The marker over the member choosing a command.
-    if (map->windowState.menuProgress >= 8 && map->roundActive == 0) {
-        const PartyBattler& m = b->party[battle::PartyIndex(t.menuMember)];
-        Queue(SpriteQuadRequest(3 * m.poseBase + m.screenX + m.shake + 66, m.screenY, 48, 48, 80, 0, 16, 16,
-                                t.highlightColour, kSystemAtlasSlot));
-    }
+// The marker over the member choosing a command.
+void CObjectIcDXBtl30::DrawChoosingMarker() {
+    const BattleTurnBlock& t = *pBattleScene->GetTurn();
+    if (pMapScene->windowState.menuProgress < 8 || pMapScene->roundActive != 0) return;
+    const PartyBattler& m = pBattleScene->party[battle::PartyIndex(t.menuMember)];
+    Queue(SpriteQuadRequest(3 * m.poseBase + m.screenX + m.shake + 66, m.screenY, 48, 48, 80, 0, 16, 16,
+                            t.highlightColour, kSystemAtlasSlot));
+}
 
-    // 12. Enemy shadows fade with their enemies.
-    for (int i = 0; i < enemySlots; ++i) {
-        const EnemyBattler& e = b->enemies[i];
+// The enemies' shadows, by the size of their cells, fade with their enemies.
+void CObjectIcDXBtl30::DrawEnemyShadows() {
+    MapSceneEntity* map = pMapScene;
+    const int formation = battle::FormationOf(map);
+    for (int i = 0; i < battle::EnemySlotsOf(map); ++i) {
+        const EnemyBattler& e = pBattleScene->enemies[i];
         const uint32_t colour = static_cast<uint32_t>(e.colour) >> 1;
-        switch (map->formationSize[formation][i]) {
-            case 0:
-                Queue(SpriteQuadRequest(e.screenX, e.screenY + 12 + 3 * 64, 192, 48, 0, 32, 64, 16, colour,
-                                        kSystemAtlasSlot));
-                break;
-            case 1:
-                Queue(SpriteQuadRequest(e.screenX, e.screenY + 12 + 3 * 56, 384, 96, 0, 80, 128, 32, colour,
-                                        kSystemAtlasSlot));
-                break;
-            case 2:
-                Queue(SpriteQuadRequest(e.screenX, e.screenY + 12 + 3 * 144, 192, 48, 0, 32, 64, 16, colour,
-                                        kSystemAtlasSlot));
-                break;
-            case 3:
-                Queue(SpriteQuadRequest(e.screenX, e.screenY + 12 + 3 * 136, 384, 96, 0, 80, 128, 32, colour,
-                                        kSystemAtlasSlot));
-                break;
-            default:
-                Queue(SpriteQuadRequest(0, 0, 0, 0, 0, 0, 0, 0, colour, kSystemAtlasSlot));
-                break;
+        const int size = map->formationSize[formation][i];
+        if (size < 0 || size > 3) {
+            Queue(SpriteQuadRequest(0, 0, 0, 0, 0, 0, 0, 0, colour, kSystemAtlasSlot));
+            continue;
+        }
+        static constexpr int kShadowDrop[4] = {64, 56, 144, 136};
+        const int y = e.screenY + 12 + 3 * kShadowDrop[size];
+        if (battle::WideFoe(size)) {
+            Queue(SpriteQuadRequest(e.screenX, y, 384, 96, 0, 80, 128, 32, colour, kSystemAtlasSlot));
+        } else {
+            Queue(SpriteQuadRequest(e.screenX, y, 192, 48, 0, 32, 64, 16, colour, kSystemAtlasSlot));
         }
     }
+}
 
-    // 11. Each enemy's weapon cell, for the special foes that swing one.
-    for (int i = 0; i < battle::kEnemySlots; ++i) {
-        EnemyBattler& e = b->enemies[i];
-        const ItemRecord* weapon = battle::ItemOf(map, e.weaponItem);
+// Each enemy's weapon cell, for the special foes that swing one.
+void CObjectIcDXBtl30::TakeEnemyWeaponCells() {
+    for (EnemyBattler& e : pBattleScene->enemies) {
+        const ItemRecord* weapon = battle::ItemOf(pMapScene, e.weaponItem);
         const SheetCell cell = CellOf(weapon != nullptr ? weapon->weaponCell : 0);
         e.weaponSprite[kFoeWeaponQuarter] = cell.quarter;
         e.weaponSprite[kFoeWeaponColumn] = cell.column;
         e.weaponSprite[kFoeWeaponRow] = cell.row;
     }
+}
 
-    // 13. Special foes, drawn like party members from their own sheet. While one of them acts it is
-    // drawn in slot order with its weapon; otherwise those up to the actor are drawn here.
-    const int flag = map->formationFlag[formation];
-    if (flag == 1) {
-        const int lastSlot = std::min(t.actor - partyCount, enemySlots - 1);
-        if (acting && !memberActs) {
-            const int actor = battle::EnemyIndex(t.actorEnemy);
-            const EnemyBattler& e = b->enemies[actor];
-            for (int i = 0; i <= lastSlot; ++i) DrawSpecialFoe(i);
-            const bool weapon = e.dead == 0 && t.resultFrames == 0 &&
-                                (e.actAttack[s] == 1 ||
-                                 (e.actMagic[s] == 1 && e.spellId[s] >= battle::kFirstWeaponTechnique &&
-                                  e.targetSide[s] == 0));
-            if (weapon) DrawActingEnemyWithWeapon();
-            for (int i = weapon ? actor + 1 : actor; i < enemySlots; ++i) DrawSpecialFoe(i);
-        } else {
-            for (int i = 0; i <= lastSlot; ++i) {
-                DrawSpecialFoe(i);
-                DrawSpecialFoeMarker(i);
-            }
+// Special foes, drawn like party members from their own sheet. While one of them acts it is drawn in slot
+// order with its weapon; otherwise those up to the actor are drawn here.
+void CObjectIcDXBtl30::DrawSpecialFoes() {
+    MapSceneEntity* map = pMapScene;
+    const BattleTurnBlock& t = *pBattleScene->GetTurn();
+    if (map->formationFlag[battle::FormationOf(map)] != battle::kSpecialFoes) return;
+    const int partyCount = battle::PartyCountOf(map);
+    const int enemySlots = battle::EnemySlotsOf(map);
+    const int lastSlot = std::min(t.actor - partyCount, enemySlots - 1);
+    if (!ActionUnderWay() || t.actor < partyCount) {
+        for (int i = 0; i <= lastSlot; ++i) {
+            DrawSpecialFoe(i);
+            DrawSpecialFoeMarker(i);
         }
+        return;
     }
+    const int actor = battle::EnemyIndex(t.actorEnemy);
+    const EnemyBattler& e = pBattleScene->enemies[actor];
+    const int s = ActionSlot();
+    for (int i = 0; i <= lastSlot; ++i) DrawSpecialFoe(i);
+    const bool weapon =
+        e.dead == 0 && t.resultFrames == 0 &&
+        (e.actAttack[s] == 1 ||
+         (e.actMagic[s] == 1 && e.spellId[s] >= battle::kFirstWeaponTechnique && e.targetSide[s] == 0));
+    if (weapon) DrawActingEnemyWithWeapon();
+    for (int i = weapon ? actor + 1 : actor; i < enemySlots; ++i) DrawSpecialFoe(i);
+}
 
-    // 14. Ordinary enemies; an empty or fallen slot is invisible through its colour.
-    if (flag == 0 || flag == 2 || memberActs || (flag == 1 && map->roundActive == 0)) {
-        for (int i = 0; i < enemySlots; ++i) {
-            const EnemyBattler& e = b->enemies[i];
-            const int size = map->formationSize[formation][i];
-            const bool known = size >= 0 && size <= 3;
-            const int cw = size == 1 || size == 3 ? 128 : 64;
-            const int ch = size == 2 || size == 3 ? 160 : 80;
-            const int m = cw / 2;
-            int qx = 0;
-            int qy = 0;
-            if (known) {
-                const int q = map->formationQuadrant[formation][i];
-                qx = QuarterX(q);
-                qy = QuarterY(q);
-                const int sub = map->formationSubCell[formation][i];
-                if (size == 0) {
-                    qx += sub == 1 || sub == 3 ? 128 : 0;
-                    qy += sub == 2 ? 80 : sub == 3 ? 160 : 0;
-                } else if (size == 1) {
-                    qy += sub == 1 ? 80 : sub == 2 ? 160 : 0;
-                } else if (size == 2) {
-                    qx += sub == 1 ? 128 : 0;
-                }
-            }
-            if (flag == 1) qx = qy = 0;
-            const int c = battle::Clamp(partyCount + i, 0, kCombatantCount - 1);
-            const int sheet = map->formationTexture[formation][i];
-            if (sheet != kNoEnemySheet) {
-                SpriteRequest r =
-                    SpriteQuadRequest(e.screenX + e.shake, e.screenY, 3 * cw, 3 * ch, qx + t.cellX[c],
-                                      qy + t.cellY[c], cw, ch, static_cast<uint32_t>(e.colour), sheet);
-                r.flip = e.flip;
-                r.pivotX = 96;
-                r.pivotY = 120;
-                Queue(r);
-            }
-            if (map->windowState.menuProgress >= 8 && map->battleMenuDisplayFlag != 0 &&
-                e.targetHighlight == 1) {
-                SpriteRequest mark =
-                    SpriteQuadRequest(e.screenX + e.shake + 3 * (m - 8), e.screenY + 48, 48, 48, 64, 0, 16,
-                                      16, t.highlightColour, kSystemAtlasSlot);
-                mark.flip = e.flip;
-                mark.pivotX = 48;
-                mark.pivotY = 24;
-                Queue(mark);
-            }
-        }
+// Ordinary enemies; an empty or fallen slot is invisible through its colour. The special foes are drawn here
+// too while a member acts or the commands are being chosen.
+void CObjectIcDXBtl30::DrawEnemies() {
+    MapSceneEntity* map = pMapScene;
+    const int flag = map->formationFlag[battle::FormationOf(map)];
+    const bool memberActs = pBattleScene->GetTurn()->actor < battle::PartyCountOf(map);
+    if (flag == battle::kPlainFoes || flag == battle::kFoesImmuneToDown || memberActs ||
+        (flag == battle::kSpecialFoes && map->roundActive == 0)) {
+        for (int i = 0; i < battle::EnemySlotsOf(map); ++i) DrawEnemy(i);
     }
+}
 
-    // 15. The hit effect of a member's attack.
-    DrawHitEffect();
-    UpdateAndDrawTrails();  // 16. The spell and item effect trails.
+void CObjectIcDXBtl30::DrawEnemy(int slot) {
+    MapSceneEntity* map = pMapScene;
+    const BattleTurnBlock& t = *pBattleScene->GetTurn();
+    const EnemyBattler& e = pBattleScene->enemies[slot];
+    const int formation = battle::FormationOf(map);
+    const int size = map->formationSize[formation][slot];
+    const int cw = battle::WideFoe(size) ? 128 : 64;
+    const int ch = battle::TallFoe(size) ? 160 : 80;
+    const SheetOrigin o = EnemyCellOrigin(map, slot);
+    const int c = battle::Clamp(battle::PartyCountOf(map) + slot, 0, kCombatantCount - 1);
+    const int sheet = map->formationTexture[formation][slot];
+    if (sheet != kNoEnemySheet) {
+        SpriteRequest r = SpriteQuadRequest(e.screenX + e.shake, e.screenY, 3 * cw, 3 * ch, o.x + t.cellX[c],
+                                            o.y + t.cellY[c], cw, ch, static_cast<uint32_t>(e.colour), sheet);
+        r.flip = e.flip;
+        r.pivotX = 96;
+        r.pivotY = 120;
+        Queue(r);
+    }
+    if (TargetMarksShown() && e.targetHighlight == 1) {
+        SpriteRequest mark = SpriteQuadRequest(e.screenX + e.shake + 3 * (cw / 2 - 8), e.screenY + 48, 48, 48,
+                                               64, 0, 16, 16, t.highlightColour, kSystemAtlasSlot);
+        mark.flip = e.flip;
+        mark.pivotX = 48;
+        mark.pivotY = 24;
+        Queue(mark);
+    }
+}
+
+// Target marks show only while a target is being chosen.
+bool CObjectIcDXBtl30::TargetMarksShown() const {
+    return pMapScene->windowState.menuProgress >= 8 && pMapScene->battleMenuDisplayFlag != 0;
 }
 
 // The hit effect over the target of a member's plain attack, from the weapon's hit-effect cell.
@@ -546,8 +590,8 @@ void CObjectIcDXBtl30::DrawHitEffect() {
     if (atEnemy) {
         const EnemyBattler& e = b->enemies[target];
         const int size = map->formationSize[formation][target];
-        const int dx = size == 1 || size == 3 ? 32 : 0;
-        const int dy = size == 2 || size == 3 ? 40 : 0;
+        const int dx = battle::WideFoe(size) ? 32 : 0;
+        const int dy = battle::TallFoe(size) ? 40 : 0;
         r.x = e.screenX + 39 + 3 * dx;
         r.y = e.screenY + 39 + 3 * dy;
         r.angleZ = ordinary ? 32 : 64;
@@ -590,7 +634,8 @@ void CObjectIcDXBtl30::DrawFlashOverlay() {
                 (b->party[battle::PartyIndex(e.partyTarget[s])].hitTaken == 1 ||
                  b->enemies[battle::EnemyIndex(e.enemyTarget[s])].hitTaken == 1);
     }
-    if (lands && t.phase == 6 && t.phaseFrame == 0) {
+    // The flash stands for the one frame on which the follow-through is entered.
+    if (lands && t.phase == battle::kPhaseFollowThrough && t.phaseFrame == 0) {
         DrawWhiteFlash();
     } else {
         DrawClearFlash();

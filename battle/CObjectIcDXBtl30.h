@@ -24,6 +24,22 @@ public:
     BattleSceneEntity* pBattleScene = nullptr;
 
 private:
+    int ActionSlot() const;
+    bool ActionUnderWay() const;
+    bool TargetMarksShown() const;
+    void FadeOutEscapingEnemy(int phase);
+    void KnockOutFallenMembers(int phase);
+    void FadeOutFallenEnemies(int phase);
+    void KeepValuesInRange(int phase);
+    void DrawPartyShadows();
+    void TakeMemberWeaponCells();
+    void DrawParty();
+    void DrawChoosingMarker();
+    void DrawEnemyShadows();
+    void TakeEnemyWeaponCells();
+    void DrawSpecialFoes();
+    void DrawEnemies();
+    void DrawEnemy(int slot);
     void Queue(const SpriteRequest& request);
     void DrawMember(int slot);
     void DrawMemberMarker(int slot);
