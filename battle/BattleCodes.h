@@ -161,6 +161,11 @@ enum SpellType : int32_t {
     kSpellBarrierAndDef = 32,
 };
 
+// Spells of the field menu that a member cannot cast in battle.
+inline constexpr bool FieldOnlySpell(int type) {
+    return type == kSpellFieldOnly || type == kSpellReturn;
+}
+
 // The item types the battle tells apart (ItemRecord::type).
 enum ItemType : int32_t {
     kItemNone = 0,
@@ -181,6 +186,12 @@ enum ItemType : int32_t {
     kItemFullReviveAll = 19,  // every target
     kItemHealAll = 20,        // every target
 };
+
+// Items a member cannot use in battle: none, kept things and equipment.
+inline constexpr bool UnusableInBattle(int type) {
+    return type == kItemNone || type == kItemCarriedOnly ||
+           (type >= kItemWeapon && type <= kItemLastEquipment);
+}
 
 // The command-input states of the command window (WindowState::menuState in battle); confirm and cancel are
 // held levels, so every state that follows a press waits for its release.

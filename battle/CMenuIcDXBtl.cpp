@@ -2,6 +2,7 @@
 
 #include "app/Game.h"
 #include "app/System.h"
+#include "battle/BattleLatches.h"
 #include "battle/BattleRules.h"
 #include "field/WindowStateMachine.h"
 #include "media/CXa2.h"
@@ -10,42 +11,21 @@
 #include "state/MapSceneEntity.h"
 
 using enum battle::Command;
+using enum battle::CommandMenuState;
+using enum battle::TargetMode;
+using battle::g_battleLatches;
+using battle::TargetList;
 
 namespace {
 
-// Command-input states.
-constexpr int kStateOpen = 2;
-constexpr int kStateTarget = 4;
-constexpr int kStateCommand = 5;
-constexpr int kStateBeforeTarget = 6;
-constexpr int kStateBack = 7;
-constexpr int kStateClosing = 8;
-constexpr int kStateClosed = 16;
-constexpr int kStateListOpened = 9;
-constexpr int kStateList = 10;
-constexpr int kStateListClosing = 11;
-constexpr int kStateChosen = 15;
+constexpr int kResultPageFrames = 180;  // a result page turns by itself after three seconds
 
-// Target modes.
-constexpr int kModeOneEnemy = 1;
-constexpr int kModeOneMember = 2;
-
-// The six target lists: all enemies, dead enemies, living enemies, all members, knocked-out members,
-// able members. Each keeps its cursor (a slot number) from member to member within one round of input.
-constexpr int kListLivingEnemies = 2;
-constexpr int kListAbleMembers = 5;
-constexpr int kListCount = 6;
-
-struct TargetList {
-    int slots[6];
-    int length;
-    int cursor;
-};
-TargetList g_targetLists[kListCount]{};
-bool g_resultConfirmLatch = false;
-
-constexpr int kResultPageFrames = 180;
-constexpr int kLeavePage = 8;
+// The spell and item lists: 18 entries a page in 6 rows of 3, over every spell id and every item id but 0.
+constexpr int kListColumns = 3;
+constexpr int kListRows = 6;
+constexpr int kPageEntries = kListColumns * kListRows;
+constexpr int kSpellListEntries = kMagicCount - 1;
+constexpr int kItemListEntries = kItemCount - 1;
 
 bool CannotChoose(const PartyBattler& m) {
     return m.ailments[kAilmentParalysis] != 0 || m.ailments[kAilmentSleep] != 0 ||
@@ -55,11 +35,67 @@ bool Gone(const PartyBattler& m) {
     return m.knockedOut != 0 || m.escaped != 0 || m.absent != 0;
 }
 
-}  // namespace
-
-void battle::ResetTargetLists() {
-    for (TargetList& l : g_targetLists) l = {};
+bool ListUp(const MapSceneEntity* map) {
+    return map->commandMenuFlags[battle::kMagicListUp] != 0 ||
+           map->commandMenuFlags[battle::kItemListUp] != 0;
 }
+void PutListsDown(MapSceneEntity* map) {
+    map->commandMenuFlags[battle::kMagicListUp] = map->commandMenuFlags[battle::kItemListUp] = 0;
+}
+
+bool NobodyToRevive(const MapSceneEntity* map) {
+    return map->aliveParty == map->partyCount && map->aliveEnemies == map->enemySlots;
+}
+// A revival targets the side that has fallen battlers; with both sides short it keeps its mode.
+void ReviveMode(const MapSceneEntity* map, int32_t& mode) {
+    const bool partyShort = map->aliveParty < map->partyCount;
+    const bool enemiesShort = map->aliveEnemies < map->enemySlots;
+    if (enemiesShort && !partyShort) mode = kModeOneEnemy;
+    if (partyShort && !enemiesShort) mode = kModeOneMember;
+}
+
+// The target mode after a step left (-1) or right (+1), by the command and the target kind of its spell or
+// item; a mode the action cannot reach is never taken.
+int NextTargetMode(const MapSceneEntity* map, int mode, int side, int command, const MagicRecord* spell,
+                   const ItemRecord* item) {
+    const int spellKind = spell != nullptr ? spell->targetKind : 0;
+    const bool magic = command == kCommandMagic;
+    const bool useItem = command == kCommandItem && item != nullptr;
+    if (command == kCommandAttack || (useItem && item->targetKind == battle::kItemAtOneOfEitherSide) ||
+        (magic && battle::ChoosesOneOfEitherSide(spellKind))) {
+        return battle::Clamp(mode + side, kModeOneEnemy, kModeOneMember);
+    }
+    if (magic && battle::ChoosesSide(spellKind)) {
+        // All of a side only while that side has more than one able battler.
+        if (map->ableParty < 1 || map->ableEnemies < 1) return mode;
+        const int low = map->ableEnemies > 1 ? kModeAllEnemies : kModeOneEnemy;
+        const int high = map->ableParty > 1 ? kModeAllMembers : kModeOneMember;
+        return battle::Clamp(mode + side, low, high);
+    }
+    if ((magic && battle::HitsAllOfEitherSide(spellKind)) ||
+        (useItem && item->targetKind == battle::kItemAtAllOfEitherSide)) {
+        return battle::Clamp(mode + 3 * side, kModeAllEnemies, kModeAllMembers);
+    }
+    if (magic && battle::HitsEveryone(spellKind)) return kModeEveryone;
+    if (command == kCommandItem && spell != nullptr && battle::HitsEveryone(spell->targetKind))
+        return kModeEveryone;
+    return mode;
+}
+
+// The list one target is chosen from: a revival looks among the fallen of a side that has any, a full revival
+// among all of the side, anything else among the living.
+battle::TargetListKind ListKindFor(const MapSceneEntity* map, bool enemies, int command, bool revival,
+                                   bool fullRevival) {
+    const bool sideShort = enemies ? map->aliveEnemies < map->enemySlots : map->aliveParty < map->partyCount;
+    if (command != kCommandAttack && revival && sideShort) {
+        return enemies ? battle::kListDeadEnemies : battle::kListKnockedOutMembers;
+    }
+    if (command != kCommandAttack && fullRevival)
+        return enemies ? battle::kListAllEnemies : battle::kListAllMembers;
+    return enemies ? battle::kListLivingEnemies : battle::kListAbleMembers;
+}
+
+}  // namespace
 
 CMenuIcDXBtl::CMenuIcDXBtl()
     : pRenderer(g_pGame->pRenderer),
@@ -86,6 +122,19 @@ int CMenuIcDXBtl::Update() {
     return 1;
 }
 
+PartyBattler& CMenuIcDXBtl::MemberChoosing() {
+    return pBattleScene->party[battle::PartyIndex(pBattleScene->GetTurn()->menuMember)];
+}
+
+int CMenuIcDXBtl::CommandChosen() const {
+    return pMapScene->battleCommand[battle::PartyIndex(pBattleScene->GetTurn()->menuMember)];
+}
+
+void CMenuIcDXBtl::ClearTargetMarks() {
+    for (PartyBattler& p : pBattleScene->party) p.targetHighlight = p.secondTargetMark = 0;
+    for (EnemyBattler& e : pBattleScene->enemies) e.targetHighlight = 0;
+}
+
 void CMenuIcDXBtl::EndCommandInput() {
     WindowState& w = pMapScene->windowState;
     BattleTurnBlock& t = *pBattleScene->GetTurn();
@@ -93,7 +142,7 @@ void CMenuIcDXBtl::EndCommandInput() {
     t.menuMember = 0;
     pMapScene->roundActive = 1;
     for (int32_t& v : t.commandWork) v = 0;
-    pMapScene->commandMenuFlags[0] = pMapScene->commandMenuFlags[1] = 0;
+    PutListsDown(pMapScene);
     battle::ResetTargetLists();
     for (PartyBattler& m : pBattleScene->party) m.choosingCommand = 0;
 }
@@ -103,12 +152,12 @@ void CMenuIcDXBtl::OpenCommandWindow() {
     WindowState& w = pMapScene->windowState;
     BattleTurnBlock& t = *pBattleScene->GetTurn();
     const int partyCount = battle::PartyCountOf(pMapScene);
-    if (w.menuState == 0) PlayCursorSound();
-    w.menuState = 1;
+    if (w.menuState == kMenuClosed) PlayCursorSound();
+    w.menuState = kMenuOpening;
     w.messageState = -1;
     if (w.menuProgress >= 8) {
         w.menuProgress = 8;
-        w.menuState = kStateOpen;
+        w.menuState = kMenuOpen;
     } else {
         ++w.menuProgress;
     }
@@ -124,32 +173,29 @@ void CMenuIcDXBtl::OpenCommandWindow() {
     }
     if (t.menuMember >= partyCount) {
         EndCommandInput();
-        w.menuState = 1;
+        w.menuState = kMenuOpening;
         return;
     }
     for (PartyBattler& m : pBattleScene->party) m.choosingCommand = 0;
     pBattleScene->party[battle::PartyIndex(t.menuMember)].choosingCommand = 1;
     w.memberCursor = 0;
-    pMapScene->commandMenuFlags[0] = pMapScene->commandMenuFlags[1] = 0;
+    PutListsDown(pMapScene);
 }
 
 void CMenuIcDXBtl::MemberDone() {
-    BattleTurnBlock& t = *pBattleScene->GetTurn();
-    const int m = battle::PartyIndex(t.menuMember);
+    const int m = battle::PartyIndex(pBattleScene->GetTurn()->menuMember);
     pMapScene->battleMenuDisplayFlag = 0;
-    const int command = pMapScene->battleCommand[m];
-    const bool casting = command == kCommandMagic && pBattleScene->party[m].spellId[0] <= 86;
-    pMapScene->partyPoseAux[m] = casting ? 2 : 1;
-    for (PartyBattler& p : pBattleScene->party) p.targetHighlight = p.secondTargetMark = 0;
-    for (EnemyBattler& e : pBattleScene->enemies) e.targetHighlight = 0;
-    pMapScene->windowState.menuState = kStateClosing;
+    const bool casting = pMapScene->battleCommand[m] == kCommandMagic &&
+                         pBattleScene->party[m].spellId[0] < battle::kFirstWeaponTechnique;
+    pMapScene->partyPoseAux[m] = casting ? battle::kPoseCastingReady : battle::kPoseWeaponReady;
+    ClearTargetMarks();
+    pMapScene->windowState.menuState = kMenuClosing;
 }
 
 void CMenuIcDXBtl::NextMember() {
     WindowState& w = pMapScene->windowState;
     BattleTurnBlock& t = *pBattleScene->GetTurn();
-    const int partyCount = battle::PartyCountOf(pMapScene);
-    if (t.menuMember + 1 < partyCount) {
+    if (t.menuMember + 1 < battle::PartyCountOf(pMapScene)) {
         ++t.menuMember;
     } else {
         EndCommandInput();
@@ -169,106 +215,74 @@ void CMenuIcDXBtl::PreviousMember() {
     if (m < 0) m = 0;
     t.menuMember = m;
     pMapScene->battleMenuDisplayFlag = 0;
-    pMapScene->partyPoseAux[m] = 0;
-    for (PartyBattler& p : pBattleScene->party) p.targetHighlight = p.secondTargetMark = 0;
-    for (EnemyBattler& e : pBattleScene->enemies) e.targetHighlight = 0;
+    pMapScene->partyPoseAux[m] = battle::kPoseNone;
+    ClearTargetMarks();
     w.messageState = w.menuState = w.menuCursor = 0;
 }
 
+// The target choice, every frame of it: left and right change the mode, then the marks and the member's
+// target follow the mode, up and down move among the targets of a one-target mode.
 void CMenuIcDXBtl::UpdateTargetChoice() {
     WindowState& w = pMapScene->windowState;
-    BattleTurnBlock& t = *pBattleScene->GetTurn();
-    InputState& input = *pSystem->GetInput();
     MapSceneEntity* map = pMapScene;
-    const int partyCount = battle::PartyCountOf(map);
-    const int enemySlots = battle::EnemySlotsOf(map);
-    const int m = battle::PartyIndex(t.menuMember);
-    PartyBattler& member = pBattleScene->party[m];
-    const int command = map->battleCommand[m];
+    PartyBattler& member = MemberChoosing();
+    const int command = CommandChosen();
     const MagicRecord* spell = battle::MagicOf(map, member.spellId[0]);
     const ItemRecord* item = battle::ItemOf(map, member.itemId[0]);
     const int spellType = command == kCommandMagic && spell != nullptr ? spell->type : -1;
     const int itemType = command == kCommandItem && item != nullptr ? item->type : -1;
-    const int spellKind = spell != nullptr ? spell->targetKind : 0;
-    const bool revival = spellType == 11 || itemType == 12;
-    const bool fullRevival = spellType == 12 || itemType == 13;
+    const bool revival = spellType == battle::kSpellRevive || itemType == battle::kItemRevive;
+    const bool fullRevival = spellType == battle::kSpellFullRevive || itemType == battle::kItemFullRevive;
 
-    // 6. Left and right change the mode by the command and the target kind.
-    const int side = window::StepHorizontalRepeat(w.shopRepeat, input, false, window::kBattleRepeat);
+    const int side =
+        window::StepHorizontalRepeat(w.shopRepeat, *pSystem->GetInput(), false, window::kBattleRepeat);
+    // A revival stays on the one side that has fallen battlers.
     const bool oneSideShort = (map->aliveParty < map->partyCount) != (map->aliveEnemies < map->enemySlots);
     if (side != 0 && !(revival && oneSideShort)) {
-        if (command == kCommandAttack ||
-            (command == kCommandItem && item != nullptr && item->targetKind == 1) ||
-            (command == kCommandMagic && (spellKind == 2 || spellKind == 6 || spellKind == 7))) {
-            w.choiceMode = battle::Clamp(w.choiceMode + side, kModeOneEnemy, kModeOneMember);
-        } else if (command == kCommandMagic &&
-                   (spellKind == 4 || spellKind == 5 || (spellKind >= 10 && spellKind <= 13))) {
-            if (map->ableParty >= 1 && map->ableEnemies >= 1) {
-                const int low = map->ableEnemies > 1 ? 0 : 1;
-                const int high = map->ableParty > 1 ? 3 : 2;
-                w.choiceMode = battle::Clamp(w.choiceMode + side, low, high);
-            }
-        } else if ((command == kCommandMagic && (spellKind == 3 || spellKind == 8 || spellKind == 9)) ||
-                   (command == kCommandItem && item != nullptr && item->targetKind == 2)) {
-            w.choiceMode = battle::Clamp(w.choiceMode + 3 * side, 0, 3);
-        } else if (command == kCommandMagic && spellKind == 14) {
-            w.choiceMode = 4;
-        } else if (command == kCommandItem && spell != nullptr && spell->targetKind == 14) {
-            w.choiceMode = 4;
-        }
+        w.choiceMode = NextTargetMode(map, w.choiceMode, side, command, spell, item);
     }
-    w.choiceMode = battle::Clamp(w.choiceMode, 0, 4);
+    w.choiceMode = battle::Clamp(w.choiceMode, kModeAllEnemies, kModeEveryone);
 
-    for (PartyBattler& p : pBattleScene->party) p.targetHighlight = p.secondTargetMark = 0;
-    for (EnemyBattler& e : pBattleScene->enemies) e.targetHighlight = 0;
+    ClearTargetMarks();
     const int mode = w.choiceMode;
-    if (mode == 0 || mode == 3 || mode == 4) {
-        member.allTargets[0] = 1;
-        member.targetOwnSide[0] = mode == 3 ? 1 : 0;
-        if (mode != 3) {
-            for (int e = 0; e < enemySlots; ++e) {
-                if (battle::Able(pBattleScene->enemies[e])) pBattleScene->enemies[e].targetHighlight = 1;
-            }
-        }
-        if (mode != 0) {
-            for (int j = 0; j < partyCount; ++j) {
-                if (battle::Able(pBattleScene->party[j])) pBattleScene->party[j].targetHighlight = 1;
-            }
-        }
+    if (mode == kModeAllEnemies || mode == kModeAllMembers || mode == kModeEveryone) {
+        MarkEveryTarget(member, mode);
         return;
     }
-
-    // 1., 2. One battler: the list of the side by the action, built once per round of input.
     const bool enemies = mode == kModeOneEnemy;
-    int kind = enemies ? 2 : 5;
-    if (command != kCommandAttack && revival &&
-        (enemies ? map->aliveEnemies < map->enemySlots : map->aliveParty < map->partyCount)) {
-        kind = enemies ? 1 : 4;
-    } else if (command != kCommandAttack && fullRevival) {
-        kind = enemies ? 0 : 3;
+    TargetList& list = TargetListOf(ListKindFor(map, enemies, command, revival, fullRevival));
+    StepTargetCursor(list);
+    AimAtCursor(member, list, enemies);
+}
+
+// All enemies, all members or everyone: every able battler of the mode is marked.
+void CMenuIcDXBtl::MarkEveryTarget(PartyBattler& member, int mode) {
+    member.allTargets[0] = 1;
+    member.targetOwnSide[0] = mode == kModeAllMembers ? 1 : 0;
+    if (mode != kModeAllMembers) {
+        for (int e = 0; e < battle::EnemySlotsOf(pMapScene); ++e) {
+            if (battle::Able(pBattleScene->enemies[e])) pBattleScene->enemies[e].targetHighlight = 1;
+        }
     }
-    TargetList& list = g_targetLists[kind];
+    if (mode != kModeAllEnemies) {
+        for (int j = 0; j < battle::PartyCountOf(pMapScene); ++j) {
+            if (battle::Able(pBattleScene->party[j])) pBattleScene->party[j].targetHighlight = 1;
+        }
+    }
+}
+
+// A target list is built once per round of input and its cursor starts on its lowest slot; using one kind of
+// list makes the other lists of the same side start over when they are used again.
+TargetList& CMenuIcDXBtl::TargetListOf(battle::TargetListKind kind) {
+    BattleTurnBlock& t = *pBattleScene->GetTurn();
+    TargetList& list = g_battleLatches.targetLists[kind];
     int32_t& cursorSet = t.commandWork[2 * kind];
     int32_t& built = t.commandWork[2 * kind + 1];
+    const bool enemies = kind <= battle::kListLivingEnemies;
     if (built == 0) {
-        list.length = 0;
-        if (enemies) {
-            for (int e = 0; e < enemySlots; ++e) {
-                const EnemyBattler& foe = pBattleScene->enemies[e];
-                if (foe.removed != 0 || foe.absent != 0) continue;
-                if ((kind == 1 && foe.dead == 0) || (kind == 2 && foe.dead != 0)) continue;
-                list.slots[list.length++] = e;
-            }
-        } else {
-            for (int j = 0; j < partyCount; ++j) {
-                const PartyBattler& p = pBattleScene->party[j];
-                if (p.escaped != 0 || p.absent != 0) continue;
-                if ((kind == 4 && p.knockedOut == 0) || (kind == 5 && p.knockedOut != 0)) continue;
-                list.slots[list.length++] = j;
-            }
-        }
+        BuildTargetList(list, kind);
         built = 1;
-        const int first = enemies ? 0 : 3;
+        const int first = enemies ? battle::kListAllEnemies : battle::kListAllMembers;
         for (int k = first; k < first + 3; ++k) {
             if (k != kind) t.commandWork[2 * k] = t.commandWork[2 * k + 1] = 0;
         }
@@ -277,17 +291,51 @@ void CMenuIcDXBtl::UpdateTargetChoice() {
         list.cursor = list.length > 0 ? list.slots[0] : 0;
         cursorSet = 1;
     }
-    // 3. Up and down step through the list with wrap-around.
-    if (list.length > 0) {
-        int position = 0;
-        for (int i = 0; i < list.length; ++i) {
-            if (list.slots[i] == list.cursor) position = i;
+    return list;
+}
+
+// The slots a list offers, in slot order; the removed, the fled and the absent are never among them.
+void CMenuIcDXBtl::BuildTargetList(TargetList& list, battle::TargetListKind kind) {
+    list.length = 0;
+    if (kind <= battle::kListLivingEnemies) {
+        for (int e = 0; e < battle::EnemySlotsOf(pMapScene); ++e) {
+            const EnemyBattler& foe = pBattleScene->enemies[e];
+            if (foe.removed != 0 || foe.absent != 0) continue;
+            if ((kind == battle::kListDeadEnemies && foe.dead == 0) ||
+                (kind == battle::kListLivingEnemies && foe.dead != 0)) {
+                continue;
+            }
+            list.slots[list.length++] = e;
         }
-        const int step = window::StepVerticalRepeat(w.menuRepeat, input, false, window::kBattleRepeat);
-        if (step != 0) position = (position + step + list.length) % list.length;
-        list.cursor = list.slots[position];
+        return;
     }
-    // 4., 5. The cursor and the marks.
+    for (int j = 0; j < battle::PartyCountOf(pMapScene); ++j) {
+        const PartyBattler& p = pBattleScene->party[j];
+        if (p.escaped != 0 || p.absent != 0) continue;
+        if ((kind == battle::kListKnockedOutMembers && p.knockedOut == 0) ||
+            (kind == battle::kListAbleMembers && p.knockedOut != 0)) {
+            continue;
+        }
+        list.slots[list.length++] = j;
+    }
+}
+
+// Up and down step through the list with wrap-around.
+void CMenuIcDXBtl::StepTargetCursor(TargetList& list) {
+    if (list.length <= 0) return;
+    WindowState& w = pMapScene->windowState;
+    int position = 0;
+    for (int i = 0; i < list.length; ++i) {
+        if (list.slots[i] == list.cursor) position = i;
+    }
+    const int step =
+        window::StepVerticalRepeat(w.menuRepeat, *pSystem->GetInput(), false, window::kBattleRepeat);
+    if (step != 0) position = (position + step + list.length) % list.length;
+    list.cursor = list.slots[position];
+}
+
+// The battler under the cursor is the member's target, and marked.
+void CMenuIcDXBtl::AimAtCursor(PartyBattler& member, const TargetList& list, bool enemies) {
     member.allTargets[0] = 0;
     if (enemies) {
         member.enemyTarget[0] = list.cursor;
@@ -302,186 +350,206 @@ void CMenuIcDXBtl::UpdateTargetChoice() {
     }
 }
 
+// Command input, one state of the command window a frame; the spell or item list and the help window over it
+// follow the state.
 void CMenuIcDXBtl::UpdateCommandInput() {
     WindowState& w = pMapScene->windowState;
-    BattleTurnBlock& t = *pBattleScene->GetTurn();
-    InputState& input = *pSystem->GetInput();
+    const InputState& input = *pSystem->GetInput();
     const bool confirm = (input.buttonBits & kButtonConfirm) != 0;
     const bool cancel = (input.buttonBits & kButtonCancel) != 0;
 
     // Every repeat counter stands at the ready value while the keys of its axis are up.
-    if ((input.dirBits & kDirectionsVertical) == 0)
+    if ((input.dirBits & kDirectionsVertical) == 0) {
         w.memberRepeat = w.menuRepeat = w.listRowRepeat = window::kBattleRepeat.ready;
+    }
     if ((input.dirBits & kDirectionsHorizontal) == 0)
         w.shopRepeat = w.listColumnRepeat = window::kBattleRepeat.ready;
 
-    if (pMapScene->roundActive == 0 && (w.menuState == 0 || w.menuState == 1)) {
+    if (pMapScene->roundActive == 0 && (w.menuState == kMenuClosed || w.menuState == kMenuOpening)) {
         OpenCommandWindow();
         return;
     }
     if (pMapScene->roundActive != 0) return;
-    const int m = battle::PartyIndex(t.menuMember);
-    PartyBattler& member = pBattleScene->party[m];
     UpdateHelpWindow();
     // While the help window is open a confirm picks neither a target nor a list entry.
     const bool helpOpen = HelpWindowOpen();
 
     switch (w.menuState) {
-        case kStateOpen:
-            if (!confirm && !cancel) w.menuState = kStateCommand;
+        case kMenuOpen:
+            if (!confirm && !cancel) w.menuState = kMenuCommand;
             break;
-        case kStateCommand: {
-            if (w.memberState < 1 || w.memberState > 16) {
-                const int step =
-                    window::StepVerticalRepeat(w.memberRepeat, input, false, window::kBattleRepeat);
-                if (step != 0) w.memberCursor = (w.memberCursor + step + 6) % 6;
-            }
-            if (confirm) {
-                const int command = w.memberCursor;
-                if (command == kCommandMagic &&
-                    (member.ailments[kAilmentSilence] != 0 || (member.mp <= 0 && member.en <= 0))) {
-                    break;  // refused silently; the cursor stays on magic
-                }
-                pMapScene->battleCommand[m] = command;
-                if (command == kCommandMagic || command == kCommandItem) {
-                    pMapScene->battleMenuDisplayFlag = 0;
-                    w.choiceMode = kModeOneEnemy;
-                    w.menuState = kStateListOpened;
-                    break;
-                }
-                if (command == kCommandGuard || command == kCommandRow || command == kCommandEscape) {
-                    member.spellId[0] = member.itemId[0] = 0;
-                    MemberDone();
-                } else {
-                    member.spellId[0] = member.itemId[0] = 0;
-                    pMapScene->battleMenuDisplayFlag = 1;
-                    w.choiceMode = kModeOneEnemy;
-                    w.menuState = kStateBeforeTarget;
-                }
-            } else if (cancel) {
-                w.menuState = kStateBack;
-            }
+        case kMenuCommand:
+            ChooseCommand(confirm, cancel);
             break;
-        }
-        case kStateBeforeTarget:
-            if (pMapScene->battleCommand[m] != kCommandAttack) pMapScene->battleMenuDisplayFlag = 1;
+        case kMenuBeforeTarget:
+            if (CommandChosen() != kCommandAttack) pMapScene->battleMenuDisplayFlag = 1;
             UpdateTargetChoice();
-            if (!confirm) w.menuState = kStateTarget;
+            if (!confirm) w.menuState = kMenuTarget;
             break;
-        case kStateTarget: {
+        case kMenuTarget:
             UpdateTargetChoice();
-            const int command = pMapScene->battleCommand[m];
-            const bool listUp = (command == kCommandMagic && pMapScene->commandMenuFlags[0] != 0) ||
-                                (command == kCommandItem && pMapScene->commandMenuFlags[1] != 0);
             if (confirm && !helpOpen) {
                 MemberDone();
             } else if (cancel) {
-                pMapScene->battleMenuDisplayFlag = 0;
-                for (PartyBattler& p : pBattleScene->party) p.targetHighlight = p.secondTargetMark = 0;
-                for (EnemyBattler& e : pBattleScene->enemies) e.targetHighlight = 0;
-                // Back to the list the entry came from, to the command window after an attack.
-                if (listUp) {
-                    w.menuState = kStateListOpened;
-                } else if (command == kCommandAttack) {
-                    w.menuState = kStateOpen;
-                } else {
-                    w.menuState = kStateCommand;
-                }
+                LeaveTargetChoice();
             }
             break;
-        }
-        case kStateBack:
+        case kMenuBack:
             PreviousMember();
             break;
-        case kStateListOpened:
+        case kMenuListOpened:
             // Opened by confirm, or come back from a target by cancel: either waits for its release.
             if (!confirm && !cancel) {
-                pMapScene->commandMenuFlags[pMapScene->battleCommand[m] == kCommandItem ? 1 : 0] = 1;
-                w.menuState = kStateList;
+                pMapScene->commandMenuFlags[CommandChosen() == kCommandItem ? battle::kItemListUp
+                                                                            : battle::kMagicListUp] = 1;
+                w.menuState = kMenuList;
             }
             break;
-        case kStateList:
+        case kMenuList:
             if (confirm && !helpOpen && w.pageState == window::kActive) {
                 ChooseListEntry();
             } else if (cancel && !helpOpen && w.pageState == window::kActive) {
-                pMapScene->commandMenuFlags[0] = pMapScene->commandMenuFlags[1] = 0;
-                w.menuState = kStateListClosing;
+                PutListsDown(pMapScene);
+                w.menuState = kMenuListClosing;
             }
             break;
-        case kStateListClosing:
+        case kMenuListClosing:
             // On to the command choice once the list is shut and the cancel that closed it is up, so the
             // command choice never reads that cancel again.
-            if (!confirm && !cancel && w.pageState == window::kClosed) w.menuState = kStateCommand;
+            if (!confirm && !cancel && w.pageState == window::kClosed) w.menuState = kMenuCommand;
             break;
-        case kStateChosen:
-            if (!confirm) w.menuState = kStateBeforeTarget;
+        case kMenuChosen:
+            if (!confirm) w.menuState = kMenuBeforeTarget;
             break;
-        case kStateClosing:
-            // A list that is up closes along with the command window.
-            if (w.pageState != window::kClosed) {
-                window::CloseStep(w.pageState, w.pageProgress);
-                if (w.pageState == window::kClosedWaiting) {
-                    w.pageState = window::kClosed;
-                    w.listRow = w.listColumn = 0;
-                }
-                pMapScene->commandMenuFlags[0] = pMapScene->commandMenuFlags[1] = 0;
-            }
-            window::CloseStep(w.menuState, w.menuProgress);
+        case kMenuClosing:
+            CloseCommandWindow();
             break;
-        case kStateClosed:
+        case kMenuClosedWaiting:
             if (!confirm) NextMember();
             break;
         default:
             break;
     }
-    if (w.menuState == kStateListOpened || w.menuState == kStateList || w.menuState == kStateListClosing) {
+    if (w.menuState == kMenuListOpened || w.menuState == kMenuList || w.menuState == kMenuListClosing) {
         UpdateListWindow();
     }
 }
 
+// The command cursor moves while the member window is not in the way; confirm takes the command under it.
+void CMenuIcDXBtl::ChooseCommand(bool confirm, bool cancel) {
+    WindowState& w = pMapScene->windowState;
+    if (w.memberState < 1 || w.memberState > 16) {
+        const int step =
+            window::StepVerticalRepeat(w.memberRepeat, *pSystem->GetInput(), false, window::kBattleRepeat);
+        if (step != 0)
+            w.memberCursor = (w.memberCursor + step + battle::kCommandChoices) % battle::kCommandChoices;
+    }
+    if (!confirm) {
+        if (cancel) w.menuState = kMenuBack;
+        return;
+    }
+    PartyBattler& member = MemberChoosing();
+    const int command = w.memberCursor;
+    if (command == kCommandMagic &&
+        (member.ailments[kAilmentSilence] != 0 || (member.mp <= 0 && member.en <= 0))) {
+        return;  // refused silently; the cursor stays on magic
+    }
+    pMapScene->battleCommand[battle::PartyIndex(pBattleScene->GetTurn()->menuMember)] = command;
+    if (command == kCommandMagic || command == kCommandItem) {
+        pMapScene->battleMenuDisplayFlag = 0;
+        w.choiceMode = kModeOneEnemy;
+        w.menuState = kMenuListOpened;
+        return;
+    }
+    member.spellId[0] = member.itemId[0] = 0;
+    if (command == kCommandGuard || command == kCommandRow || command == kCommandEscape) {
+        MemberDone();
+    } else {
+        pMapScene->battleMenuDisplayFlag = 1;
+        w.choiceMode = kModeOneEnemy;
+        w.menuState = kMenuBeforeTarget;
+    }
+}
+
+// Cancel in the target choice goes back to the list the entry came from, to the opened command window after
+// an attack.
+void CMenuIcDXBtl::LeaveTargetChoice() {
+    WindowState& w = pMapScene->windowState;
+    const int command = CommandChosen();
+    const bool listUp =
+        (command == kCommandMagic && pMapScene->commandMenuFlags[battle::kMagicListUp] != 0) ||
+        (command == kCommandItem && pMapScene->commandMenuFlags[battle::kItemListUp] != 0);
+    pMapScene->battleMenuDisplayFlag = 0;
+    ClearTargetMarks();
+    if (listUp) {
+        w.menuState = kMenuListOpened;
+    } else if (command == kCommandAttack) {
+        w.menuState = kMenuOpen;
+    } else {
+        w.menuState = kMenuCommand;
+    }
+}
+
+// A list that is up closes along with the command window.
+void CMenuIcDXBtl::CloseCommandWindow() {
+    WindowState& w = pMapScene->windowState;
+    if (w.pageState != window::kClosed) {
+        window::CloseStep(w.pageState, w.pageProgress);
+        if (w.pageState == window::kClosedWaiting) {
+            w.pageState = window::kClosed;
+            w.listRow = w.listColumn = 0;
+        }
+        PutListsDown(pMapScene);
+    }
+    window::CloseStep(w.menuState, w.menuProgress);
+}
+
 void CMenuIcDXBtl::UpdateListWindow() {
     WindowState& w = pMapScene->windowState;
-    BattleTurnBlock& t = *pBattleScene->GetTurn();
-    InputState& input = *pSystem->GetInput();
+    const InputState& input = *pSystem->GetInput();
     const bool confirm = (input.buttonBits & kButtonConfirm) != 0;
     const bool cancel = (input.buttonBits & kButtonCancel) != 0;
-    const bool flagsDown = pMapScene->commandMenuFlags[0] == 0 && pMapScene->commandMenuFlags[1] == 0;
     // The list is wanted while it is being opened or chosen from, and closes only when asked to: a closed
     // list comes back whatever was held while it closed, and a cancel held since the target choice
     // does not close it.
-    const bool wanted = w.menuState == kStateListOpened || w.menuState == kStateList;
-    const bool closing = w.menuState == kStateListClosing;
-    const window::WindowInputs inputs{wanted, confirm, closing && cancel && flagsDown && !HelpWindowOpen(),
-                                      cancel};
+    const bool wanted = w.menuState == kMenuListOpened || w.menuState == kMenuList;
+    const bool closing = w.menuState == kMenuListClosing;
+    const window::WindowInputs inputs{wanted, confirm,
+                                      closing && cancel && !ListUp(pMapScene) && !HelpWindowOpen(), cancel};
     const int32_t before = w.pageState;
     const int result = window::UpdateWindow(w.pageState, w.pageProgress, inputs);
     if ((result & (window::kOpenAccepted | window::kCloseAccepted)) != 0) PlayCursorSound();
     if (before == window::kClosedWaiting && w.pageState == window::kClosed) w.listRow = w.listColumn = 0;
+    const int command = CommandChosen();
+    if (w.pageState == window::kActive && (command == kCommandMagic || command == kCommandItem)) {
+        MoveListCursor(command == kCommandMagic);
+    }
+}
 
-    // The list cursor: 18 entries a page in 6 rows of 3.
-    const int m = battle::PartyIndex(t.menuMember);
-    const int command = pMapScene->battleCommand[m];
-    if (w.pageState != window::kActive || (command != kCommandMagic && command != kCommandItem)) return;
-    const bool magic = command == kCommandMagic;
-    const int c = battle::CharacterOf(pMapScene, m);
+// The list cursor: rows scroll the page by a row at its edges and wrap at the list's ends; columns wrap
+// within the row, or with the fourth button held jump a page.
+void CMenuIcDXBtl::MoveListCursor(bool magic) {
+    WindowState& w = pMapScene->windowState;
+    const InputState& input = *pSystem->GetInput();
+    const int c = battle::CharacterOf(pMapScene, battle::PartyIndex(pBattleScene->GetTurn()->menuMember));
     int32_t& scroll = magic ? pMapScene->battleMagicListScroll[c] : pMapScene->battleItemListScroll;
-    const int lastPage = magic ? 102 : 285;
-    const int entries = magic ? 120 : 303;
+    const int entries = magic ? kSpellListEntries : kItemListEntries;
+    const int lastPage = entries - kPageEntries;
     const int row = window::StepVerticalRepeat(w.listRowRepeat, input, false, window::kBattleRepeat);
     if (row < 0) {
         if (w.listRow > 0) {
             --w.listRow;
         } else if (scroll > 0) {
-            scroll -= 3;
+            scroll -= kListColumns;
         } else {
             scroll = lastPage;
-            w.listRow = 5;
+            w.listRow = kListRows - 1;
         }
     } else if (row > 0) {
-        if (w.listRow < 5) {
+        if (w.listRow < kListRows - 1) {
             ++w.listRow;
-        } else if (scroll + 3 + 18 <= entries) {
-            scroll += 3;
+        } else if (scroll + kListColumns + kPageEntries <= entries) {
+            scroll += kListColumns;
         } else {
             scroll = 0;
             w.listRow = 0;
@@ -491,9 +559,9 @@ void CMenuIcDXBtl::UpdateListWindow() {
     const int column = window::StepHorizontalRepeat(w.listColumnRepeat, input, false, window::kBattleRepeat);
     if (column != 0) {
         if (pageJump) {
-            scroll = battle::Clamp(scroll + 18 * column, 0, lastPage);
+            scroll = battle::Clamp(scroll + kPageEntries * column, 0, lastPage);
         } else {
-            w.listColumn = (w.listColumn + column + 3) % 3;
+            w.listColumn = (w.listColumn + column + kListColumns) % kListColumns;
         }
     }
 }
@@ -510,11 +578,11 @@ void CMenuIcDXBtl::UpdateHelpWindow() {
     const bool cancel = (buttons & kButtonCancel) != 0;
     // It opens and closes only while a list is up and no target is being chosen. A list that is
     // closing is never up, so the help cannot be left open behind it with nothing to close it.
-    const bool listUp = pMapScene->commandMenuFlags[0] != 0 || pMapScene->commandMenuFlags[1] != 0;
+    const bool listUp = ListUp(pMapScene);
     // Nor once the member is done: the list then closes with the command window and would take the
     // help's way of closing with it.
     const bool awayFromList =
-        w.menuState == kStateTarget || w.menuState == kStateBeforeTarget || w.menuState == kStateClosing;
+        w.menuState == kMenuTarget || w.menuState == kMenuBeforeTarget || w.menuState == kMenuClosing;
     const bool listShown = w.pageState == window::kActive || w.pageState == window::kClosing;
     const window::WindowInputs inputs{menu && listUp && listShown && !awayFromList, menu,
                                       (menu || cancel) && listUp && !awayFromList, menu || cancel};
@@ -524,94 +592,61 @@ void CMenuIcDXBtl::UpdateHelpWindow() {
     if ((result & window::kCloseAccepted) != 0) ResetMessageText();
 }
 
-namespace {
-bool NobodyToRevive(const MapSceneEntity* map) {
-    return map->aliveParty == map->partyCount && map->aliveEnemies == map->enemySlots;
-}
-// A revival targets the side that has fallen battlers; with both sides short it keeps its mode.
-void ReviveMode(const MapSceneEntity* map, int32_t& mode) {
-    const bool partyShort = map->aliveParty < map->partyCount;
-    const bool enemiesShort = map->aliveEnemies < map->enemySlots;
-    if (enemiesShort && !partyShort) mode = kModeOneEnemy;
-    if (partyShort && !enemiesShort) mode = kModeOneMember;
-}
-}  // namespace
-
+// The entry under the list cursor is taken when the member can pay for it and it does something in battle;
+// the target mode starts from its target kind.
 void CMenuIcDXBtl::ChooseListEntry() {
     WindowState& w = pMapScene->windowState;
-    const BattleTurnBlock& t = *pBattleScene->GetTurn();
-    const int m = battle::PartyIndex(t.menuMember);
-    PartyBattler& member = pBattleScene->party[m];
-    if (pMapScene->battleCommand[m] == kCommandMagic) {
+    PartyBattler& member = MemberChoosing();
+    if (CommandChosen() == kCommandMagic) {
         const MagicRecord* spell = battle::MagicOf(pMapScene, member.spellId[0]);
         if (spell == nullptr || member.spellId[0] == 0) return;
-        switch (spell->targetKind) {
-            case 2:
-            case 4:
-            case 6:
-            case 10:
-                w.choiceMode = 2;
-                break;
-            case 3:
-            case 5:
-            case 8:
-            case 11:
-                w.choiceMode = 3;
-                break;
-            case 9:
-            case 13:
-                w.choiceMode = 0;
-                break;
-            case 14:
-                w.choiceMode = 4;
-                break;
-            default:
-                w.choiceMode = 1;
-                break;
-        }
+        w.choiceMode = battle::StartingMode(spell->targetKind);
         if (member.mp < spell->mpCost || member.en < spell->enCost) return;
-        if (spell->type == 0 || spell->type == 26 || spell->type == 27) return;
-        if (spell->type == 11) {
+        if (spell->type == battle::kSpellNone || battle::FieldOnlySpell(spell->type)) return;
+        if (spell->type == battle::kSpellRevive) {
             if (NobodyToRevive(pMapScene)) return;
             ReviveMode(pMapScene, w.choiceMode);
         }
-        w.menuState = kStateChosen;
+        w.menuState = kMenuChosen;
         return;
     }
     const ItemRecord* item = battle::ItemOf(pMapScene, member.itemId[0]);
     if (item == nullptr || member.itemId[0] == 0) return;
-    if (item->targetKind == 1) w.choiceMode = 2;
-    if (item->targetKind == 2) w.choiceMode = 3;
-    if (item->type == 0 || item->type == 1 || (item->type >= 14 && item->type <= 18)) return;
-    if (item->type == 12) {
+    if (item->targetKind == battle::kItemAtOneOfEitherSide) w.choiceMode = kModeOneMember;
+    if (item->targetKind == battle::kItemAtAllOfEitherSide) w.choiceMode = kModeAllMembers;
+    if (battle::UnusableInBattle(item->type)) return;
+    if (item->type == battle::kItemRevive) {
         if (NobodyToRevive(pMapScene)) return;
         ReviveMode(pMapScene, w.choiceMode);
     }
-    w.menuState = kStateChosen;
+    w.menuState = kMenuChosen;
 }
 
+// A page turns on a confirm press or after three seconds; the outcome page of a defeat or an escape, the last
+// page and the page of the last member's level-up lead out of the battle.
 void CMenuIcDXBtl::UpdateResultPages() {
     WindowState& w = pMapScene->windowState;
     BattleTurnBlock& t = *pBattleScene->GetTurn();
     const bool confirm = (pSystem->GetInput()->buttonBits & kButtonConfirm) != 0;
+    bool& confirmHeld = g_battleLatches.resultConfirmHeld;
     ++t.messageWaitFrames;
-    if ((confirm && !g_resultConfirmLatch) || t.messageWaitFrames >= kResultPageFrames) {
+    if ((confirm && !confirmHeld) || t.messageWaitFrames >= kResultPageFrames) {
         bool levelUp = false;
         for (int32_t f : pMapScene->levelUpFlag) levelUp = levelUp || f == 1;
         bool drop = false;
         for (int32_t f : pMapScene->dropFlags) drop = drop || f == 1;
-        const int lastPage = drop ? 2 : 1;
-        if (w.targetState == 1 && (t.defeated != 0 || pMapScene->battleResultFlag == 1)) {
-            w.targetState = kLeavePage;
+        const int lastPage = drop ? battle::kDropsPage : battle::kOutcomePage;
+        if (w.targetState == battle::kOutcomePage && (t.defeated != 0 || pMapScene->battleResultFlag == 1)) {
+            w.targetState = battle::kLeavePage;
         } else if (!levelUp && w.targetState >= lastPage) {
-            w.targetState = kLeavePage;
+            w.targetState = battle::kLeavePage;
         } else if (pMapScene->resultPageState == 2) {
-            w.targetState = kLeavePage;
-        } else if (w.targetState < kLeavePage) {
+            w.targetState = battle::kLeavePage;
+        } else if (w.targetState < battle::kLeavePage) {
             ++w.targetState;
         }
-        g_resultConfirmLatch = true;
+        confirmHeld = true;
         t.messageWaitFrames = 0;
     }
-    if (!confirm && g_resultConfirmLatch) g_resultConfirmLatch = false;
+    if (!confirm && confirmHeld) confirmHeld = false;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "battle/BattleLatches.h"
 #include "field/GlyphCell.h"
 #include "field/Menu.h"
 
@@ -8,10 +9,12 @@ class CXa2;
 class System;
 class MapSceneEntity;
 class BattleSceneEntity;
+struct PartyBattler;
 
 // The battle command menu and HUD: command input member by member with its target choice, the spell
 // and item lists with the help window over them, the status panel, and the result pages at the end of
-// a battle. Keeps no state of its own beyond a few menu-wide latches and target cursors.
+// a battle. Keeps no state of its own; its target lists and the confirm latch of the result pages are
+// among the battle's latches.
 class CMenuIcDXBtl : public Menu {
 public:
     CMenuIcDXBtl();
@@ -41,10 +44,22 @@ public:
     BattleSceneEntity* pBattleScene = nullptr;
 
 private:
+    PartyBattler& MemberChoosing();
+    int CommandChosen() const;
+    void ClearTargetMarks();
     void UpdateCommandInput();
+    void ChooseCommand(bool confirm, bool cancel);
+    void LeaveTargetChoice();
+    void CloseCommandWindow();
     void UpdateTargetChoice();
+    void MarkEveryTarget(PartyBattler& member, int mode);
+    battle::TargetList& TargetListOf(battle::TargetListKind kind);
+    void BuildTargetList(battle::TargetList& list, battle::TargetListKind kind);
+    void StepTargetCursor(battle::TargetList& list);
+    void AimAtCursor(PartyBattler& member, const battle::TargetList& list, bool enemies);
     void UpdateResultPages();
     void UpdateListWindow();
+    void MoveListCursor(bool magic);
     void UpdateHelpWindow();
     bool HelpWindowOpen() const;
     void ChooseListEntry();
@@ -60,8 +75,3 @@ private:
     void DrawAscii(const char* text, int length, int x, int y);
     void PlayCursorSound();
 };
-
-namespace battle {
-// The target lists of command input: built once per round of input, each with its cursor.
-void ResetTargetLists();
-}  // namespace battle

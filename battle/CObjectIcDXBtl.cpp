@@ -1,6 +1,7 @@
 #include "battle/CObjectIcDXBtl.h"
 
 #include "app/Game.h"
+#include "battle/BattleLatches.h"
 #include "battle/BattleRules.h"
 #include "state/BattleSceneEntity.h"
 #include "state/MapSceneEntity.h"
@@ -97,6 +98,7 @@ void CObjectIcDXBtl::SetEnemyAction(EnemyBattler* enemy, int slot, int kind, int
 void CObjectIcDXBtl::SetUpBattle() {
     MapSceneEntity* map = pMapScene;
     if (map->battleSetUpDone == 1) return;
+    battle::ResetBattleLatches();
     Draws draw;
 
     if (map->battleKind == 1) {

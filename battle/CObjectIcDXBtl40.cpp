@@ -4,6 +4,7 @@
 
 #include "app/Game.h"
 #include "app/System.h"
+#include "battle/BattleLatches.h"
 #include "battle/BattleRules.h"
 #include "field/CMenuIcDX.h"
 #include "field/SpriteQuad.h"
@@ -13,9 +14,7 @@
 #include "state/BattleSceneEntity.h"
 #include "state/MapSceneEntity.h"
 
-uint32_t g_battleNumberColor = 0xFFFFFFFF;
-uint32_t g_drainNumberColor = 0xFF00FF9F;
-
+using battle::g_battleLatches;
 using enum battle::Command;
 
 namespace {
@@ -117,14 +116,16 @@ void CObjectIcDXBtl40::DrawActionResults() {
     const int enemySlots = battle::EnemySlotsOf(map);
 
     // 1. Colours, once per action.
-    if (t.phase == 0 && t.phaseFrame == 1) g_battleNumberColor = kWhite;
+    if (t.phase == 0 && t.phaseFrame == 1) g_battleLatches.battleNumberColor = kWhite;
     const bool memberActs = t.actor < partyCount;
     PartyBattler& actingMember = b->party[battle::PartyIndex(t.actor)];
     EnemyBattler& actingEnemy = b->enemies[battle::EnemyIndex(t.actorEnemy)];
     const int slot = battle::SlotIndex(memberActs ? t.partySlot : t.enemySlot);
     if (t.phase == 5 && t.phaseFrame == 1) {
         if (t.drainHp != 0 || t.drainMp != 0 || t.drainEn != 0) {
-            g_drainNumberColor = t.drainMp != 0 ? 0xFF00FFFF : t.drainEn != 0 ? 0xFFFFFF00 : 0xFF00FF9F;
+            g_battleLatches.drainNumberColor = t.drainMp != 0   ? 0xFF00FFFF
+                                               : t.drainEn != 0 ? 0xFFFFFF00
+                                                                : 0xFF00FF9F;
             int32_t& own = memberActs ? actingMember.shownNumber : actingEnemy.shownNumber;
             if (own < 0) own = -own;
         }
@@ -132,13 +133,14 @@ void CObjectIcDXBtl40::DrawActionResults() {
         for (int i = 0; i < battle::kPartySlots; ++i) healing = healing || b->party[i].shownNumber < 0;
         for (int i = 0; i < battle::kEnemySlots; ++i) healing = healing || b->enemies[i].shownNumber < 0;
         if (!healing) {
-            g_battleNumberColor = kWhite;
+            g_battleLatches.battleNumberColor = kWhite;
         } else {
             for (int i = 0; i < partyCount; ++i) b->party[i].shownNumber = -b->party[i].shownNumber;
             for (int i = 0; i < enemySlots; ++i) b->enemies[i].shownNumber = -b->enemies[i].shownNumber;
             const int itemId = memberActs ? actingMember.itemId[slot] : actingEnemy.itemId[slot];
             const ItemRecord* item = battle::ItemOf(map, itemId);
-            g_battleNumberColor = item != nullptr && itemId != 0 && item->type == 4 ? 0xFF00FFFF : 0xFF00FF9F;
+            g_battleLatches.battleNumberColor =
+                item != nullptr && itemId != 0 && item->type == 4 ? 0xFF00FFFF : 0xFF00FF9F;
         }
     }
 
@@ -150,16 +152,16 @@ void CObjectIcDXBtl40::DrawActionResults() {
     // any other blow shows the miss.
     auto blowOverEnemy = [&](int e, int actSucceeded) {
         if (actSucceeded == 1 && b->enemies[e].hitTaken == 1) {
-            DrawNumberOverEnemy(e, b->enemies[0].shownNumber, g_battleNumberColor);
+            DrawNumberOverEnemy(e, b->enemies[0].shownNumber, g_battleLatches.battleNumberColor);
         } else {
-            DrawWordOverEnemy(e, kMiss, g_battleNumberColor);
+            DrawWordOverEnemy(e, kMiss, g_battleLatches.battleNumberColor);
         }
     };
     auto blowOverMember = [&](int j, int actSucceeded) {
         if (actSucceeded == 1 && b->party[j].hitTaken == 1) {
-            DrawNumberOverMember(j, b->party[0].shownNumber, g_battleNumberColor);
+            DrawNumberOverMember(j, b->party[0].shownNumber, g_battleLatches.battleNumberColor);
         } else {
-            DrawWordOverMember(j, kMiss, g_battleNumberColor);
+            DrawWordOverMember(j, kMiss, g_battleLatches.battleNumberColor);
         }
     };
     if (t.actor < partyCount) {
@@ -303,9 +305,9 @@ bool CObjectIcDXBtl40::DrawSpellResults() {
         }
         if (word == nullptr) return;
         if (partySide) {
-            DrawWordOverMember(target, word, g_battleNumberColor);
+            DrawWordOverMember(target, word, g_battleLatches.battleNumberColor);
         } else {
-            DrawWordOverEnemy(target, word, g_battleNumberColor);
+            DrawWordOverEnemy(target, word, g_battleLatches.battleNumberColor);
         }
     };
     if (!allTargets) {
@@ -318,9 +320,9 @@ bool CObjectIcDXBtl40::DrawSpellResults() {
         }
         if (t.drainHp != 0 || t.drainMp != 0 || t.drainEn != 0) {
             if (memberActs && battle::Able(member)) {
-                DrawNumberOverMember(t.actor, member.shownNumber, g_drainNumberColor);
+                DrawNumberOverMember(t.actor, member.shownNumber, g_battleLatches.drainNumberColor);
             } else if (!memberActs && battle::Able(enemy)) {
-                DrawNumberOverEnemy(t.actorEnemy, enemy.shownNumber, g_drainNumberColor);
+                DrawNumberOverEnemy(t.actorEnemy, enemy.shownNumber, g_battleLatches.drainNumberColor);
             }
         }
         return true;
@@ -341,19 +343,21 @@ bool CObjectIcDXBtl40::DrawSpellResults() {
     if (spellType == 20) {
         if (partySide) {
             for (int e = 0; e < enemySlots; ++e) {
-                if (battle::Able(b->enemies[e])) DrawWordOverEnemy(e, u" release!", g_battleNumberColor);
+                if (battle::Able(b->enemies[e]))
+                    DrawWordOverEnemy(e, u" release!", g_battleLatches.battleNumberColor);
             }
         } else {
             for (int j = 0; j < partyCount; ++j) {
-                if (battle::Able(b->party[j])) DrawWordOverMember(j, u" release!", g_battleNumberColor);
+                if (battle::Able(b->party[j]))
+                    DrawWordOverMember(j, u" release!", g_battleLatches.battleNumberColor);
             }
         }
     }
     if (memberActs && !atOwnSide && t.counterDamage == 1 && battle::Able(member)) {
-        DrawNumberOverMember(t.actor, b->party[0].shownNumber, g_battleNumberColor);
+        DrawNumberOverMember(t.actor, b->party[0].shownNumber, g_battleLatches.battleNumberColor);
     }
     if (!memberActs && !atOwnSide && t.enemyCounterDamage == 1 && battle::Able(enemy)) {
-        DrawNumberOverEnemy(t.actorEnemy, b->enemies[0].shownNumber, g_battleNumberColor);
+        DrawNumberOverEnemy(t.actorEnemy, b->enemies[0].shownNumber, g_battleLatches.battleNumberColor);
     }
     return true;
 }

@@ -36,10 +36,6 @@ private:
     void MovePopupRise(int step);
 };
 
-// Colours of the numbers over the targets and of the number over a caster that drained.
-extern uint32_t g_battleNumberColor;
-extern uint32_t g_drainNumberColor;
-
 namespace battle {
 // Sorts the inventory by item id (the position int follows each entry), gaps 1, 4, 13, ... from the
 // smallest at least a third of the count down to 1; an entry moves only past a strictly larger id.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "battle/BattleLatches.h"
 #include "battle/CObjectIcDXBtl.h"
 #include "battle/CObjectIcDXBtl30.h"
 #include "battle/CObjectIcDXBtl40.h"
@@ -161,21 +162,21 @@ TEST_F(BattleDisplay, TheNumbersTakeTheColourOfWhatTheActionDid) {
         t.drainHp = c.drainHp;
         t.drainMp = c.drainMp;
         t.drainEn = c.drainEn;
-        g_drainNumberColor = 0;
+        battle::g_battleLatches.drainNumberColor = 0;
         t.phase = 0;
         t.phaseFrame = 1;
-        g_battleNumberColor = 0;
+        battle::g_battleLatches.battleNumberColor = 0;
         {
             CObjectIcDXBtl40 status;
             status.UpdateStatus();
         }
-        EXPECT_EQ(g_battleNumberColor, 0xFFFFFFFFu) << "every action starts white";
+        EXPECT_EQ(battle::g_battleLatches.battleNumberColor, 0xFFFFFFFFu) << "every action starts white";
         t.phase = 5;
         CObjectIcDXBtl40 status;
         status.UpdateStatus();
-        EXPECT_EQ(g_battleNumberColor, c.colour);
+        EXPECT_EQ(battle::g_battleLatches.battleNumberColor, c.colour);
         if (c.drainColour != 0) {
-            EXPECT_EQ(g_drainNumberColor, c.drainColour);
+            EXPECT_EQ(battle::g_battleLatches.drainNumberColor, c.drainColour);
         }
         EXPECT_EQ(b->enemies[0].shownNumber, c.shownTarget);
         EXPECT_EQ(b->party[1].shownNumber, c.shownCaster);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "battle/BattleLatches.h"
 #include "battle/CObjectIcDXBtl.h"
 #include "tests/battle/BattleTestSupport.h"
 
@@ -35,6 +36,23 @@ TEST_F(BattleSetUp, SetUpBuildsBattlersFromTheFormation) {
     b->party[0].hp = 3;
     turn.SetUpBattle();
     EXPECT_EQ(b->party[0].hp, 3);
+}
+
+TEST_F(BattleSetUp, NothingTheLastBattleLeftInTheLatchesCarriesIntoTheNext) {
+    // What a battle can leave behind: a confirm held as its last result page turned, a target cursor, the
+    // colours of its last numbers.
+    battle::BattleLatches& latches = battle::g_battleLatches;
+    latches.resultConfirmHeld = true;
+    latches.targetLists[battle::kListLivingEnemies] = {{1, 3}, 2, 3};
+    latches.battleNumberColor = 0xFF00FFFF;
+    latches.drainNumberColor = 0xFFFFFF00;
+    CObjectIcDXBtl turn;
+    turn.SetUpBattle();
+    EXPECT_FALSE(latches.resultConfirmHeld);
+    EXPECT_EQ(latches.targetLists[battle::kListLivingEnemies].length, 0);
+    EXPECT_EQ(latches.targetLists[battle::kListLivingEnemies].cursor, 0);
+    EXPECT_EQ(latches.battleNumberColor, 0xFFFFFFFFu);
+    EXPECT_EQ(latches.drainNumberColor, 0xFF00FF9Fu);
 }
 
 TEST_F(BattleSetUp, FormationsPlaceTheEnemies) {

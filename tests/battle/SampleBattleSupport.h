@@ -4,28 +4,18 @@
 
 #include "app/Game.h"
 #include "app/GameHarness.h"
-#include "field/Menu.h"
-#include "field/WindowStateMachine.h"
-#include "media/CReSur.h"
 #include "state/MapSceneEntity.h"
 #include "tests/map/MapTestSupport.h"
+#include "tests/title/FreshPictures.h"
 
 // Whole-game battles of the sample world: a fresh game on the grassland, switched into a battle against a
 // fixed formation.
 namespace battletest {
 
-// The pulses, key repeats and texture step are the game's globals: a picture starts them over.
-inline void ResetDrawingGlobals() {
-    g_cursorColour = 0xBFFFFFFF;
-    g_memberCursorColour = 0xBFFFFFFF;
-    window::g_verticalRepeat = {};
-    window::g_horizontalRepeat = {};
-    g_textureLoadStep = 0;
-}
-
-// A fresh game in a fresh folder, standing on the grassland (map 900) after its opening frames.
+// A fresh game in a fresh folder, standing on the grassland (map 900) after its opening frames; the pictures
+// and repeats that run on from earlier games of the process start over.
 inline void StartOnGrassland(GameHarness& harness) {
-    ResetDrawingGlobals();
+    titletest::RestartProcessPictures();
     ASSERT_TRUE(harness.MakeGameFolder(SELVO_GAME_DIR));
     ASSERT_TRUE(harness.Start());
     ASSERT_TRUE(maptest::EnterMap(900, 10, 10));
