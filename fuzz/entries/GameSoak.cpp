@@ -184,7 +184,8 @@ public:
     // its questions either way.
     void FaceUpAndConfirm() {
         steps_.clear();
-        Tap({kUp}, 4);
+        Hold({}, 30);  // the map settles after its fade
+        Tap({kUp}, 8);
         AnswerTalk(10);
     }
 
@@ -320,7 +321,7 @@ void Observe(const MapSceneEntity& map, SoakReach& reach, int32_t* lastRoundActi
 std::vector<int> SaveSlotsIn(const std::string& folder) {
     std::vector<int> slots;
     for (int slot = 0; slot < kSaveSlots; ++slot) {
-        char name[16];
+        char name[32];
         std::snprintf(name, sizeof name, "save%04d.dat", slot + 1);
         std::error_code error;
         if (std::filesystem::is_regular_file(std::filesystem::path(folder) / name, error))

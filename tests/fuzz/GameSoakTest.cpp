@@ -27,7 +27,7 @@ TEST(GameSoak, EverySaveFileIsAStartOfItsOwn) {
     // Only the new game and the item shop's save (slot 7): two starts.
     for (int slot = 1; slot <= 16; ++slot) {
         if (slot == 7) continue;
-        char name[16];
+        char name[32];
         std::snprintf(name, sizeof name, "save%04d.dat", slot);
         fs::remove(folder / name);
     }
