@@ -115,6 +115,27 @@ std::vector<std::u16string> CReSur::StepPaths(int s) const {
 
 namespace {
 
+// A page or sheet drawn on a preparing thread, and the texels of its texture, converted there too.
+struct DrawnPicture {
+    BitmapImage picture;
+    std::vector<uint16_t> texels;
+
+    void Convert() {
+        constexpr int size = CFontDX::kGlyphPageSize;
+        texels.resize(static_cast<size_t>(size) * size);
+        if (!CDx_Gr::Dib16ToTexels(&picture, size, size, texels.data())) texels.clear();
+    }
+    // Its texture into the slot, made from the texels when they are there.
+    void MakeTexture(CFontDX& fonts, CDx_Gr* renderer, int slot, std::string_view source) const {
+        constexpr int size = CFontDX::kGlyphPageSize;
+        if (renderer != nullptr && texels.size() == static_cast<size_t>(size) * size) {
+            renderer->CreateTextureFromTexels16(slot, size, size, texels.data(), source);
+        } else {
+            fonts.MakeTextureFromPicture(slot, picture, source);
+        }
+    }
+};
+
 // What the preparing threads make ready for one staged step: its pictures (kept by the loader, see
 // CLoadTex::StartDecodeAhead), its glyph page and, in step 0, the ASCII sheets, drawn from copies of the
 // page's codes and of the font request, so that the threads read nothing the game may change meanwhile.
@@ -126,8 +147,8 @@ struct PreparedStep {
     GlyphFont font{0, 0, 0};
     char16_t codes[kGlyphCellsPerPage]{};
     std::u16string dataRoot;
-    BitmapImage page;
-    BitmapImage sheets[2];  // the white and the outlined ASCII sheet
+    DrawnPicture page;
+    DrawnPicture sheets[2];  // the white and the outlined ASCII sheet
 };
 
 // Never destroyed: the loader's threads may still be drawing into it when the program ends, from
@@ -147,10 +168,10 @@ BitmapImage& PagePicture() {
 // textures).
 void ReleasePreparedPictures() {
     PreparedStep& prepared = Prepared();
-    auto pictures = std::make_shared<std::vector<BitmapImage>>();
+    auto pictures = std::make_shared<std::vector<DrawnPicture>>();
     pictures->push_back(std::exchange(prepared.page, {}));
-    for (BitmapImage& sheet : prepared.sheets) pictures->push_back(std::exchange(sheet, {}));
-    pictures->push_back(std::exchange(PagePicture(), {}));
+    for (DrawnPicture& sheet : prepared.sheets) pictures->push_back(std::exchange(sheet, {}));
+    pictures->push_back({std::exchange(PagePicture(), {}), {}});
     CLoadTex::ReleaseDecodedPictures([pictures] { pictures->clear(); });
 }
 
@@ -186,15 +207,18 @@ void CReSur::PrepareStep(int s, bool pageToo) {
     // Each drawing on a thread of its own, before the threads turn to the pictures.
     std::vector<std::function<void()>> draw;
     if (prepared.withSheets) {
-        for (int k = 0; k < 2; ++k)
+        for (int k = 0; k < 2; ++k) {
             draw.push_back([&prepared, k] {
-                CFontDX::DrawAsciiSheetWith(prepared.sheets[k], k + 1, prepared.dataRoot);
+                CFontDX::DrawAsciiSheetWith(prepared.sheets[k].picture, k + 1, prepared.dataRoot);
+                prepared.sheets[k].Convert();
             });
+        }
     }
     if (prepared.withPage) {
         draw.push_back([&prepared] {
-            CFontDX::DrawPageOfCodes(prepared.page, prepared.codes, prepared.font.height, prepared.font.width,
-                                     prepared.font.face, prepared.dataRoot);
+            CFontDX::DrawPageOfCodes(prepared.page.picture, prepared.codes, prepared.font.height,
+                                     prepared.font.width, prepared.font.face, prepared.dataRoot);
+            prepared.page.Convert();
         });
     }
     CLoadTex::StartDecodeAhead(StepPaths(s), std::move(draw), kPreparingThreads);
@@ -231,7 +255,7 @@ bool CReSur::OwnStagedStep(int s) {
         fonts.DrawGlyphPage(pagePicture, s, font.height, font.width, font.face))
         page = &pagePicture;
     CLoadTex::FinishDecodeAhead();
-    if (prepared.withPage && prepared.pageSource == pageSource) page = &prepared.page;
+    const bool pageDrawn = prepared.withPage && prepared.pageSource == pageSource;
     const bool sheetsDrawn = prepared.withSheets && prepared.dataRoot == root;
     prepared.step = -1;
     if (s <= kLastPngStep) {
@@ -246,18 +270,25 @@ bool CReSur::OwnStagedStep(int s) {
         for (int k = 0; k < 2; ++k) {
             const std::string source = CFontDX::SheetSource(k + 1, root);
             if (pRenderer->ShareTexture(sheetSlots[k], source)) continue;
-            if (!sheetsDrawn) CFontDX::DrawAsciiSheetWith(prepared.sheets[k], k + 1, root);
-            fonts.MakeTextureFromPicture(sheetSlots[k], prepared.sheets[k], source);
+            if (!sheetsDrawn) {
+                CFontDX::DrawAsciiSheetWith(prepared.sheets[k].picture, k + 1, root);
+                prepared.sheets[k].texels.clear();
+            }
+            prepared.sheets[k].MakeTexture(fonts, pRenderer, sheetSlots[k], source);
         }
     }
     const int slot = kGlyphAtlasFirstSlot + s;
     if (pRenderer != nullptr && !pRenderer->ShareTexture(slot, pageSource)) {
-        if (page == nullptr && fonts.DrawGlyphPage(pagePicture, s, font.height, font.width, font.face))
-            page = &pagePicture;
-        if (page != nullptr) {
-            fonts.MakeTextureFromPicture(slot, *page, pageSource);
+        if (pageDrawn) {
+            prepared.page.MakeTexture(fonts, pRenderer, slot, pageSource);
         } else {
-            pRenderer->ReleaseTexture(slot);
+            if (page == nullptr && fonts.DrawGlyphPage(pagePicture, s, font.height, font.width, font.face))
+                page = &pagePicture;
+            if (page != nullptr) {
+                fonts.MakeTextureFromPicture(slot, *page, pageSource);
+            } else {
+                pRenderer->ReleaseTexture(slot);
+            }
         }
     }
     g_textureLoadStep = s + 1;
