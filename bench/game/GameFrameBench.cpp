@@ -25,6 +25,9 @@
 #include "platform/Process.h"
 #include "state/BattleSceneEntity.h"
 #include "state/MapSceneEntity.h"
+#include "state/SceneId.h"
+#include "tests/battle/BattleScenes.h"
+#include "tests/map/EnterMap.h"
 
 extern char** environ;
 
@@ -83,69 +86,26 @@ private:
         for (int i = 0; i < 300 && g_pGame->pMapScene->textureLoadPending != 0; ++i) {
             if (!harness->Step()) return false;
         }
-        return harness->Step(60) && g_pGame->pMapScene->SceneId == 1;
+        return harness->Step(60) && g_pGame->pMapScene->SceneId == scene::kTitle;
     }
     bool ToTown() {
         harness->HoldKeys({kKeyConfirm});
         if (!harness->Step(1)) return false;
         harness->HoldKeys({});
-        return harness->Step(150) && g_pGame->pMapScene->SceneId == 4;
+        return harness->Step(150) && g_pGame->pMapScene->SceneId == scene::kMap;
     }
     // On the grassland as a new game would stand there, then into a battle against a fixed formation in
     // which the leader casts a mist over every enemy, to the middle of its spirals.
     bool ToBattle() {
         MapSceneEntity* map = g_pGame->pMapScene;
-        CReSur textures;
-        for (int i = 0; i < 200 && map->textureLoadPending != 0; ++i) {
-            if (!textures.Reload(0)) return false;
-        }
-        map->ResetForNewGame();
-        map->partyCount = 5;
-        map->mapObjects[0].worldX = 10;
-        map->mapObjects[0].worldY = 10;
-        map->mapObjects[0].facing = 10;
-        map->mapId = map->previousMapId = 900;
-        map->mapChanged = 1;
-        map->objectsResetPending = 1;
-        map->playerControl = 1;
-        map->eventWaitFrames = 30;
-        map->innWaitFrames = 51;
-        if (!LoadScenarioSet(900)) return false;
-        map->mapHeader.fadeLevel = 255;
-        map->mapHeader.fadeInOn = 1;
-        map->SceneId = 4;
-        if (!g_pGame->LoadCharacterBaseStats() || !harness->Step(40)) return false;
-        map->battleKind = 0;
-        map->formationId = 1;
-        map->backdropGroup = 1;
-        map->battleSetUpDone = 0;
-        map->mapHeader.fadeLevel = 0;
-        map->mapHeader.fadeInOn = 0;
-        map->mapHeader.fadeOutOn = 0;
-        map->SceneId = 3;
+        if (!maptest::EnterMap(900, 10, 10) || !g_pGame->LoadCharacterBaseStats() || !harness->Step(40))
+            return false;
+        battletest::SwitchToFixedBattle(map);
         if (!harness->Step(30)) return false;
         BattleSceneEntity* b = g_pGame->pBattleScene;
-        BattleTurnBlock& t = *b->GetTurn();
-        for (int m = 0; m < 5; ++m) {
-            map->battleCommand[m] = 2;
-            b->party[m].choosingCommand = 0;
-        }
-        PartyBattler& leader = b->party[0];
-        map->battleCommand[0] = 1;
-        leader.spellId[0] = 45;
-        leader.itemId[0] = 0;
-        leader.targetOwnSide[0] = 0;
-        leader.allTargets[0] = 1;
-        leader.mp = leader.maxMp = 99;
-        leader.speed = 999;
-        map->windowState.menuState = 0;
-        map->windowState.menuProgress = 0;
-        t.menuMember = 0;
-        map->roundActive = 1;
-        for (int i = 0; i < 200 && !(t.actor == 0 && t.phase == 3 && t.phaseFrame == 7); ++i) {
-            if (!harness->Step(1)) return false;
-        }
-        return t.actor == 0 && t.phase == 3;
+        battletest::OrderMistOverEveryEnemy(map, b);
+        const BattleTurnBlock& t = *b->GetTurn();
+        return battletest::StepToTheMidstOfTheMist(*harness, t) && t.actor == 0 && t.phase == 3;
     }
 
     std::unique_ptr<GameHarness> harness;

@@ -5,6 +5,7 @@
 #include "app/Game.h"
 #include "app/GameHarness.h"
 #include "state/MapSceneEntity.h"
+#include "tests/battle/BattleScenes.h"
 #include "tests/map/MapTestSupport.h"
 #include "tests/title/FreshPictures.h"
 
@@ -22,19 +23,6 @@ inline void StartOnGrassland(GameHarness& harness) {
     ASSERT_TRUE(g_pGame->LoadCharacterBaseStats());
     ASSERT_TRUE(harness.Step(40));
     ASSERT_EQ(g_pGame->pMapScene->SceneId, scene::kMap);
-}
-
-// The map scene hands over to a battle against formation 1 on the grassland backdrop, with no fade; a
-// fixed formation, so nothing depends on the draw.
-inline void SwitchToFixedBattle(MapSceneEntity* map) {
-    map->battleKind = 0;
-    map->formationId = 1;
-    map->backdropGroup = 1;
-    map->battleSetUpDone = 0;
-    map->mapHeader.fadeLevel = 0;
-    map->mapHeader.fadeInOn = 0;
-    map->mapHeader.fadeOutOn = 0;
-    map->SceneId = scene::kBattle;
 }
 
 }  // namespace battletest

@@ -31,28 +31,9 @@ TEST(TrailScreenshot, AMistSpiralsOverEveryEnemy) {
     ASSERT_TRUE(harness.Step(30));
     ASSERT_EQ(map->windowState.menuState, 5) << "the command window waits for the leader's command";
 
-    // The commands as the menu would leave them: the leader casts spell 45 at all enemies and acts first,
-    // the others guard.
     BattleTurnBlock& t = *b->GetTurn();
-    for (int m = 0; m < 5; ++m) {
-        map->battleCommand[m] = 2;
-        b->party[m].choosingCommand = 0;
-    }
-    PartyBattler& leader = b->party[0];
-    map->battleCommand[0] = 1;
-    leader.spellId[0] = 45;
-    leader.itemId[0] = 0;
-    leader.targetOwnSide[0] = 0;
-    leader.allTargets[0] = 1;
-    leader.mp = leader.maxMp = 99;
-    leader.speed = 999;
-    map->windowState.menuState = 0;
-    map->windowState.menuProgress = 0;
-    t.menuMember = 0;
-    map->roundActive = 1;
-    for (int i = 0; i < 200 && !(t.actor == 0 && t.phase == 3 && t.phaseFrame == 7); ++i) {
-        ASSERT_TRUE(harness.Step(1));
-    }
+    battletest::OrderMistOverEveryEnemy(map, b);
+    ASSERT_TRUE(battletest::StepToTheMidstOfTheMist(harness, t));
     ASSERT_EQ(t.actor, 0);
     ASSERT_EQ(t.phase, 3);
     EXPECT_EQ(b->trailLasting.trailColour, 0x7EFFFFFFu);
