@@ -10,8 +10,6 @@
 #include "media/CXa2.h"
 #include "state/MapSceneEntity.h"
 
-int32_t g_talkPageClock = 0;
-
 namespace {
 
 using namespace menurules;
@@ -336,7 +334,7 @@ void CMenuIcDX::UpdateEventTalk(int message, int pages, int withChoice, int hand
         ws.menuCursor = 0;
         m.helpText = 1;
         m.helpTextShown = 0;
-        g_talkPageClock = 0;
+        g_menuLatches.talkPageClock = 0;
         ResetMessageText();
     };
 
@@ -348,7 +346,7 @@ void CMenuIcDX::UpdateEventTalk(int message, int pages, int withChoice, int hand
             ResetMessageText();
             m.talkMessage = message;
             m.pagesLeft = pages;
-            g_talkPageClock = 0;
+            g_menuLatches.talkPageClock = 0;
             window::OpenStep(ws.messageState, ws.menuProgress);
             FaceTalkPartner();
             break;
@@ -357,15 +355,15 @@ void CMenuIcDX::UpdateEventTalk(int message, int pages, int withChoice, int hand
             break;
         case window::kActive:
             if (m.pageComplete != 1) break;
-            if (g_talkPageClock < lastPageClock) {
+            if (g_menuLatches.talkPageClock < lastPageClock) {
                 // A page turns on a press and waits for its release before the next one can turn.
-                if (confirmOrCancel && g_talkPageClock % 2 == 0) {
+                if (confirmOrCancel && g_menuLatches.talkPageClock % 2 == 0) {
                     ++m.talkMessage;
                     --m.pagesLeft;
                     ResetMessageText();
-                    ++g_talkPageClock;
-                } else if (!confirmOrCancel && g_talkPageClock % 2 != 0) {
-                    ++g_talkPageClock;
+                    ++g_menuLatches.talkPageClock;
+                } else if (!confirmOrCancel && g_menuLatches.talkPageClock % 2 != 0) {
+                    ++g_menuLatches.talkPageClock;
                 }
             } else if (confirmOrCancel) {
                 if (handOver == 0) {

@@ -151,6 +151,3 @@ const char16_t* LineText(const Table& table, int entry) {
 // A confirm press not yet acted on: confirm held and bit 0 of consumedBits clear.
 bool ConfirmPressReady(const InputState& input);
 void MarkConfirmPress(InputState& input);
-
-// Press and release counter of the running talk: even while it waits for a press, odd for the release.
-extern int32_t g_talkPageClock;

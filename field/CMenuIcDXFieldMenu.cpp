@@ -339,7 +339,7 @@ void CMenuIcDX::RunQuitPath() {
     // The yes answer starts the fade-out; the same press closes the confirmation.
     if (confirm && ws.memberCursor == 1 && InRange(ws.memberState, 4, 8)) {
         map->choiceResult = 1;
-        g_quitToTitle = 1;
+        g_menuLatches.quitToTitle = 1;
         header.fadeOutOn = 1;
         header.fadeInOn = 0;
     }
@@ -348,7 +348,7 @@ void CMenuIcDX::RunQuitPath() {
 void CMenuIcDX::FinishQuitToTitle() {
     MapSceneEntity* map = pMapScene;
     MapHeader& header = map->mapHeader;
-    if (g_quitToTitle != 1) return;
+    if (g_menuLatches.quitToTitle != 1) return;
     if (header.fadeLevel != kFadedOut) {
         // Nobody walks off into the dark, where a step could start a battle instead.
         map->playerControl = 0;
@@ -360,7 +360,7 @@ void CMenuIcDX::FinishQuitToTitle() {
     runtime->bgmRestartPending = 0;
     map->mapId = 0;
     map->previousMapId = 0;
-    g_quitToTitle = 0;
+    g_menuLatches.quitToTitle = 0;
     pBattleScene->Reset();
     map->ResetWorld();
     map->ClearWindowState();

@@ -262,9 +262,9 @@ int CMenuIcDX::UpdateFieldMenuInput() {
         if (command == kCommandMagic || command == kCommandEquipment || command == kCommandOrder ||
             command == kCommandRow || command == kCommandQuit) {
             if ((confirm && ws.memberState == window::kClosed) || ws.memberState == window::kOpening) {
-                if (g_memberCursorSet == 0) {
+                if (g_menuLatches.memberCursorSet == 0) {
                     ws.memberCursor = f.EarliestPresent(ws.memberCursor);
-                    g_memberCursorSet = 1;
+                    g_menuLatches.memberCursorSet = 1;
                 }
                 if (ws.memberState == window::kClosed) pSound->PlaySe(kSeCursor);
                 window::OpenStep(ws.memberState, ws.memberProgress);
@@ -280,7 +280,7 @@ int CMenuIcDX::UpdateFieldMenuInput() {
                 ws.memberCursor = 0;
                 ws.choiceCursor = 0;
                 ws.memberState = window::kClosed;
-                g_memberCursorSet = 0;
+                g_menuLatches.memberCursorSet = 0;
             }
         }
 
@@ -309,9 +309,9 @@ int CMenuIcDX::UpdateFieldMenuInput() {
             WindowState& w = ws;
             if ((confirm && w.targetState == window::kClosed && canOpen) ||
                 w.targetState == window::kOpening) {
-                if (g_targetCursorSet == 0) {
+                if (g_menuLatches.targetCursorSet == 0) {
                     w.targetRow = f.EarliestPresent(w.targetRow);
-                    g_targetCursorSet = 1;
+                    g_menuLatches.targetCursorSet = 1;
                 }
                 if (w.targetState == window::kClosed) pSound->PlaySe(kSeCursor);
                 window::OpenStep(w.targetState, w.targetProgress);
@@ -326,7 +326,7 @@ int CMenuIcDX::UpdateFieldMenuInput() {
                 w.targetRow = 0;
                 w.targetColumn = 0;
                 w.targetState = window::kClosed;
-                g_targetCursorSet = 0;
+                g_menuLatches.targetCursorSet = 0;
             }
         };
 
@@ -402,7 +402,7 @@ int CMenuIcDX::UpdateFieldMenuInput() {
                         ws.targetRow = 0;
                         ws.targetColumn = 0;
                         ws.targetState = window::kClosed;
-                        g_targetCursorSet = 0;
+                        g_menuLatches.targetCursorSet = 0;
                     }
                     if (ws.confirmState == window::kClosedWaiting) {
                         ws.confirmCursor = 0;

@@ -160,8 +160,8 @@ void CMenuIcDX::DrawItemActionWindows() {
     }
     // The target cursors stay while the target list closes, also after the item was used up.
     if (ws.pageState == window::kActive && InRange(ws.targetState, 1, 16) && ws.actionCursor == 0) {
-        if (type != 0) g_itemTargetsAll = InRange(type, 19, 20) ? 1 : 0;
-        if (g_itemTargetsAll == 1) {
+        if (type != 0) g_menuLatches.itemTargetsAll = InRange(type, 19, 20) ? 1 : 0;
+        if (g_menuLatches.itemTargetsAll == 1) {
             for (int s = 0; s < kPartySlotCount && s < map->partyCount; ++s) {
                 const int c = map->roster[s];
                 if (InRange(c, 0, kCharacterCount - 1) && map->characterAbsent[c] == 0) {

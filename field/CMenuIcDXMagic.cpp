@@ -221,7 +221,7 @@ int CMenuIcDX::CastSpell() {
 
     // 5. The cast; nothing more is cast while the party is on its way back.
     if (ws.pageState != window::kActive || ws.targetState != window::kActive || !ConfirmPressReady(input) ||
-        g_returnSpellPending != 0)
+        g_menuLatches.returnSpellPending != 0)
         return 1;
     int sound = 0;
     if (ws.targetColumn == 1) {
@@ -232,8 +232,8 @@ int CMenuIcDX::CastSpell() {
         }
         if (spell.type == kReturnSpellType) {
             if (targetAlive && header.fadeLevel == 0) {
-                g_returnSpellPending = 1;
-                g_returnSpellCast = {c, spell.mpCost, spell.enCost};
+                g_menuLatches.returnSpellPending = 1;
+                g_menuLatches.returnSpellCast = {c, spell.mpCost, spell.enCost};
             }
         } else {
             sound = CastOnParty(spell.type, spell.power * caster.baseStats[kStatMagic] / 2, members, n);
@@ -259,14 +259,14 @@ int CMenuIcDX::CastSpell() {
 int CMenuIcDX::RunReturnSpellWarp() {
     MapSceneEntity* map = pMapScene;
     MapHeader& header = map->mapHeader;
-    if (g_returnSpellPending != 1) return 1;
+    if (g_menuLatches.returnSpellPending != 1) return 1;
     if (header.fadeLevel != kFadedOut) {
         header.fadeOutOn = 1;
         header.fadeInOn = 0;
         map->playerControl = 0;
         return 1;
     }
-    g_returnSpellPending = 0;
+    g_menuLatches.returnSpellPending = 0;
     // A destination that cannot be loaded keeps the party where it is: the screen comes back, the
     // spell costs nothing, and the message of the missing file has been shown once.
     if (!CanLoadScenarioSet(kReturnMap)) {
@@ -275,7 +275,7 @@ int CMenuIcDX::RunReturnSpellWarp() {
         map->playerControl = 1;
         return 0;
     }
-    const ReturnSpellCast cast = g_returnSpellCast;
+    const ReturnSpellCast cast = g_menuLatches.returnSpellCast;
     LeaveCurrentMap(map, pSystem);
     map->mapObjects[0].worldX = kReturnX;
     map->mapObjects[0].worldY = kReturnY;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
+#include "state/MenuLatches.h"
 #include "tests/fieldmenu/FieldMenuSupport.h"
 
 namespace {
@@ -192,7 +194,7 @@ TEST_F(FieldMenuInput, TheQuitAnswerNoClosesOnlyTheConfirmation) {
     Frame(0);
     EXPECT_EQ(ws->memberState, 0);
     EXPECT_EQ(ws->menuState, 4);
-    EXPECT_EQ(g_quitToTitle, 0);
+    EXPECT_EQ(g_menuLatches.quitToTitle, 0);
     EXPECT_EQ(world->mapHeader.fadeOutOn, 0);
 }
 
@@ -251,16 +253,14 @@ TEST_F(FieldMenuInput, EveryResetThatClosesTheWindowsForgetsTheMenusLatches) {
         SetUp();
         openPotionTargets();
         ASSERT_EQ(ws->targetState, 4);
-        ASSERT_EQ(g_targetCursorSet, 1);
-        g_memberCursorSet = g_itemTargetsAll = g_returnSpellPending = g_quitToTitle = 1;
-        g_returnSpellCast = {2, 3, 4};
+        ASSERT_EQ(g_menuLatches.targetCursorSet, 1);
+        // Every latch set, whatever the record holds.
+        std::memset(static_cast<void*>(&g_menuLatches), 0x01, sizeof g_menuLatches);
         c.reset();
-        EXPECT_EQ(g_memberCursorSet, 0);
-        EXPECT_EQ(g_targetCursorSet, 0);
-        EXPECT_EQ(g_itemTargetsAll, 0);
-        EXPECT_EQ(g_returnSpellPending, 0);
-        EXPECT_EQ(g_quitToTitle, 0);
-        EXPECT_EQ(g_returnSpellCast.caster, 0);
+        const MenuLatches cleared{};
+        EXPECT_EQ(std::memcmp(&g_menuLatches, &cleared, sizeof cleared), 0);
+        EXPECT_EQ(g_menuLatches.targetCursorSet, 0);
+        EXPECT_EQ(g_menuLatches.returnSpellCast.caster, 0);
         // The next game's first lists start on its earliest present member.
         MakeLittleWorld();
         world->characterAbsent[0] = 1;

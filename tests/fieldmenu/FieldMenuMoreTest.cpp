@@ -194,7 +194,7 @@ TEST_F(FieldMenuMore, TheReturnSpellChargesItsCasterAndEndsWithItsFade) {
         ASSERT_EQ(ws->targetState, 4);
         statetest::MessageCatcher messages;
         MapFrame(kConfirm);
-        EXPECT_EQ(g_returnSpellPending, 1);
+        EXPECT_EQ(g_menuLatches.returnSpellPending, 1);
         MapFrame(0);
         EXPECT_EQ(world->mapHeader.fadeOutOn, 1);
         EXPECT_EQ(world->playerControl, 0);
@@ -206,7 +206,7 @@ TEST_F(FieldMenuMore, TheReturnSpellChargesItsCasterAndEndsWithItsFade) {
         EXPECT_EQ(ws->pageState, c.windowsClosed == 2 ? 0 : 4);
         EXPECT_EQ(world->characters[2].mp, 10);  // nothing paid before the warp
         MapFrames(0, 60);
-        EXPECT_EQ(g_returnSpellPending, 0);
+        EXPECT_EQ(g_menuLatches.returnSpellPending, 0);
         EXPECT_EQ(world->mapHeader.fadeLevel, 0);
         if (c.loads) {
             EXPECT_EQ(world->mapId, 901);

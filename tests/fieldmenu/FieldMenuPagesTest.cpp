@@ -389,7 +389,7 @@ TEST_F(FieldMenuPages, QuitYesFadesOutThenReturnsToTheTitleWhateverTheWindowsDo)
         Open(kConfirm);
         Tap(0, kDown);
         MapFrame(kConfirm);
-        EXPECT_EQ(g_quitToTitle, 1);
+        EXPECT_EQ(g_menuLatches.quitToTitle, 1);
         EXPECT_EQ(world->mapHeader.fadeOutOn, 1);
         EXPECT_EQ(world->SceneId, 4);
         MapFrames(0, 9);
@@ -403,7 +403,7 @@ TEST_F(FieldMenuPages, QuitYesFadesOutThenReturnsToTheTitleWhateverTheWindowsDo)
         MapFrames(0, 20);
         EXPECT_EQ(world->SceneId, 1);
         EXPECT_EQ(world->mapId, 0);
-        EXPECT_EQ(g_quitToTitle, 0);
+        EXPECT_EQ(g_menuLatches.quitToTitle, 0);
         EXPECT_EQ(ws->menuState, 0);
         TearDown();
     }

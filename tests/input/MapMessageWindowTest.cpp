@@ -5,6 +5,7 @@
 
 #include "field/CEvent001.h"
 #include "field/CMenuIcDX.h"
+#include "state/MenuLatches.h"
 #include "tests/map/MapTestSupport.h"
 
 namespace {
@@ -20,7 +21,7 @@ protected:
         Object(0).worldY = 4 * 48;
         map->mapChanged = 0;
         map->mapHeader.fadeLevel = 0;
-        g_talkPageClock = 0;
+        ClearMenuLatches();
     }
     void SetTalk(int record, const std::u16string& page) {
         std::memset(map->TalkTexts[record], 0, sizeof map->TalkTexts[record]);

@@ -14,6 +14,7 @@
 #include "media/CXi.h"
 #include "platform/Window.h"
 #include "state/MapSceneEntity.h"
+#include "state/MenuLatches.h"
 #include "tests/input/MenuSprites.h"
 #include "tests/input/WindowlessGame.h"
 
@@ -37,7 +38,7 @@ struct MessageWindowFixture : WindowlessGameFixture {
     void SetUp() override {
         WindowlessGameFixture::SetUp();
         text = &world->messageTextState;
-        g_talkPageClock = 0;
+        ClearMenuLatches();
         // The player in the upper part of the play area: the window sits at the bottom.
         world->mapObjects[0].screenY = 300;
         SetSystemText(12, u"▼");
@@ -104,7 +105,7 @@ struct MessageWindowFixture : WindowlessGameFixture {
         return frames;
     }
     void ResetTalkState() {
-        g_talkPageClock = 0;
+        ClearMenuLatches();
         CMenuIcDX menu;
         menu.ResetMessageText();
         text->talkActive = 0;
@@ -397,7 +398,7 @@ TEST_F(MessageWindowFixture, TheEventsTalkAndTheMenusTalkRunTheSameMachine) {
             CMenuIcDX menu;
             menu.DrawMessageWindow();
             traces[caller].push_back({ws->messageState, ws->menuProgress, text->glyphCount, text->talkMessage,
-                                      text->pageComplete, g_talkPageClock});
+                                      text->pageComplete, g_menuLatches.talkPageClock});
         }
     }
     EXPECT_EQ(traces[0], traces[1]);
