@@ -294,8 +294,8 @@ void CMenuIcDX::UpdateChoiceWindow() {
 
     if (ws.memberState == window::kActive && ws.menuCursor != 7) {
         const int move =
-            window::StepRepeat(ws.memberRepeat, window::g_verticalRepeat, (input->dirBits & kDirUp) != 0,
-                               (input->dirBits & kDirDown) != 0, confirm);
+            window::StepRepeat(ws.memberRepeat, window::g_windowLatches.verticalRepeat,
+                               (input->dirBits & kDirUp) != 0, (input->dirBits & kDirDown) != 0, confirm);
         if (move != 0) {
             ws.memberCursor += move;
             if (ws.memberCursor < 0) ws.memberCursor = 1;

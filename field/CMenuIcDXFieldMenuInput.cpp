@@ -10,11 +10,6 @@ namespace {
 
 using namespace menurules;
 
-// Set A: the command cursor, the member cursor and every left/right move; set B: every up/down move
-// inside a page.
-window::RepeatPhase g_phaseA;
-window::RepeatPhase g_phaseB;
-
 int Wrap(int value, int count) {
     return ((value % count) + count) % count;
 }
@@ -440,25 +435,26 @@ int CMenuIcDX::UpdateFieldMenuInput() {
         return window::StepRepeat(counter, phase, f.up, f.down, confirm);
     };
     auto horizontal = [&](int32_t& counter) {
-        return window::StepRepeat(counter, g_phaseA, f.left, f.right, confirm);
+        return window::StepRepeat(counter, window::g_windowLatches.fieldMenuRepeatA, f.left, f.right,
+                                  confirm);
     };
     const bool pageOpen = InRange(ws.pageState, 1, 16);
     const bool memberOpen = InRange(ws.memberState, 1, 16);
 
     if (!pageOpen && !memberOpen) {
-        const int move = vertical(ws.menuRepeat, g_phaseA);
+        const int move = vertical(ws.menuRepeat, window::g_windowLatches.fieldMenuRepeatA);
         if (move != 0) ws.menuCursor = Wrap(ws.menuCursor + move, 9);
     }
     if (command == kCommandQuit && memberOpen) {
         if (ws.memberState == window::kOpening) ws.memberCursor = 0;
-        const int move = vertical(ws.memberRepeat, g_phaseA);
+        const int move = vertical(ws.memberRepeat, window::g_windowLatches.fieldMenuRepeatA);
         if (move != 0) ws.memberCursor = Wrap(ws.memberCursor + move, 2);
     } else if (ws.pageState == 0 && memberOpen) {
         if (command == kCommandOrder) {
-            const int move = vertical(ws.memberRepeat, g_phaseA);
+            const int move = vertical(ws.memberRepeat, window::g_windowLatches.fieldMenuRepeatA);
             if (move != 0) ws.memberCursor = Wrap(ws.memberCursor + move, kPartySlotCount);
         } else if (command == kCommandMagic || command == kCommandEquipment || command == kCommandRow) {
-            const int move = vertical(ws.memberRepeat, g_phaseA);
+            const int move = vertical(ws.memberRepeat, window::g_windowLatches.fieldMenuRepeatA);
             if (move != 0) ws.memberCursor = f.NextPresent(ws.memberCursor, move);
         }
     }
@@ -469,7 +465,7 @@ int CMenuIcDX::UpdateFieldMenuInput() {
         case kCommandMagic: {
             if (ws.pageState == window::kActive && InRange(ws.targetState, 1, 16) &&
                 (command == kCommandMagic || (ws.actionState == window::kActive && ws.actionCursor == 0))) {
-                const int move = vertical(ws.targetRowRepeat, g_phaseB);
+                const int move = vertical(ws.targetRowRepeat, window::g_windowLatches.fieldMenuRepeatB);
                 if (move != 0) ws.targetRow = f.NextPresent(ws.targetRow, move);
             }
             if (command == kCommandItems && ws.pageState == window::kActive && ws.targetState == 0) {
@@ -487,7 +483,7 @@ int CMenuIcDX::UpdateFieldMenuInput() {
             if (command == kCommandMagic && (!present || !characterValid)) break;
             int32_t& scroll = command == kCommandItems ? map->itemListScroll : map->magicListScroll[c];
             const ScrollList& list = command == kCommandItems ? kItemList : kSpellList;
-            const int rowMove = vertical(ws.listRowRepeat, g_phaseB);
+            const int rowMove = vertical(ws.listRowRepeat, window::g_windowLatches.fieldMenuRepeatB);
             if (rowMove != 0) MoveListRow(ws.listRow, scroll, rowMove, list);
             const int columnMove = horizontal(ws.listColumnRepeat);
             if (columnMove != 0) MoveListColumn(ws.listColumn, scroll, columnMove, f.sButton, list);
@@ -496,13 +492,14 @@ int CMenuIcDX::UpdateFieldMenuInput() {
         case kCommandEquipment: {
             if (!present) break;
             if (ws.targetState == 0) {
-                const int move = vertical(ws.listRowRepeat, g_phaseB);
+                const int move = vertical(ws.listRowRepeat, window::g_windowLatches.fieldMenuRepeatB);
                 if (move != 0) ws.listRow = Wrap(ws.listRow + move, 5);
             } else {
-                const int rowMove = vertical(ws.targetRowRepeat, g_phaseB);
+                const int rowMove = vertical(ws.targetRowRepeat, window::g_windowLatches.fieldMenuRepeatB);
                 if (rowMove != 0) MoveListRow(ws.targetRow, map->itemListScroll, rowMove, kEquipmentList);
                 const int columnMove =
-                    window::StepRepeat(ws.targetColumnRepeat, g_phaseA, f.left, f.right, confirm);
+                    window::StepRepeat(ws.targetColumnRepeat, window::g_windowLatches.fieldMenuRepeatA,
+                                       f.left, f.right, confirm);
                 if (columnMove != 0) {
                     MoveListColumn(ws.targetColumn, map->itemListScroll, columnMove, f.sButton,
                                    kEquipmentList);
@@ -511,12 +508,12 @@ int CMenuIcDX::UpdateFieldMenuInput() {
             break;
         }
         case kCommandOrder: {
-            const int move = vertical(ws.listRowRepeat, g_phaseB);
+            const int move = vertical(ws.listRowRepeat, window::g_windowLatches.fieldMenuRepeatB);
             if (move != 0) ws.listRow = Wrap(ws.listRow + move, kPartySlotCount);
             break;
         }
         case kCommandOptions: {
-            const int move = vertical(ws.listRowRepeat, g_phaseB);
+            const int move = vertical(ws.listRowRepeat, window::g_windowLatches.fieldMenuRepeatB);
             if (move != 0) ws.listRow = Wrap(ws.listRow + move, 11);
             const int edit = horizontal(ws.listColumnRepeat);
             if (edit != 0 && InRange(ws.listRow, 0, 10)) {
@@ -534,7 +531,7 @@ int CMenuIcDX::UpdateFieldMenuInput() {
             break;
         }
         case kCommandSave: {
-            const int rowMove = vertical(ws.listRowRepeat, g_phaseB);
+            const int rowMove = vertical(ws.listRowRepeat, window::g_windowLatches.fieldMenuRepeatB);
             if (rowMove != 0) ws.listRow = Wrap(ws.listRow + rowMove, 8);
             const int columnMove = horizontal(ws.listColumnRepeat);
             if (columnMove != 0) ws.listColumn = Wrap(ws.listColumn + columnMove, 2);

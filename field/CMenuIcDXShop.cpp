@@ -204,10 +204,10 @@ int CMenuIcDX::UpdateShopInput() {
     const bool left = (input.dirBits & kDirLeft) != 0;
     const bool right = (input.dirBits & kDirRight) != 0;
     auto horizontal = [&](int32_t& counter) {
-        return window::StepRepeat(counter, window::g_horizontalRepeat, left, right, confirm);
+        return window::StepRepeat(counter, window::g_windowLatches.horizontalRepeat, left, right, confirm);
     };
     auto vertical = [&](int32_t& counter) {
-        return window::StepRepeat(counter, window::g_verticalRepeat, up, down, confirm);
+        return window::StepRepeat(counter, window::g_windowLatches.verticalRepeat, up, down, confirm);
     };
     switch (map->shopMode) {
         case kModeMain:

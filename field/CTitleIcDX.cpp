@@ -289,8 +289,8 @@ void CTitleIcDX::MoveEntryCursor(bool confirm) {
     const bool up = (dir & 0x01) != 0;
     const bool down = (dir & 0x02) != 0;
     // Up does not move while confirm is held; down does.
-    const int move = window::StepRepeat(ws.memberRepeat, window::g_verticalRepeat, up && !(confirm && down),
-                                        down, confirm && !down);
+    const int move = window::StepRepeat(ws.memberRepeat, window::g_windowLatches.verticalRepeat,
+                                        up && !(confirm && down), down, confirm && !down);
     if (move < 0) ws.memberCursor = ws.memberCursor - 1 < 0 ? 1 : ws.memberCursor - 1;
     if (move > 0) ws.memberCursor = ws.memberCursor + 1 > 1 ? 0 : ws.memberCursor + 1;
 }

@@ -3,11 +3,9 @@
 #include "app/Game.h"
 #include "field/GlyphCell.h"
 #include "field/SpriteQuad.h"
+#include "field/WindowStateMachine.h"
 #include "media/GlyphIndex.h"
 #include "state/MapSceneEntity.h"
-
-uint32_t g_cursorColour = 0xBFFFFFFF;
-uint32_t g_memberCursorColour = 0xBFFFFFFF;
 
 namespace {
 constexpr int kWindowSkinTexture = 5;
@@ -78,8 +76,8 @@ void Menu::DrawWindowGrowCentered(int x, int y, int w, int h, int progress) {
 void Menu::DrawCursor(int x, int y, int w, int h, int progress) {
     if (progress <= 0) return;
     DrawNinePieces(x, y + (8 - progress) * h / 16, w, h * progress / 8, kCursorSkinColumn, kFillColour,
-                   g_cursorColour);
-    g_cursorColour = PulseColour();
+                   window::g_windowLatches.cursorColour);
+    window::g_windowLatches.cursorColour = PulseColour();
 }
 
 void Menu::DrawMemberCursor(int x, int y, int w, int h, int progress) {
@@ -89,8 +87,8 @@ void Menu::DrawMemberCursor(int x, int y, int w, int h, int progress) {
     if (progress <= 0) return;
     // The box spans x 28..186 and grows from its centre to 88 px high.
     DrawNinePieces(28, y + (704 - 88 * progress) / 16, 158, 11 * progress, kMemberCursorSkinColumn,
-                   kFillColour, g_memberCursorColour);
-    g_memberCursorColour = PulseColour();
+                   kFillColour, window::g_windowLatches.memberCursorColour);
+    window::g_windowLatches.memberCursorColour = PulseColour();
 }
 
 void Menu::DrawCursorStatic(int x, int y, int w, int h) {

@@ -41,8 +41,3 @@ private:
     static void DrawNinePieces(int x, int y, int w, int h, int k, uint32_t fillColour, uint32_t borderColour);
     uint32_t PulseColour() const;
 };
-
-// The colour of the cursor border pieces, updated by each cursor after drawing from the cursor pulse,
-// so the next frame's pieces pulse between alpha 64 and 192.
-extern uint32_t g_cursorColour;
-extern uint32_t g_memberCursorColour;

@@ -4,8 +4,11 @@
 
 namespace window {
 
-RepeatPhase g_verticalRepeat;
-RepeatPhase g_horizontalRepeat;
+WindowLatches g_windowLatches;
+
+void ResetWindowLatches() {
+    g_windowLatches = WindowLatches{};
+}
 
 namespace {
 constexpr int32_t kDirUp = 0x01;
@@ -16,7 +19,6 @@ constexpr int32_t kConfirm = 0x01;
 
 constexpr int32_t kPulseTop = 128;
 constexpr int32_t kPulseStep = 4;
-bool g_cursorPulseRising = true;
 }  // namespace
 
 void OpenStep(int32_t& state, int32_t& progress) {
@@ -88,12 +90,12 @@ int StepRepeat(int32_t& counter, RepeatPhase& phase, bool towardLower, bool towa
 }
 
 int StepVerticalRepeat(int32_t& counter, const InputState& input, bool blocked, const RepeatRule& rule) {
-    return StepRepeat(counter, g_verticalRepeat, (input.dirBits & kDirUp) != 0,
+    return StepRepeat(counter, g_windowLatches.verticalRepeat, (input.dirBits & kDirUp) != 0,
                       (input.dirBits & kDirDown) != 0, blocked, rule);
 }
 
 int StepHorizontalRepeat(int32_t& counter, const InputState& input, bool blocked, const RepeatRule& rule) {
-    return StepRepeat(counter, g_horizontalRepeat, (input.dirBits & kDirLeft) != 0,
+    return StepRepeat(counter, g_windowLatches.horizontalRepeat, (input.dirBits & kDirLeft) != 0,
                       (input.dirBits & kDirRight) != 0, blocked, rule);
 }
 
@@ -109,11 +111,11 @@ bool TakeConfirmPress(InputState& input) {
 
 void AdvanceCursorPulse(int32_t& cursorPulse) {
     if (cursorPulse <= 0) {
-        g_cursorPulseRising = true;
+        g_windowLatches.cursorPulseRising = true;
     } else if (cursorPulse >= kPulseTop) {
-        g_cursorPulseRising = false;
+        g_windowLatches.cursorPulseRising = false;
     }
-    cursorPulse += g_cursorPulseRising ? kPulseStep : -kPulseStep;
+    cursorPulse += g_windowLatches.cursorPulseRising ? kPulseStep : -kPulseStep;
 }
 
 }  // namespace window

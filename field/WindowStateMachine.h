@@ -53,8 +53,28 @@ constexpr RepeatRule kBattleRepeat{56, 16};
 struct RepeatPhase {
     bool fast = false;
 };
-extern RepeatPhase g_verticalRepeat;
-extern RepeatPhase g_horizontalRepeat;
+
+// What the windows of every scene carry from one frame to the next: the key-repeat phases, the cursor
+// pulse's direction and the colours of the cursor borders. None of it belongs to a game: a phase falls
+// back to slow on the first frame its keys are up, the pulse turns at its ends, and every cursor drawn
+// sets the colour of the next. So no reset of the game clears it; ResetWindowLatches starts it over for
+// a picture that must not depend on the frames before it.
+struct WindowLatches {
+    RepeatPhase verticalRepeat;  // up and down in the title, the shop, the answers and the battle menu
+    RepeatPhase horizontalRepeat;
+    RepeatPhase fieldMenuRepeatA;  // the field menu's command and member cursors and its left/right moves
+    RepeatPhase fieldMenuRepeatB;  // the field menu's up/down moves inside a page
+    bool cursorPulseRising = true;
+    // The border colour of the next selection bar and member box, each set from the cursor pulse by the
+    // one drawn before it, so that they pulse between alpha 64 and 192.
+    uint32_t cursorColour = kRestingCursorColour;
+    uint32_t memberCursorColour = kRestingCursorColour;
+
+    static constexpr uint32_t kRestingCursorColour = 0xBFFFFFFF;
+};
+extern WindowLatches g_windowLatches;
+
+void ResetWindowLatches();
 
 // One frame of a repeat counter on one axis. `towardLower` is up or left, `towardHigher` down or right.
 // Returns -1 or +1 on a frame the cursor moves, else 0. No move while `blocked` (confirm held in the

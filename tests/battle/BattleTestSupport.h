@@ -26,8 +26,7 @@ protected:
         game = std::make_unique<Game>();
         g_pGame = game.get();
         game->pRenderer->AttachGame();
-        window::g_verticalRepeat = {};
-        window::g_horizontalRepeat = {};
+        window::ResetWindowLatches();
         SetRandomTimeSource([this] { return seconds; });
         map = game->pMapScene;
         b = game->pBattleScene;

@@ -4,6 +4,7 @@
 
 #include "app/Game.h"
 #include "field/Menu.h"
+#include "field/WindowStateMachine.h"
 #include "media/CDx_Gr.h"
 #include "state/MapSceneEntity.h"
 #include "tests/input/MenuSprites.h"
@@ -83,20 +84,20 @@ TEST_F(MenuFixture, NothingGrowsAtProgressZero) {
 TEST_F(MenuFixture, CursorsGrowFromTheirCentreAndPulse) {
     game->pMapScene->mapHeader.cursorPulse = 128;
     Menu menu;
-    g_cursorColour = 0xBFFFFFFF;
+    window::ResetWindowLatches();
     menu.DrawCursor(855, 500, 190, 20, 4);
     // y' = 500 + 4 * 20 / 16 = 505, h' = 10; borders in the colour of the previous frame.
     EXPECT_EQ(Quads(), NinePieces(855, 505, 190, 10, 160, 0x7FFFFFFF, 0xBFFFFFFF));
-    EXPECT_EQ(g_cursorColour, 0xC0FFFFFFu);  // alpha 128 + 64
+    EXPECT_EQ(window::g_windowLatches.cursorColour, 0xC0FFFFFFu);  // alpha 128 + 64
 
     game->pRenderer->ClearSprites();
     game->pMapScene->mapHeader.cursorPulse = 0;
     menu.DrawCursorStatic(855, 500, 190, 20);
     EXPECT_EQ(Quads(), NinePieces(855, 500, 190, 20, 160, 0x7FFFFFFF, 0xC0FFFFFF));
-    EXPECT_EQ(g_cursorColour, 0x40FFFFFFu);
+    EXPECT_EQ(window::g_windowLatches.cursorColour, 0x40FFFFFFu);
 
     game->pRenderer->ClearSprites();
-    g_memberCursorColour = 0xBFFFFFFF;
+    window::ResetWindowLatches();
     menu.DrawMemberCursor(999, 100, 999, 999, 8);
     EXPECT_EQ(Quads(), NinePieces(28, 100, 158, 88, 176, 0x7FFFFFFF, 0xBFFFFFFF));
     game->pRenderer->ClearSprites();

@@ -11,10 +11,7 @@ namespace titletest {
 // every start-up texture again.
 inline void RestartProcessPictures() {
     CTitleIcDX::RestartAnimation();
-    g_cursorColour = 0xBFFFFFFF;
-    g_memberCursorColour = 0xBFFFFFFF;
-    window::g_verticalRepeat = {};
-    window::g_horizontalRepeat = {};
+    window::ResetWindowLatches();
     g_textureLoadStep = 0;
 }
 
