@@ -13,7 +13,7 @@
 #include "state/MapSceneEntity.h"
 #include "state/SaveSlotImage.h"
 
-int32_t g_continueChosen = 0;
+TitleLatches g_titleLatches{};
 
 namespace {
 
@@ -40,11 +40,6 @@ constexpr uint8_t kFadedOut = 255;
 constexpr int kPixelsPerCell = 48;
 constexpr char16_t kDamagedSave[] = u"セーブデータが壊れています";
 
-// The entries bob up and down between 0 and 16 pixels; the backdrop scrolls 3 pixels a frame.
-int g_entryPulse = 0;
-bool g_entryPulseFalling = false;
-int g_backdropScroll = 0;
-
 bool between(int32_t value, int32_t low, int32_t high) {
     return value >= low && value <= high;
 }
@@ -58,32 +53,29 @@ CTitleIcDX::CTitleIcDX() : pSound(g_pGame->pSound), pSystem(g_pGame->pSystem) {
 CTitleIcDX::~CTitleIcDX() = default;
 
 void CTitleIcDX::Draw() {
-    if (g_entryPulseFalling) {
-        if (--g_entryPulse <= 0) g_entryPulseFalling = false;
+    if (g_titleLatches.entryPulseFalling) {
+        if (--g_titleLatches.entryPulse <= 0) g_titleLatches.entryPulseFalling = false;
     } else {
-        if (++g_entryPulse >= 16) g_entryPulseFalling = true;
+        if (++g_titleLatches.entryPulse >= 16) g_titleLatches.entryPulseFalling = true;
     }
     if (pMapScene->textureLoadPending == 1) {
         QueueQuad(0, 0, 1536, 768, 0, 256, 512, 256, kWhite, kTitleTexture);
-        QueueQuad(400, 241 + g_entryPulse, 768, 132, 256, 0, 256, 44, kWhite, kTitleTexture);
+        QueueQuad(400, 241 + g_titleLatches.entryPulse, 768, 132, 256, 0, 256, 44, kWhite, kTitleTexture);
         return;
     }
-    g_backdropScroll = (g_backdropScroll + 3) % 768;
-    QueueQuad(16, g_backdropScroll, 1536, 768, 0, 0, 512, 256, kWhite, kBackdropTexture);
-    QueueQuad(16, g_backdropScroll - 768, 1536, 768, 0, 0, 512, 256, kWhite, kBackdropTexture);
+    g_titleLatches.backdropScroll = (g_titleLatches.backdropScroll + 3) % 768;
+    QueueQuad(16, g_titleLatches.backdropScroll, 1536, 768, 0, 0, 512, 256, kWhite, kBackdropTexture);
+    QueueQuad(16, g_titleLatches.backdropScroll - 768, 1536, 768, 0, 0, 512, 256, kWhite, kBackdropTexture);
     QueueQuad(413, 144, 480, 144, 0, 0, 160, 48, kWhite, kTitleTexture);
     const int32_t choice = pMapScene->titleChoice;
-    const int newY = choice == kEntryNew ? 457 + g_entryPulse : 465;
-    const int continueY = choice == kEntryContinue ? 553 + g_entryPulse : 561;
+    const int newY = choice == kEntryNew ? 457 + g_titleLatches.entryPulse : 465;
+    const int continueY = choice == kEntryContinue ? 553 + g_titleLatches.entryPulse : 561;
     QueueQuad(512, newY, 288, 96, 160, 0, 96, 32, kWhite, kTitleTexture);
     QueueQuad(512, continueY, 288, 96, 160, 32, 96, 32, kWhite, kTitleTexture);
 }
 
 void CTitleIcDX::RestartAnimation() {
-    g_entryPulse = 0;
-    g_entryPulseFalling = false;
-    g_backdropScroll = 0;
-    g_continueChosen = 0;
+    g_titleLatches = TitleLatches{};
 }
 
 void CTitleIcDX::DrawEndPicture() {
@@ -146,7 +138,7 @@ void CTitleIcDX::UpdateEntryWindow(bool confirm, bool loading) {
         } else if (ws.memberState == window::kClosing && !loading) {
             closeStep();
         } else if (ws.memberState == window::kClosedWaiting && !confirm) {
-            g_continueChosen = 1;
+            g_titleLatches.continueChosen = 1;
             startFadeOut();
         }
     }
@@ -156,7 +148,7 @@ void CTitleIcDX::UpdateEntryWindow(bool confirm, bool loading) {
 void CTitleIcDX::UpdateSlotList(bool confirm, bool cancel, bool loading) {
     WindowState& ws = pMapScene->windowState;
     if (ws.memberCursor != kEntryContinue || loading) return;
-    if ((confirm && ws.pageState == window::kClosed && g_continueChosen == 0) ||
+    if ((confirm && ws.pageState == window::kClosed && g_titleLatches.continueChosen == 0) ||
         ws.pageState == window::kOpening) {
         if (ws.pageState == window::kClosed) pSound->PlaySe(kSeCursor);
         window::OpenStep(ws.pageState, ws.pageProgress);
@@ -204,7 +196,9 @@ void CTitleIcDX::ChooseSlot(bool confirm, bool loading) {
 // starts over as it opened, with the entry window opening by itself.
 void CTitleIcDX::RecoverFromEmptyContinue() {
     WindowState& ws = pMapScene->windowState;
-    if (ws.memberCursor != kEntryContinue || g_continueChosen != 0 || pMapScene->saveFileFound == 1) return;
+    if (ws.memberCursor != kEntryContinue || g_titleLatches.continueChosen != 0 ||
+        pMapScene->saveFileFound == 1)
+        return;
     if (ws.pageState != window::kClosed) return;
     if (ws.memberState != window::kClosing && ws.memberState != window::kClosedWaiting) return;
     ws.memberState = window::kClosed;
@@ -217,7 +211,7 @@ int CTitleIcDX::StartPlay() {
     WindowState& ws = pMapScene->windowState;
     if (header.fadeLevel != kFadedOut || ws.memberState != window::kClosedWaiting) return 1;
     RuntimeState* runtime = pSystem->GetRuntimeState();
-    const bool continuing = g_continueChosen == 1;
+    const bool continuing = g_titleLatches.continueChosen == 1;
     if (!continuing) {
         pMapScene->ResetForNewGame();
         LeaveCurrentMap(pMapScene, pSystem);
@@ -236,7 +230,7 @@ int CTitleIcDX::StartPlay() {
     } else {
         LeaveCurrentMap(pMapScene, pSystem);
         runtime->bgmRestartPending = 0;
-        g_continueChosen = 0;
+        g_titleLatches.continueChosen = 0;
         pMapScene->textureLoadPending = 0;
         pMapScene->previousMapId = pMapScene->mapId;
         if (!LoadScenarioSet(pMapScene->mapId)) return AbandonStart();
@@ -272,7 +266,7 @@ bool CTitleIcDX::PlayerStandsOnTheMap() const {
 // A map that cannot be loaded, or a save whose cell lies outside its map, has shown its message once;
 // rather than trying again on every frame, the title fades back in and opens its entries again.
 int CTitleIcDX::AbandonStart() {
-    g_continueChosen = 0;
+    g_titleLatches.continueChosen = 0;
     pMapScene->saveFileFound = 0;
     pMapScene->ClearWindowState();
     MapHeader& header = pMapScene->mapHeader;

@@ -10,7 +10,7 @@ class CXa2;
 
 // The title: the loading picture, the scrolling backdrop with the logo and the New/Continue
 // entries, and Continue's list of 16 save slots. A per-frame object that copies the pointers it
-// needs from the game root; what lasts between frames is in WindowState and a few statics.
+// needs from the game root; what lasts between frames is in WindowState and TitleLatches.
 class CTitleIcDX : public Menu {
 public:
     CTitleIcDX();
@@ -22,8 +22,8 @@ public:
     int Update();
     // The end picture over the whole screen.
     void DrawEndPicture();
-    // The backdrop and the entry pulse back to their first frame, nothing chosen: the title as a
-    // fresh process shows it (a second game run in the same process starts from here).
+    // The backdrop, the entry pulse and the end picture back to their first frame, nothing chosen: the
+    // title as a fresh process shows it (a second game run in the same process starts from here).
     static void RestartAnimation();
 
     CXa2* pSound = nullptr;
@@ -42,7 +42,13 @@ private:
     void RecoverFromEmptyContinue();
 };
 
-// 1 from the moment Continue is confirmed until play starts.
-extern int32_t g_continueChosen;
-// Frames the end picture has run, 0..181.
-extern int32_t g_endSceneFrames;
+// What the title and the end picture carry from one frame to the next. No reset of the game clears the
+// pictures' cycles, which run on as the process runs; RestartAnimation starts the whole record over.
+struct TitleLatches {
+    int32_t continueChosen;  // 1 from the moment Continue is confirmed until play starts
+    int32_t entryPulse;      // the entries bob up and down between 0 and 16 pixels
+    bool entryPulseFalling;
+    int32_t backdropScroll;  // the backdrop scrolls 3 pixels a frame
+    int32_t endSceneFrames;  // frames the end picture has run, 0..181; its last frame sets it back to 0
+};
+extern TitleLatches g_titleLatches;

@@ -5,9 +5,6 @@
 #include "media/CDx_Gr.h"
 #include "state/MapSceneEntity.h"
 
-// The scene left at the 182nd frame keeps 0 for the next end picture.
-int32_t g_endSceneFrames = 0;
-
 namespace {
 constexpr int kEndPictureFrames = 180;
 }  // namespace
@@ -23,14 +20,14 @@ int Game::RunEndScene() {
     UpdateScreenFade();
     UpdateBgmFade();
     objects.DrawOverlays();
-    if (g_endSceneFrames <= kEndPictureFrames) {
-        ++g_endSceneFrames;
+    if (g_titleLatches.endSceneFrames <= kEndPictureFrames) {
+        ++g_titleLatches.endSceneFrames;
     } else {
         MapHeader& header = pMapScene->mapHeader;
         header.fadeOutOn = 1;
         header.fadeInOn = 0;
         pMapScene->windowState.messageState = 0;
-        g_endSceneFrames = 0;
+        g_titleLatches.endSceneFrames = 0;
         menu.ReturnToTitle(0);
     }
     return 1;

@@ -85,7 +85,7 @@ TEST_F(ReturnToTitle, TheEndPictureReachesTheTitleAfterTwice182Frames) {
     w.mapHeader.fadeLevel = 255;
     w.mapHeader.fadeOutOn = 0;
     w.mapHeader.fadeInOn = 1;
-    g_endSceneFrames = 0;
+    CTitleIcDX::RestartAnimation();
     int frames = 0;
     while (w.SceneId == 5 && frames < 1000) {
         game->RunEndScene();
@@ -100,7 +100,7 @@ TEST_F(ReturnToTitle, TheEndPictureReachesTheTitleAfterTwice182Frames) {
     EXPECT_EQ(w.mapHeader.mapCells, nullptr);
     EXPECT_EQ(w.mapHeader.fadeLevel, 255);
     EXPECT_EQ(w.mapHeader.fadeInOn, 1);
-    EXPECT_EQ(g_endSceneFrames, 0);
+    EXPECT_EQ(g_titleLatches.endSceneFrames, 0);
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ protected:
         world->textureLoadPending = 0;
         const std::u16string exeDir = savetest::GamePath(folder.path()) + u"/";
         exeDir.copy(game->pSystem->GetRuntimeState()->exeDir, exeDir.size());
-        g_continueChosen = 0;
+        CTitleIcDX::RestartAnimation();
         platform::SetMessageSink(
             [this](const char16_t*, const char16_t* text) { messages.emplace_back(text); });
     }
@@ -142,7 +142,7 @@ TEST_F(TitleFrames, ContinueAppliesTheChosenSlotAndFadesOut) {
     EXPECT_EQ(ws().memberState, window::kClosedWaiting);
     EXPECT_EQ(ws().pageState, window::kClosedWaiting);
     Frame();
-    EXPECT_EQ(g_continueChosen, 1);
+    EXPECT_EQ(g_titleLatches.continueChosen, 1);
     EXPECT_EQ(world->mapHeader.fadeOutOn, 1);
     EXPECT_TRUE(messages.empty());
 }
@@ -186,7 +186,7 @@ TEST_F(TitleFrames, ContinueLoadsOnlyTheSlotUnderTheCursor) {
         }
         Frames(12, kConfirm);
         Frame();
-        EXPECT_EQ(g_continueChosen, c.continues ? 1 : 0);
+        EXPECT_EQ(g_titleLatches.continueChosen, c.continues ? 1 : 0);
         EXPECT_EQ(world->mapHeader.fadeOutOn, c.continues ? 1 : 0);
         EXPECT_EQ(ws().memberState, c.continues ? window::kClosedWaiting : window::kActive);
         if (c.continues) {

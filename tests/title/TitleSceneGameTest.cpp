@@ -176,7 +176,7 @@ TEST_F(TitleScene, TheEndPictureLeadsBackToAFreshTitle) {
     World().SceneId = 5;
     World().mapHeader.fadeLevel = 255;
     World().mapHeader.fadeInOn = 1;
-    g_endSceneFrames = 0;
+    CTitleIcDX::RestartAnimation();
     ASSERT_TRUE(harness.Step(2 * 182 - 1));
     EXPECT_EQ(World().SceneId, 5);
     ASSERT_TRUE(harness.Step());
