@@ -16,11 +16,17 @@ struct MotionCommand {
     int32_t restProfileIndex;  // profileIndex of an object left at rest: 65
 };
 
-// The global animation cycle of objects with animation mode 5, advanced once per map frame.
-extern int32_t g_objectAnimFrame;
-// The running walk segment of every object: steps left and direction 0..8.
-extern int32_t g_walkTimer[255];
-extern int32_t g_walkDir[255];
+// What the map objects carry from one frame to the next. No reset of the game clears it: the cycle runs
+// on as the process runs, and a walk segment ends by itself within 11 steps; ResetMapObjectLatches starts
+// it over for a picture that must not depend on the frames before it.
+struct MapObjectLatches {
+    int32_t animFrame;       // the animation cycle of objects with animation mode 5, +1 a map frame, 0..47
+    int32_t walkTimer[255];  // the running walk segment of every object: steps left
+    int32_t walkDir[255];    // and its direction 0..8
+};
+extern MapObjectLatches g_mapObjectLatches;
+
+void ResetMapObjectLatches();
 
 // The map objects and the screen overlays every scene ends its frame with. A per-frame object that
 // copies the pointers it needs from the game root and keeps no state of its own.

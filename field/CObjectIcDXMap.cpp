@@ -9,9 +9,11 @@
 #include "media/CSetVerTex.h"
 #include "state/MapSceneEntity.h"
 
-int32_t g_objectAnimFrame = 0;
-int32_t g_walkTimer[255] = {};
-int32_t g_walkDir[255] = {};
+MapObjectLatches g_mapObjectLatches{};
+
+void ResetMapObjectLatches() {
+    g_mapObjectLatches = MapObjectLatches{};
+}
 
 namespace {
 
@@ -311,14 +313,16 @@ void CObjectIcDX::SetMapObjectMotion(const MotionCommand* command) {
         o.stepProgress = kCell;
         return;
     }
-    if (kind == 1 && g_walkTimer[i] == 0) {
+    if (kind == 1 && g_mapObjectLatches.walkTimer[i] == 0) {
         // One generator draws both, the direction first.
         std::mt19937 generator(RandomSeed());
-        g_walkDir[i] = std::uniform_int_distribution<int>(0, 8)(generator);
-        g_walkTimer[i] = std::uniform_int_distribution<int>(0, 11)(generator);
+        g_mapObjectLatches.walkDir[i] = std::uniform_int_distribution<int>(0, 8)(generator);
+        g_mapObjectLatches.walkTimer[i] = std::uniform_int_distribution<int>(0, 11)(generator);
     }
-    const int d = g_walkDir[i] >= 0 && g_walkDir[i] <= 8 ? g_walkDir[i] : 0;
-    const bool moving = g_walkTimer[i] > 0;
+    const int d = g_mapObjectLatches.walkDir[i] >= 0 && g_mapObjectLatches.walkDir[i] <= 8
+                      ? g_mapObjectLatches.walkDir[i]
+                      : 0;
+    const bool moving = g_mapObjectLatches.walkTimer[i] > 0;
     if (d == 8) {
         // Waiting spends one step's time in place.
         o.dirX = 0;
@@ -337,7 +341,7 @@ void CObjectIcDX::SetMapObjectMotion(const MotionCommand* command) {
             o.motionMode = 0;
         }
     }
-    if (g_walkTimer[i] > 0) --g_walkTimer[i];
+    if (g_mapObjectLatches.walkTimer[i] > 0) --g_mapObjectLatches.walkTimer[i];
 }
 
 void CObjectIcDX::CheckMapObjectBlocked(int object) {
@@ -513,7 +517,7 @@ void CObjectIcDX::DrawMapObject(int position) {
             frameIndex = 6;
             break;
         case 5:
-            frameIndex = g_objectAnimFrame;
+            frameIndex = g_mapObjectLatches.animFrame;
             break;
         default:
             break;

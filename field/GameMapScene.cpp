@@ -209,7 +209,7 @@ int Game::RunMapScene() {
 
     // 11., 12. The depth order and the global animation cycle.
     SortByDepth(map);
-    g_objectAnimFrame = (g_objectAnimFrame + 1) % 48;
+    g_mapObjectLatches.animFrame = (g_mapObjectLatches.animFrame + 1) % 48;
 
     // 13. Into battle once the player has finished the step and the screen is black.
     if (IsMapObjectAtRest(map, 0) && (map->encounterPending == 1 || map->eventBattleKind >= 1)) {

@@ -1,6 +1,7 @@
 #include <random>
 
 #include "app/Random.h"
+#include "field/CObjectIcDX.h"
 #include "tests/map/MapTestSupport.h"
 
 // Motion commands by kind, with the random walk's draws repeated from the same seed, and the drawing
@@ -64,8 +65,8 @@ TEST_F(MapObjectMotion, CommandsByKind) {
         o.facing = 10;
         o.stepProgress = 48;
         Page(1).restoresFacing = 1;
-        g_walkTimer[1] = c.timerBefore;
-        g_walkDir[1] = 0;
+        g_mapObjectLatches.walkTimer[1] = c.timerBefore;
+        g_mapObjectLatches.walkDir[1] = 0;
         uint64_t second = 0;
         if (c.kind == 1) {
             second = SecondDrawing(c.drawDirection, c.drawTimer);
@@ -75,10 +76,10 @@ TEST_F(MapObjectMotion, CommandsByKind) {
             std::uniform_int_distribution<int>(0, 8)(generator);
             const int drawnTimer = std::uniform_int_distribution<int>(0, 11)(generator);
             Command(1, c.kind, 50);
-            EXPECT_EQ(g_walkTimer[1], drawnTimer > 0 ? drawnTimer - 1 : 0);
+            EXPECT_EQ(g_mapObjectLatches.walkTimer[1], drawnTimer > 0 ? drawnTimer - 1 : 0);
         } else {
             Command(1, c.kind, 50);
-            EXPECT_EQ(g_walkTimer[1], c.timerAfter);
+            EXPECT_EQ(g_mapObjectLatches.walkTimer[1], c.timerAfter);
         }
         EXPECT_EQ(o.dirX, c.dirX);
         EXPECT_EQ(o.dirY, c.dirY);
