@@ -6,9 +6,11 @@
 #include "media/CSetVerTex.h"
 #include "state/MapSceneEntity.h"
 
-int32_t g_tileAnimSlow = 0;
-int32_t g_tileAnimFast = 0;
-int32_t g_tileRowStart = 0;
+TileLayerLatches g_tileLayerLatches{};
+
+void ResetTileLayerLatches() {
+    g_tileLayerLatches = TileLayerLatches{};
+}
 
 namespace {
 
@@ -32,10 +34,6 @@ constexpr LayerStyle kLayers[17] = {
     {167, kHalf, false},
 };
 
-// The camera cell of this frame's lower pass, kept for the upper pass.
-int32_t g_tileStartColumn = 0;
-int32_t g_tileStartRow = 0;
-
 }  // namespace
 
 CBGIcDX::CBGIcDX()
@@ -54,9 +52,9 @@ void CBGIcDX::DrawMapLayers(int pass) {
     const int sx = player.dirX * player.scrollsX * player.stepProgress + kCell;
     const int sy = player.dirY * player.scrollsY * player.stepProgress + kCell;
     if (pass == 0) {
-        g_tileStartColumn = player.cameraX / kCell;
-        g_tileStartRow = player.cameraY / kCell;
-        g_tileRowStart = g_tileStartRow * width + g_tileStartColumn;
+        g_tileLayerLatches.startColumn = player.cameraX / kCell;
+        g_tileLayerLatches.startRow = player.cameraY / kCell;
+        g_tileLayerLatches.rowStart = g_tileLayerLatches.startRow * width + g_tileLayerLatches.startColumn;
     }
 
     if (header.mapCells != nullptr) {
@@ -67,17 +65,18 @@ void CBGIcDX::DrawMapLayers(int pass) {
         for (int layer = firstLayer; layer <= lastLayer; ++layer) {
             const LayerStyle& style = kLayers[layer];
             const uint16_t* cells = header.mapCells + static_cast<size_t>(layer) * plane;
-            int row = g_tileStartRow;
+            int row = g_tileLayerLatches.startRow;
             for (int y0 = 0; y0 < areaHeight + 2 * kCell; y0 += kCell, ++row) {
                 if (row < 0 || row >= height) continue;
-                int column = g_tileStartColumn;
+                int column = g_tileLayerLatches.startColumn;
                 for (int x0 = 0; x0 < areaWidth + 2 * kCell; x0 += kCell, ++column) {
                     // Only cells inside the map: a window hanging over an edge draws nothing there.
                     if (column < 0 || column >= width) continue;
                     int value = cells[static_cast<size_t>(row) * static_cast<size_t>(width) + column];
                     if (value == 0) continue;
                     if (style.animated) {
-                        value += value < 2048 ? g_tileAnimSlow / 12 : g_tileAnimFast / 12;
+                        value += value < 2048 ? g_tileLayerLatches.animSlow / 12
+                                              : g_tileLayerLatches.animFast / 12;
                     }
                     const SpriteRequest r =
                         SpriteQuadRequest(x0 - sx + 16, y0 - sy, kCell, kCell, (value & 0xFF) * 16,
@@ -89,8 +88,8 @@ void CBGIcDX::DrawMapLayers(int pass) {
     }
 
     if (pass == 0) {
-        g_tileAnimSlow = (g_tileAnimSlow + 1) % 48;
-        g_tileAnimFast = (g_tileAnimFast + 4) % 48;
+        g_tileLayerLatches.animSlow = (g_tileLayerLatches.animSlow + 1) % 48;
+        g_tileLayerLatches.animFast = (g_tileLayerLatches.animFast + 4) % 48;
     }
 }
 

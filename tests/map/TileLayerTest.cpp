@@ -1,6 +1,7 @@
 #include <map>
 #include <set>
 
+#include "field/CBGIcDX.h"
 #include "tests/map/MapTestSupport.h"
 
 // What the tile layers queue: slots and colours by layer, the two animation speeds, nothing for the
@@ -54,8 +55,7 @@ TEST_F(TileLayers, AnimatedTilesCycleFourColumnsSlowAndFast) {
     PutPlayer(20, 15);
     Cell(1, 20, 15) = 0x0803;  // fast: a tile row of 8 or more
     Cell(5, 21, 15) = 0x0003;  // slow
-    g_tileAnimSlow = 0;
-    g_tileAnimFast = 0;
+    ResetTileLayerLatches();
     std::vector<int> fast, slow;
     for (int frame = 0; frame < 24; ++frame) {
         for (const Queued& q : DrawPass(0)) (q.srcY == 8 * 16 ? fast : slow).push_back(q.srcX / 16);
