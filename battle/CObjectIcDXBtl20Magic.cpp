@@ -10,51 +10,73 @@ namespace battle {
 
 namespace {
 
+// The stats a spell raises or lowers.
+enum class Stat { kPow, kDef, kSpeed, kMgcPow, kMgcDef };
+
+// A stat of a battler with its base and its two change flags.
+struct StatRefs {
+    int32_t& value;
+    int32_t& base;
+    int32_t& up;
+    int32_t& down;
+};
+
 template <typename B>
-void StatRefs(B& t, int which, int32_t*& x, int32_t*& base, int32_t*& up, int32_t*& down) {
+StatRefs RefsOf(B& t, Stat stat) {
     StatChangeFlags& f = t.statChanges;
-    switch (which) {
-        case 0:
-            x = &t.pow, base = &t.basePow, up = &f.powUp, down = &f.powDown;
-            break;
-        case 1:
-            x = &t.def, base = &t.baseDef, up = &f.defUp, down = &f.defDown;
-            break;
-        case 2:
-            x = &t.speed, base = &t.baseSpeed, up = &f.spdUp, down = &f.spdDown;
-            break;
-        case 3:
-            x = &t.mgcPow, base = &t.baseMgcPow, up = &f.mgcPowUp, down = &f.mgcPowDown;
-            break;
+    switch (stat) {
+        case Stat::kPow:
+            return {t.pow, t.basePow, f.powUp, f.powDown};
+        case Stat::kDef:
+            return {t.def, t.baseDef, f.defUp, f.defDown};
+        case Stat::kSpeed:
+            return {t.speed, t.baseSpeed, f.spdUp, f.spdDown};
+        case Stat::kMgcPow:
+            return {t.mgcPow, t.baseMgcPow, f.mgcPowUp, f.mgcPowDown};
         default:
-            x = &t.mgcDef, base = &t.baseMgcDef, up = &f.mgcDefUp, down = &f.mgcDefDown;
-            break;
+            return {t.mgcDef, t.baseMgcDef, f.mgcDefUp, f.mgcDefDown};
+    }
+}
+
+// The stat a raising or a lowering spell type changes.
+Stat StatOf(int type) {
+    switch (type) {
+        case kSpellRaisePow:
+        case kSpellLowerPow:
+            return Stat::kPow;
+        case kSpellRaiseDef:
+        case kSpellLowerDef:
+            return Stat::kDef;
+        case kSpellRaiseSpeed:
+        case kSpellLowerSpeed:
+            return Stat::kSpeed;
+        case kSpellRaiseMgcPow:
+        case kSpellLowerMgcPow:
+            return Stat::kMgcPow;
+        default:
+            return Stat::kMgcDef;
     }
 }
 
 // A raise only cancels a lowering and the other way round; each direction changes a stat once.
 template <typename B>
-void ChangeStat(Draws& draw, B& t, int which, int power, bool raise) {
-    int32_t* x = nullptr;
-    int32_t* base = nullptr;
-    int32_t* up = nullptr;
-    int32_t* down = nullptr;
-    StatRefs(t, which, x, base, up, down);
-    int32_t& same = raise ? *up : *down;
-    int32_t& opposite = raise ? *down : *up;
+void ChangeStat(Draws& draw, B& t, Stat stat, int power, bool raise) {
+    const StatRefs s = RefsOf(t, stat);
+    int32_t& same = raise ? s.up : s.down;
+    int32_t& opposite = raise ? s.down : s.up;
     if (opposite == 1) {
-        *x = *base;
-        *up = *down = 0;
+        s.value = s.base;
+        s.up = s.down = 0;
         return;
     }
     // A lowering by a power of 0 would divide by zero; such a spell changes nothing.
-    const int n = raise ? power * *x : (power != 0 ? *x / power : 0);
+    const int n = raise ? power * s.value : (power != 0 ? s.value / power : 0);
     if (n < 1 || same == 1) {
         t.hitTaken = 0;
         return;
     }
     same = 1;
-    *x = Varied(draw, n);
+    s.value = Varied(draw, n);
 }
 
 template <typename B>
@@ -82,6 +104,87 @@ void PlayDamageSound(CObjectIcDXBtl20& self, int attr) {
     }
 }
 
+// The ailment a cure of one ailment ends.
+int AilmentCuredBy(int type) {
+    switch (type) {
+        case kSpellCurePoison:
+            return kAilmentPoison;
+        case kSpellCureParalysis:
+            return kAilmentParalysis;
+        case kSpellCureSleep:
+            return kAilmentSleep;
+        case kSpellCureConfusion:
+            return kAilmentConfusion;
+        default:
+            return kAilmentSilence;
+    }
+}
+
+// The spell lands whatever the target's magic evasion.
+template <typename C, typename T>
+void Landed(C& caster, T& target) {
+    caster.actSucceeded = 1;
+    target.hitTaken = 1;
+}
+
+// Whether the target fails to evade: a percent roll of at least its magic evasion hits.
+template <typename T>
+bool Hits(Draws& draw, T& target) {
+    const int r = draw.U(0, 99);
+    target.hitTaken = r >= target.magicEvade ? 1 : 0;
+    return r >= target.magicEvade;
+}
+
+// A damage spell that hits numbers at least 1 and sounds; a failed or evaded one numbers nothing.
+template <typename C, typename T>
+void Damage(CObjectIcDXBtl20& self, Draws& draw, const MagicRecord& spell, C& caster, T& target,
+            int32_t& slot) {
+    const bool hits = Hits(draw, target);
+    if (caster.actSucceeded != 1 || !hits) return;
+    const int n = spell.power * caster.mgcPow - target.mgcDef;
+    if (n >= 1) slot = Varied(draw, n);
+    if (slot < 1) slot = 1;
+    PlayDamageSound(self, spell.attr);
+}
+
+// A drain moves HP, EN or MP from the target into the caster; a caster draining itself moves nothing. One
+// target numbers the amount for both, the caster's as a gain; at all targets the caster shows the sum of its
+// gains.
+template <typename C, typename T>
+void Drain(BattleTurnBlock& turn, Draws& draw, int type, C& caster, T& target, int32_t& slot,
+           bool allTargets) {
+    const bool hits = Hits(draw, target);
+    int32_t& flag = type == kSpellDrainHp   ? turn.drainHp
+                    : type == kSpellDrainEn ? turn.drainEn
+                                            : turn.drainMp;
+    if (caster.actSucceeded == 1 && hits) {
+        const int a = type == kSpellDrainHp ? draw.U(0, caster.mgcPow - 1) + 1 : draw.U(0, 29) + 1;
+        int32_t& from = type == kSpellDrainHp ? target.hp : type == kSpellDrainEn ? target.en : target.mp;
+        int32_t& into = type == kSpellDrainHp ? caster.hp : type == kSpellDrainEn ? caster.en : caster.mp;
+        const bool selfTarget = static_cast<const void*>(&target) == static_cast<const void*>(&caster);
+        if (!selfTarget) {
+            int m = a;
+            if (from - a >= 1) {
+                from -= a;
+                into += a;
+            } else {
+                m = from;
+                into += from;
+                from = 0;
+            }
+            if (allTargets) {
+                target.shownNumber = m;
+                caster.shownNumber -= m;
+            } else {
+                slot = m;
+                caster.shownNumber = m;
+            }
+        }
+        if (!allTargets) caster.shownNumber = -caster.shownNumber;
+    }
+    flag = 1;
+}
+
 }  // namespace
 
 // What one spell does to one target: changes the records at once and leaves its raw number in the
@@ -90,123 +193,67 @@ template <typename C, typename T>
 int ApplyMagic(CObjectIcDXBtl20& self, BattleTurnBlock& turn, const MagicRecord& spell, C& caster, T& target,
                int32_t& slot, bool allTargets) {
     Draws draw;
-    const int power = spell.power;
-    auto landed = [&]() {
-        caster.actSucceeded = 1;
-        target.hitTaken = 1;
-    };
     switch (spell.type) {
-        case 1: {
-            landed();
-            const int n = power * caster.mgcPow;
+        case kSpellHeal: {
+            Landed(caster, target);
+            const int n = spell.power * caster.mgcPow;
             if (n >= 1) slot = -Varied(draw, n);
             self.PlaySe(SeHeal);
             return 1;
         }
-        case 4:
-        case 5:
-        case 6:
-        case 7:
-        case 9: {
-            landed();
-            const int a = spell.type == 4   ? kAilmentPoison
-                          : spell.type == 5 ? kAilmentParalysis
-                          : spell.type == 6 ? kAilmentSleep
-                          : spell.type == 7 ? kAilmentConfusion
-                                            : kAilmentSilence;
-            target.ailments[a] = 0;
+        case kSpellCurePoison:
+        case kSpellCureParalysis:
+        case kSpellCureSleep:
+        case kSpellCureConfusion:
+        case kSpellCureSilence:
+            Landed(caster, target);
+            target.ailments[AilmentCuredBy(spell.type)] = 0;
             return 1;
-        }
-        case 10:
-            landed();
+        case kSpellCureSix:
+            Landed(caster, target);
             for (int a = kAilmentPoison; a <= kAilmentSilence; ++a) target.ailments[a] = 0;
             return 1;
-        case 13: {
-            const int r = draw.U(0, 99);
-            target.hitTaken = r >= target.magicEvade ? 1 : 0;
-            if (caster.actSucceeded == 1 && r >= target.magicEvade) {
-                const int n = power * caster.mgcPow - target.mgcDef;
-                if (n >= 1) slot = Varied(draw, n);
-                if (slot < 1) slot = 1;
-                PlayDamageSound(self, spell.attr);
-            }
+        case kSpellDamage:
+            Damage(self, draw, spell, caster, target, slot);
             return 1;
-        }
-        case 14:
-        case 15:
-        case 16:
-        case 28:
-        case 29:
-            landed();
-            ChangeStat(draw, target,
-                       spell.type == 28   ? 3
-                       : spell.type == 29 ? 4
-                                          : spell.type - 14,
-                       power, true);
+        case kSpellRaisePow:
+        case kSpellRaiseDef:
+        case kSpellRaiseSpeed:
+        case kSpellRaiseMgcPow:
+        case kSpellRaiseMgcDef:
+            Landed(caster, target);
+            ChangeStat(draw, target, StatOf(spell.type), spell.power, true);
             return 1;
-        case 17:
-        case 18:
-        case 19:
-        case 30:
-        case 31:
-            target.hitTaken = draw.U(0, 99) >= target.magicEvade ? 1 : 0;
-            ChangeStat(draw, target,
-                       spell.type == 30   ? 3
-                       : spell.type == 31 ? 4
-                                          : spell.type - 17,
-                       power, false);
+        case kSpellLowerPow:
+        case kSpellLowerDef:
+        case kSpellLowerSpeed:
+        case kSpellLowerMgcPow:
+        case kSpellLowerMgcDef:
+            // The roll decides only whether the lowering shows as a hit; the stat changes either way.
+            Hits(draw, target);
+            ChangeStat(draw, target, StatOf(spell.type), spell.power, false);
             return 1;
-        case 20:
-            landed();
+        case kSpellRelease:
+            Landed(caster, target);
             Release(target);
             return 1;
-        case 21:
-            landed();
+        case kSpellBarrier:
+            Landed(caster, target);
             target.barrier = 1;
             return 1;
-        case 22:
-            landed();
+        case kSpellReflect:
+            Landed(caster, target);
             target.reflect = 1;
             return 1;
-        case 23:
-        case 24:
-        case 25: {
-            const int r = draw.U(0, 99);
-            target.hitTaken = r >= target.magicEvade ? 1 : 0;
-            int32_t& flag = spell.type == 23 ? turn.drainHp : spell.type == 24 ? turn.drainEn : turn.drainMp;
-            if (caster.actSucceeded == 1 && r >= target.magicEvade) {
-                const int a = spell.type == 23 ? draw.U(0, caster.mgcPow - 1) + 1 : draw.U(0, 29) + 1;
-                int32_t& from = spell.type == 23 ? target.hp : spell.type == 24 ? target.en : target.mp;
-                int32_t& into = spell.type == 23 ? caster.hp : spell.type == 24 ? caster.en : caster.mp;
-                const bool self_target =
-                    static_cast<const void*>(&target) == static_cast<const void*>(&caster);
-                if (!self_target) {
-                    int m = a;
-                    if (from - a >= 1) {
-                        from -= a;
-                        into += a;
-                    } else {
-                        m = from;
-                        into += from;
-                        from = 0;
-                    }
-                    if (allTargets) {
-                        target.shownNumber = m;
-                        caster.shownNumber -= m;
-                    } else {
-                        slot = m;
-                        caster.shownNumber = m;
-                    }
-                }
-                if (!allTargets) caster.shownNumber = -caster.shownNumber;
-            }
-            flag = 1;
+        case kSpellDrainHp:
+        case kSpellDrainEn:
+        case kSpellDrainMp:
+            Drain(turn, draw, spell.type, caster, target, slot, allTargets);
             return 1;
-        }
-        case 32:
-            landed();
+        case kSpellBarrierAndDef:
+            Landed(caster, target);
             target.barrier = 1;
-            ChangeStat(draw, target, 1, power, true);
+            ChangeStat(draw, target, Stat::kDef, spell.power, true);
             return 1;
         default:
             return 0;
@@ -216,17 +263,13 @@ int ApplyMagic(CObjectIcDXBtl20& self, BattleTurnBlock& turn, const MagicRecord&
 // What one item does to one target; always 1.
 template <typename U, typename T>
 int ApplyItem(const ItemRecord& item, U& user, T& target, int32_t& slot) {
-    auto landed = [&]() {
-        user.actSucceeded = 1;
-        target.hitTaken = 1;
-    };
     switch (item.type) {
-        case 2:
-            landed();
+        case kItemHealHp:
+            Landed(user, target);
             slot = item.amount >= 1 ? -item.amount : 0;
             break;
-        case 4:
-            landed();
+        case kItemRestoreMp:
+            Landed(user, target);
             if (item.amount >= 1) {
                 target.mp += item.amount;
                 slot = -item.amount;
@@ -235,7 +278,7 @@ int ApplyItem(const ItemRecord& item, U& user, T& target, int32_t& slot) {
             }
             break;
         default:
-            if (CureByItem(item.type, target)) landed();
+            if (CureByItem(item.type, target)) Landed(user, target);
             break;
     }
     return 1;
