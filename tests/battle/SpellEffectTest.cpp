@@ -158,6 +158,152 @@ TEST_F(SpellEffects, OneTargetSpellsAndItemsByType) {
     }
 }
 
+// Member 1 casts spell 40 (or uses item 50) at every enemy or at every member, on the frame the action
+// resolves.
+TEST_F(SpellEffects, AllTargetSpellsAndItemsByType) {
+    struct Case {
+        const char* name;
+        int type;
+        bool atMembers;
+        bool item;
+        std::function<void(BattleSceneEntity*)> prepare;
+        std::function<void(BattleSceneEntity*)> check;
+    };
+    const Case cases[] = {
+        {"a release at the enemies releases both sides", 20, false, false,
+         [](BattleSceneEntity* b) {
+             b->enemies[1].pow = 99;
+             b->enemies[1].barrier = 1;
+             b->party[3].def = 99;
+             b->party[3].reflect = 1;
+         },
+         [](BattleSceneEntity* b) {
+             EXPECT_EQ(b->enemies[1].pow, b->enemies[1].basePow);
+             EXPECT_EQ(b->enemies[1].barrier, 0);
+             EXPECT_EQ(b->party[3].def, b->party[3].baseDef);
+             EXPECT_EQ(b->party[3].reflect, 0);
+             EXPECT_EQ(b->party[1].mp, 7) << "paid";
+         }},
+        {"a revival raises every fallen member and no other", 11, true, false,
+         [](BattleSceneEntity* b) {
+             b->party[2].knockedOut = 1;
+             b->party[2].hp = 0;
+             b->party[2].ailments[kAilmentPoison] = 1;
+         },
+         [](BattleSceneEntity* b) {
+             EXPECT_EQ(b->party[2].knockedOut, 0);
+             EXPECT_EQ(b->party[2].ailments[kAilmentPoison], 0);
+             EXPECT_GE(b->party[2].hp, 1);
+             EXPECT_LE(b->party[2].hp, 9);
+             EXPECT_EQ(b->party[3].hitTaken, 0) << "a standing member is not revived";
+         }},
+        {"a full revival brings back every present member's life", 12, true, false,
+         [](BattleSceneEntity* b) {
+             b->party[2].knockedOut = 1;
+             b->party[2].hp = 0;
+             b->party[4].escaped = 1;
+         },
+         [](BattleSceneEntity* b) {
+             EXPECT_EQ(b->party[2].knockedOut, 0);
+             EXPECT_EQ(b->party[2].hp, 40);
+             EXPECT_EQ(b->party[4].hitTaken, 0) << "one who fled is not there to revive";
+         }},
+        {"a cure of Stone frees every stoned member", 8, true, false,
+         [](BattleSceneEntity* b) {
+             b->party[2].ailments[kAilmentStone] = 1;
+             b->party[3].ailments[kAilmentStone] = 1;
+         },
+         [](BattleSceneEntity* b) {
+             EXPECT_EQ(b->party[2].ailments[kAilmentStone], 0);
+             EXPECT_EQ(b->party[3].ailments[kAilmentStone], 0);
+         }},
+        {"damage turned back by one enemy counters on the caster", 13, false, false,
+         [](BattleSceneEntity* b) { b->enemies[1].reflect = 1; },
+         [](BattleSceneEntity* b) {
+             EXPECT_EQ(b->GetTurn()->counterDamage, 1);
+             EXPECT_EQ(b->GetTurn()->reflectKind[1], 1);
+             EXPECT_EQ(b->enemies[1].hp, 30) << "the reflecting enemy is unharmed";
+             EXPECT_EQ(b->enemies[0].hp, 23) << "the other is struck by 15, halved at all targets";
+         }},
+        {"a barrier stops the damage at its bearer", 13, false, false,
+         [](BattleSceneEntity* b) { b->enemies[0].barrier = 1; },
+         [](BattleSceneEntity* b) {
+             EXPECT_EQ(b->enemies[0].hp, 30);
+             EXPECT_LT(b->enemies[1].hp, 30);
+         }},
+        {"damage at the party hurts every member it strikes", 13, true, false, nullptr,
+         [](BattleSceneEntity* b) {
+             EXPECT_EQ(b->party[0].hurt, 1);
+             EXPECT_EQ(b->party[4].hurt, 1);
+         }},
+        {"an item heals every member by its amount", 20, true, true,
+         [](BattleSceneEntity* b) { b->party[0].hp = 5; },
+         [](BattleSceneEntity* b) {
+             EXPECT_EQ(b->party[0].shownNumber, -30);
+             EXPECT_EQ(b->party[4].shownNumber, -30);
+         }},
+        {"an item revives every member fully, MP and EN too", 19, true, true,
+         [](BattleSceneEntity* b) {
+             b->party[2].knockedOut = 1;
+             b->party[2].hp = 0;
+             b->party[2].mp = 0;
+             b->party[2].en = 0;
+         },
+         [](BattleSceneEntity* b) {
+             EXPECT_EQ(b->party[2].knockedOut, 0);
+             EXPECT_EQ(b->party[2].mp, 10);
+             EXPECT_EQ(b->party[2].en, 10);
+         }},
+        {"an item revival raises the fallen", 12, true, true,
+         [](BattleSceneEntity* b) {
+             b->party[3].knockedOut = 1;
+             b->party[3].hp = 0;
+         },
+         [](BattleSceneEntity* b) {
+             EXPECT_EQ(b->party[3].knockedOut, 0);
+             EXPECT_GE(b->party[3].hp, 1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        map->battleSetUpDone = 0;
+        map->magic[kSpell] = {};
+        map->magic[kSpell].type = c.type;
+        map->magic[kSpell].power = 3;
+        map->magic[kSpell].mpCost = 3;
+        map->items[kItem] = {};
+        map->items[kItem].type = c.type;
+        map->items[kItem].amount = 30;
+        map->inventoryCount = 1;
+        map->InventoryList[0] = {0, kItem};
+        map->inventoryQuantity[0] = 3;
+        CObjectIcDXBtl setUp;
+        setUp.SetUpBattle();
+        BattleTurnBlock& t = *b->GetTurn();
+        map->roundActive = 1;
+        t.turnOrder[0] = {1, 99};
+        t.actor = 1;
+        t.phase = 0;
+        t.phaseFrame = 1;
+        for (int j = 0; j < 5; ++j) b->party[j].mgcDef = 0;
+        PartyBattler& caster = b->party[1];
+        caster.mgcPow = 5;
+        caster.magicRate = 100;
+        map->battleCommand[1] = c.item ? 3 : 1;
+        caster.spellId[0] = c.item ? 0 : kSpell;
+        caster.itemId[0] = c.item ? kItem : 0;
+        caster.itemInventoryPos = 0;
+        caster.targetOwnSide[0] = c.atMembers ? 1 : 0;
+        caster.allTargets[0] = 1;
+        if (c.prepare) c.prepare(b);
+        CObjectIcDXBtl20 action;
+        action.ExecuteAction();
+        CObjectIcDXBtl21 hit;
+        hit.ApplyHit();
+        c.check(b);
+    }
+}
+
 TEST_F(SpellEffects, AnEnemysAllTargetDamageSpellHalvesOnNeutralTargets) {
     map->magic[kSpell].type = 13;
     map->magic[kSpell].power = 4;
