@@ -223,6 +223,14 @@ enum ActionDone : int {
     kEnemyAtParty = 5,
 };
 
+// Where the trails of a spell stand (BattleTurnBlock::effectKind): with the actor or the targets, or for a
+// few spells over the whole screen.
+enum EffectKind : int32_t {
+    kEffectAtBattlers = 0,
+    kEffectAtCentre = 1,
+    kEffectAtBottom = 2,
+};
+
 // The entries of commandMenuFlags: the spell list or the item list of the member choosing is up.
 constexpr int kMagicListUp = 0;
 constexpr int kItemListUp = 1;

@@ -147,6 +147,20 @@ bool CureByItem(int type, T& target) {
     }
 }
 
+// A release: every changed value back to its base, the stat-change flags, the barrier and the reflection
+// gone.
+template <typename B>
+void ReleaseChanges(B& t) {
+    t.pow = t.basePow;
+    t.def = t.baseDef;
+    t.mgcPow = t.baseMgcPow;
+    t.mgcDef = t.baseMgcDef;
+    t.speed = t.baseSpeed;
+    t.statChanges = {};
+    t.barrier = 0;
+    t.reflect = 0;
+}
+
 inline int Clamp(int v, int low, int high) {
     return v < low ? low : (v > high ? high : v);
 }

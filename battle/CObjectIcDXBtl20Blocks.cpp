@@ -1,3 +1,5 @@
+#include <cstddef>
+
 #include "app/Game.h"
 #include "battle/BattleRules.h"
 #include "battle/CObjectIcDXBtl20.h"
@@ -10,6 +12,10 @@ namespace battle {
 namespace {
 
 constexpr int kFirstUnreflectable = 88;  // spell ids above 87 pass barriers and are never reflected
+
+// The spells whose trails stand at the screen's centre or at its foot.
+constexpr int kSpellsShownAtCentre[] = {67, 68, 69, 71, 73, 84, 85, 86, 88};
+constexpr int kSpellsShownAtBottom[] = {70, 80};
 
 bool Fallen(const PartyBattler& m) {
     return m.knockedOut != 0;
@@ -53,13 +59,20 @@ int ReviveNumber(Draws& draw) {
     return -(draw.U(0, 8) + 1);
 }
 
+template <typename U, typename T>
+void Landed(U& user, T& target) {
+    user.actSucceeded = 1;
+    target.hitTaken = 1;
+}
+
 template <typename B>
 void ClearAll(B& b) {
     for (int a = 0; a < kAilmentCount; ++a) b.ailments[a] = 0;
 }
+// A cure of Stone; the cure of six ailments ends the other five as well.
 template <typename B>
 void CureStone(B& b, int type, bool asItem) {
-    const bool whole = asItem ? type == 11 : type == 10;
+    const bool whole = asItem ? type == kItemCureSix : type == kSpellCureSix;
     if (whole) {
         for (int a = kAilmentPoison; a <= kAilmentSilence; ++a) b.ailments[a] = 0;
     } else {
@@ -76,8 +89,7 @@ void ReviveOne(Draws& draw, U& user, T* side, int count, int& reg) {
     }
     T& target = side[reg];
     if (Fallen(target)) {
-        user.actSucceeded = 1;
-        target.hitTaken = 1;
+        Landed(user, target);
         ClearAll(target);
         SetFallen(target, 0);
         side[0].shownNumber = ReviveNumber(draw);
@@ -91,41 +103,79 @@ template <typename U, typename T>
 T& ReviveOneFully(Draws& draw, U& user, T* side, int count, int& reg) {
     if (!Present(side[reg])) Choose(draw, side, count, reg, [](const T& b) { return Present(b); });
     T& target = side[reg];
-    user.actSucceeded = 1;
-    target.hitTaken = 1;
+    Landed(user, target);
     ClearAll(target);
     SetFallen(target, 0);
     side[0].shownNumber = -target.maxHp;
     return target;
 }
 
-void SetEffectKind(BattleTurnBlock& t, int id) {
-    switch (id) {
-        case 67:
-        case 68:
-        case 69:
-        case 71:
-        case 73:
-        case 84:
-        case 85:
-        case 86:
-        case 88:
-            t.effectKind = 1;
-            break;
-        case 70:
-        case 80:
-            t.effectKind = 2;
-            break;
-        default:
-            break;
-    }
+// A stoned combatant cured of Stone: when the aim is not one, another is chosen.
+template <typename U, typename T>
+void CureStoneOfOne(Draws& draw, U& user, T* side, int count, int& reg, int type, bool asItem) {
+    if (!StonedStanding(side[reg]))
+        Choose(draw, side, count, reg, [](const T& b) { return StonedStanding(b); });
+    Landed(user, side[reg]);
+    CureStone(side[reg], type, asItem);
 }
 
-// Which of the four one-target spell blocks runs: the reflection and the latch differ.
+template <std::size_t N>
+bool Among(int id, const int (&ids)[N]) {
+    for (int k : ids) {
+        if (k == id) return true;
+    }
+    return false;
+}
+
+void SetEffectKind(BattleTurnBlock& t, int id) {
+    if (Among(id, kSpellsShownAtCentre)) t.effectKind = kEffectAtCentre;
+    if (Among(id, kSpellsShownAtBottom)) t.effectKind = kEffectAtBottom;
+}
+
+// Which of the four directions an action takes: the reflection and the latches differ.
 enum class Block { kPartyAtEnemy, kPartyAtParty, kEnemyAtParty, kEnemyAtEnemy };
+
+bool AtParty(Block block) {
+    return block == Block::kPartyAtParty || block == Block::kEnemyAtParty;
+}
 
 // An effect operation of the action class: what the spell or item does to one battler of a side.
 using Effect = int (CObjectIcDXBtl20::*)(int);
+
+// A direction of action with its effect operations and the latches its spells and items set (-1 none).
+struct Direction {
+    Block block;
+    Effect spellOnOne;
+    Effect spellOnAll;
+    Effect itemOnOne;
+    int oneTargetLatch;
+    int allTargetLatch;
+};
+
+constexpr Direction kMemberToEnemies{Block::kPartyAtEnemy,
+                                     &CObjectIcDXBtl20::ApplyMagicPartyToEnemy,
+                                     &CObjectIcDXBtl20::ApplyMagicPartyToAllEnemies,
+                                     &CObjectIcDXBtl20::ApplyItemPartyToEnemy,
+                                     -1,
+                                     -1};
+constexpr Direction kMemberToParty{Block::kPartyAtParty,
+                                   &CObjectIcDXBtl20::ApplyMagicPartyToParty,
+                                   &CObjectIcDXBtl20::ApplyMagicPartyToAllParty,
+                                   &CObjectIcDXBtl20::ApplyItemPartyToParty,
+                                   kMemberAtOneMember,
+                                   kMemberAtParty};
+constexpr Direction kEnemyToParty{Block::kEnemyAtParty,
+                                  &CObjectIcDXBtl20::ApplyMagicEnemyToParty,
+                                  &CObjectIcDXBtl20::ApplyMagicEnemyToAllParty,
+                                  &CObjectIcDXBtl20::ApplyItemEnemyToParty,
+                                  kEnemyAtOneMember,
+                                  kEnemyAtParty};
+constexpr Direction kEnemyToEnemies{Block::kEnemyAtEnemy,
+                                    &CObjectIcDXBtl20::ApplyMagicEnemyToEnemy,
+                                    &CObjectIcDXBtl20::ApplyMagicEnemyToAllEnemies,
+                                    &CObjectIcDXBtl20::ApplyItemEnemyToEnemy,
+                                    -1,
+                                    -1};
 
 struct Registers {
     int& enemyTarget;
@@ -133,85 +183,106 @@ struct Registers {
     int& partyTarget;
 };
 
+// The action being resolved: who acts with what, on the frame it resolves.
+struct Action {
+    CObjectIcDXBtl20& self;
+    Draws& draw;
+    BattleTurnBlock& t;
+    MapSceneEntity* map;
+    BattleSceneEntity* b;
+    const MagicRecord* magic;  // the spell, when the actor casts one
+    const ItemRecord* item;    // the item, when the actor uses one
+    int spellId;
+    int casterSlot;  // the actor's party or enemy slot
+    int s;           // its action slot
+    Registers regs;
+};
+
+// A spell is paid once it has met a target; one the caster cannot pay for does nothing.
+template <typename C>
+bool CanPay(const C& c, const MagicRecord& spell) {
+    return c.mp >= spell.mpCost && c.en >= spell.enCost;
+}
+template <typename C>
+void Pay(C& c, const MagicRecord& spell) {
+    c.mp -= spell.mpCost;
+    c.en -= spell.enCost;
+}
+
 }  // namespace
 
+// A spell that one target turned back: it is noted where it was turned, and the caster's side or the caster
+// is the new target.
+template <typename C>
+void ReflectOne(Action& a, C& c, int reg, bool wasAvailable, Block block) {
+    BattleTurnBlock& t = a.t;
+    t.reflectTarget[0] = reg;
+    t.reflectKind[0] = block == Block::kPartyAtEnemy || block == Block::kEnemyAtParty ? 1 : 2;
+    switch (block) {
+        case Block::kPartyAtEnemy:
+            if constexpr (requires { c.targetOwnSide; }) c.targetOwnSide[a.s] = 1;
+            a.regs.allyTarget = a.casterSlot;
+            break;
+        case Block::kPartyAtParty:
+            a.regs.allyTarget = a.casterSlot;
+            if (wasAvailable) c.hitTaken = a.draw.U(0, 99) >= c.magicEvade ? 1 : 0;
+            break;
+        case Block::kEnemyAtParty:
+            if constexpr (requires { c.targetSide; }) c.targetSide[a.s] = 1;
+            a.regs.enemyTarget = a.casterSlot;
+            break;
+        case Block::kEnemyAtEnemy:
+            a.regs.enemyTarget = a.casterSlot;
+            if (!wasAvailable) c.hitTaken = a.draw.U(0, 99) >= c.magicEvade ? 1 : 0;
+            break;
+    }
+}
+
+// A spell at one target: the caster's roll, the effect unless a barrier stops it, a reflection, then the
+// cures of Stone and the revivals, which pass every barrier. The latches record a spell at the party.
 template <typename C, typename T>
-void OneTargetSpell(CObjectIcDXBtl20& self, Draws& draw, BattleTurnBlock& t, const MagicRecord& spell,
-                    int spellId, C& c, int casterSlot, int s, T* side, int count, int& reg, Block block,
-                    Effect effect, Registers regs) {
+void OneTargetSpell(Action& a, C& c, T* side, int count, int& reg, const Direction& d) {
+    const MagicRecord& spell = *a.magic;
+    Draws& draw = a.draw;
     auto available = [](const T& b) { return Available(b); };
-    if (c.mp < spell.mpCost || c.en < spell.enCost) {
-        t.costNotPaid = 1;
+    if (!CanPay(c, spell)) {
+        a.t.costNotPaid = 1;
         Choose(draw, side, count, reg, available);
         return;
     }
     c.actSucceeded = draw.U(0, 99) < c.magicRate ? 1 : 0;
     const int type = spell.type;
-    const bool special = type == 8 || type == 11 || type == 12;
+    const bool special = type == kSpellCureStone || type == kSpellRevive || type == kSpellFullRevive;
     int r = 0;
     reg = Clamp(reg, 0, count > 0 ? count - 1 : 0);
     const bool wasAvailable = Available(side[reg]);
-    bool unreflectable = spellId >= kFirstUnreflectable;
     if (!wasAvailable && !special) Choose(draw, side, count, reg, available);
-    if (unreflectable) {
-        r = (self.*effect)(reg);
+    if (a.spellId >= kFirstUnreflectable) {
+        r = (a.self.*d.spellOnOne)(reg);
     } else {
-        if (!(side[reg].barrier == 1 && type != 20) && !special) {
-            r = (self.*effect)(reg);
-        }
-        if (side[reg].reflect == 1 && type != 22) {
-            t.reflectTarget[0] = reg;
-            t.reflectKind[0] = block == Block::kPartyAtEnemy || block == Block::kEnemyAtParty ? 1 : 2;
-            switch (block) {
-                case Block::kPartyAtEnemy:
-                    if constexpr (requires { c.targetOwnSide; }) c.targetOwnSide[s] = 1;
-                    regs.allyTarget = casterSlot;
-                    break;
-                case Block::kPartyAtParty:
-                    regs.allyTarget = casterSlot;
-                    if (wasAvailable) c.hitTaken = draw.U(0, 99) >= c.magicEvade ? 1 : 0;
-                    break;
-                case Block::kEnemyAtParty:
-                    if constexpr (requires { c.targetSide; }) c.targetSide[s] = 1;
-                    regs.enemyTarget = casterSlot;
-                    break;
-                case Block::kEnemyAtEnemy:
-                    regs.enemyTarget = casterSlot;
-                    if (!wasAvailable) c.hitTaken = draw.U(0, 99) >= c.magicEvade ? 1 : 0;
-                    break;
-            }
-        }
+        if (!(side[reg].barrier == 1 && type != kSpellRelease) && !special) r = (a.self.*d.spellOnOne)(reg);
+        if (side[reg].reflect == 1 && type != kSpellReflect) ReflectOne(a, c, reg, wasAvailable, d.block);
     }
-    SetEffectKind(t, spellId);
-    // Stone, revive and full revive ignore barriers.
-    if (type == 8 || type == 10) {
-        if (!StonedStanding(side[reg]))
-            Choose(draw, side, count, reg, [](const T& b) { return StonedStanding(b); });
-        c.actSucceeded = 1;
-        side[reg].hitTaken = 1;
-        CureStone(side[reg], type, false);
+    SetEffectKind(a.t, a.spellId);
+    if (type == kSpellCureStone || type == kSpellCureSix) {
+        CureStoneOfOne(draw, c, side, count, reg, type, false);
         r = 1;
     }
-    if (type == 11) {
+    if (type == kSpellRevive) {
         ReviveOne(draw, c, side, count, reg);
         r = 1;
     }
-    if (type == 12) {
+    if (type == kSpellFullRevive) {
         ReviveOneFully(draw, c, side, count, reg);
         r = 1;
     }
     if constexpr (requires { side[0].knockedOut; }) {
-        if ((block == Block::kPartyAtParty || block == Block::kEnemyAtParty) && c.actSucceeded == 1 &&
-            side[reg].hitTaken == 1 && type == 13) {
+        if (AtParty(d.block) && c.actSucceeded == 1 && side[reg].hitTaken == 1 && type == kSpellDamage) {
             side[reg].hurt = 1;
         }
     }
-    if (block == Block::kPartyAtParty) t.actionDone[2] = 1;
-    if (block == Block::kEnemyAtParty) t.actionDone[4] = 1;
-    if (r == 1) {
-        c.mp -= spell.mpCost;
-        c.en -= spell.enCost;
-    }
+    if (d.oneTargetLatch >= 0) a.t.actionDone[d.oneTargetLatch] = 1;
+    if (r == 1) Pay(c, spell);
 }
 
 // Whether the item of a party member's inventory entry may be used; a used-up consumable is not.
@@ -227,280 +298,271 @@ bool UseInventoryItem(MapSceneEntity* map, BattleTurnBlock& t, int p) {
     return true;
 }
 
-template <typename U, typename T>
-void OneTargetItem(CObjectIcDXBtl20& self, Draws& draw, BattleTurnBlock& t, MapSceneEntity* map,
-                   const ItemRecord& item, U& user, T* side, int count, int& reg, Effect effect, int latch) {
-    bool usable = true;
+// A member's item comes out of the inventory; an enemy's never runs out.
+template <typename U>
+bool TakeItem(Action& a, U& user) {
     if constexpr (requires { user.itemInventoryPos; })
-        usable = UseInventoryItem(map, t, user.itemInventoryPos);
+        return UseInventoryItem(a.map, a.t, user.itemInventoryPos);
+    return true;
+}
+
+// An item at one target: its effect on an available one, or the cure of Stone or a revival.
+template <typename U, typename T>
+void OneTargetItem(Action& a, U& user, T* side, int count, int& reg, const Direction& d) {
+    const ItemRecord& item = *a.item;
+    Draws& draw = a.draw;
+    const bool usable = TakeItem(a, user);
     reg = Clamp(reg, 0, count > 0 ? count - 1 : 0);
     if (usable) {
         const int type = item.type;
-        if (type != 8 && type != 12 && type != 13) {
+        if (type != kItemCureStone && type != kItemRevive && type != kItemFullRevive) {
             if (!Available(side[reg]))
                 Choose(draw, side, count, reg, [](const T& b) { return Available(b); });
-            (self.*effect)(reg);
+            (a.self.*d.itemOnOne)(reg);
         }
-        if (type == 8 || type == 11) {
-            if (!StonedStanding(side[reg])) {
-                Choose(draw, side, count, reg, [](const T& b) { return StonedStanding(b); });
-            }
-            user.actSucceeded = 1;
-            side[reg].hitTaken = 1;
-            CureStone(side[reg], type, true);
-        }
-        if (type == 12) {
-            ReviveOne(draw, user, side, count, reg);
-        }
-        if (type == 13) {
+        if (type == kItemCureStone || type == kItemCureSix)
+            CureStoneOfOne(draw, user, side, count, reg, type, true);
+        if (type == kItemRevive) ReviveOne(draw, user, side, count, reg);
+        if (type == kItemFullRevive) {
             T& target = ReviveOneFully(draw, user, side, count, reg);
             target.mp = target.maxMp;
             target.en = target.maxEn;
         }
     }
-    if (latch >= 0) t.actionDone[latch] = 1;
-    if (user.actSucceeded == 1 && side[reg].hitTaken == 1) self.PlaySeEffect();
+    if (d.oneTargetLatch >= 0) a.t.actionDone[d.oneTargetLatch] = 1;
+    if (user.actSucceeded == 1 && side[reg].hitTaken == 1) a.self.PlaySeEffect();
 }
 
+// A spell at all targets that one of them turned back: the caster, or its own side, is struck in turn.
+template <typename T>
+void ReflectAtAll(Action& a, T& target, int i, int& reg, Block block) {
+    BattleTurnBlock& t = a.t;
+    switch (block) {
+        case Block::kPartyAtEnemy:
+            t.counterDamage = 1;
+            t.reflectKind[i] = 1;
+            reg = a.casterSlot;
+            break;
+        case Block::kPartyAtParty:
+            if constexpr (requires { target.allyTarget; }) target.allyTarget[a.s] = a.casterSlot;
+            t.partyAllyReflected = 1;
+            t.reflectKind[i] = 2;
+            break;
+        case Block::kEnemyAtParty:
+            t.enemyCounterDamage = 1;
+            t.reflectKind[i] = 1;
+            reg = a.casterSlot;
+            break;
+        case Block::kEnemyAtEnemy:
+            if constexpr (requires { target.partyTarget; }) target.enemyTarget[a.s] = a.casterSlot;
+            t.enemyAllyReflected = 1;
+            t.reflectKind[i] = 2;
+            break;
+    }
+}
+
+// The spell's effect on one available target of an all-target spell, unless a barrier stops it, and its
+// reflection; 1 when the effect was one the spell has.
+template <typename T>
+int AllTargetEffect(Action& a, T& target, int i, int& reg, const Direction& d) {
+    const int type = a.magic->type;
+    int r = 0;
+    if (a.spellId >= kFirstUnreflectable) {
+        r |= (a.self.*d.spellOnAll)(i);
+    } else {
+        if (target.barrier == 0 || type == kSpellRelease) r |= (a.self.*d.spellOnAll)(i);
+        if (target.reflect == 1 && type != kSpellReflect) ReflectAtAll(a, target, i, reg, d.block);
+    }
+    SetEffectKind(a.t, a.spellId);
+    return r;
+}
+
+// The cures of Stone and the revivals of an all-target spell on one target; true when one took place.
 template <typename C, typename T>
-void AllTargetSpell(CObjectIcDXBtl20& self, Draws& draw, BattleTurnBlock& t, BattleSceneEntity* b,
-                    const MagicRecord& spell, int spellId, C& c, int casterSlot, int s, T* side, int count,
-                    int& reg, Block block, Effect effect, int partyCount, int enemySlots) {
-    if (c.mp < spell.mpCost || c.en < spell.enCost) {
-        t.costNotPaid = 1;
+bool RestoreOneOfAll(Draws& draw, int type, C& c, T& target) {
+    bool restored = false;
+    if (StonedStanding(target) && (type == kSpellCureStone || type == kSpellCureSix)) {
+        Landed(c, target);
+        CureStone(target, type, false);
+        restored = true;
+    }
+    if (Fallen(target)) {
+        if (!Present(target) && target.absent == 0) return restored;  // fled or removed
+        if (target.absent == 0 && type == kSpellRevive) {
+            Landed(c, target);
+            ClearAll(target);
+            SetFallen(target, 0);
+            target.shownNumber = ReviveNumber(draw);
+            restored = true;
+        }
+    }
+    if (Present(target) && type == kSpellFullRevive) {
+        Landed(c, target);
+        ClearAll(target);
+        SetFallen(target, 0);
+        target.shownNumber = -target.maxHp;
+        restored = true;
+    }
+    return restored;
+}
+
+// A release on either side releases both; meeting any available battler pays the spell.
+template <typename C>
+bool ReleaseBothSides(Action& a, C& c, int partyCount, int enemySlots) {
+    const bool release = a.magic->type == kSpellRelease;
+    bool met = false;
+    auto meet = [&](auto& battler) {
+        if (!Available(battler)) return;
+        met = true;
+        if (!release) return;
+        Landed(c, battler);
+        ReleaseChanges(battler);
+    };
+    for (int j = 0; j < partyCount; ++j) meet(a.b->party[j]);
+    for (int e = 0; e < enemySlots; ++e) meet(a.b->enemies[e]);
+    return met;
+}
+
+// A spell at every target of a side: the effect on each available one, the cures and revivals, the hurt
+// poses of a damage spell at the party, the release of both sides, and the payment.
+template <typename C, typename T>
+void AllTargetSpell(Action& a, C& c, T* side, int count, int& reg, const Direction& d) {
+    const MagicRecord& spell = *a.magic;
+    if (!CanPay(c, spell)) {
+        a.t.costNotPaid = 1;
         return;
     }
-    c.actSucceeded = draw.U(0, 99) < c.magicRate ? 1 : 0;
+    c.actSucceeded = a.draw.U(0, 99) < c.magicRate ? 1 : 0;
     const int type = spell.type;
+    const int partyCount = PartyCountOf(a.map);
+    const int enemySlots = EnemySlotsOf(a.map);
     int r = 0;
     for (int i = 0; i < count; ++i) {
         T& target = side[i];
-        if (Available(target)) {
-            if (spellId >= kFirstUnreflectable) {
-                r |= (self.*effect)(i);
-            } else {
-                if (target.barrier == 0 || type == 20) r |= (self.*effect)(i);
-                if (target.reflect == 1 && type != 22) {
-                    switch (block) {
-                        case Block::kPartyAtEnemy:
-                            t.counterDamage = 1;
-                            t.reflectKind[i] = 1;
-                            reg = casterSlot;
-                            break;
-                        case Block::kPartyAtParty:
-                            if constexpr (requires { target.allyTarget; }) target.allyTarget[s] = casterSlot;
-                            t.partyAllyReflected = 1;
-                            t.reflectKind[i] = 2;
-                            break;
-                        case Block::kEnemyAtParty:
-                            t.enemyCounterDamage = 1;
-                            t.reflectKind[i] = 1;
-                            reg = casterSlot;
-                            break;
-                        case Block::kEnemyAtEnemy:
-                            if constexpr (requires { target.partyTarget; })
-                                target.enemyTarget[s] = casterSlot;
-                            t.enemyAllyReflected = 1;
-                            t.reflectKind[i] = 2;
-                            break;
-                    }
-                }
-            }
-            SetEffectKind(t, spellId);
+        if (Available(target)) r |= AllTargetEffect(a, target, i, reg, d);
+        if (RestoreOneOfAll(a.draw, type, c, target)) r = 1;
+    }
+    if (AtParty(d.block)) {
+        for (int j = 0; j < partyCount; ++j) {
+            PartyBattler& m = a.b->party[j];
+            if (Available(m) && m.hitTaken == 1 && c.actSucceeded == 1 && type == kSpellDamage) m.hurt = 1;
         }
-        if (StonedStanding(target) && (type == 8 || type == 10)) {
-            c.actSucceeded = 1;
-            target.hitTaken = 1;
-            CureStone(target, type, false);
-            r = 1;
-        }
-        if (Fallen(target)) {
-            if (!Present(target) && target.absent == 0) continue;  // fled or removed
-            if (target.absent == 0 && type == 11) {
-                c.actSucceeded = 1;
-                target.hitTaken = 1;
-                ClearAll(target);
-                SetFallen(target, 0);
-                target.shownNumber = ReviveNumber(draw);
-                r = 1;
-            }
-        }
-        if (Present(target) && type == 12) {
-            c.actSucceeded = 1;
-            target.hitTaken = 1;
+    }
+    if (ReleaseBothSides(a, c, partyCount, enemySlots)) r = 1;
+    if (d.allTargetLatch >= 0) a.t.actionDone[d.allTargetLatch] = 1;
+    if (r == 1) Pay(c, spell);
+}
+
+// What an item does to one available target of an all-target item.
+template <typename U, typename T>
+void AllTargetItemEffect(const ItemRecord& item, U& user, T& target) {
+    switch (item.type) {
+        case kItemRestoreMp:
+            Landed(user, target);
+            if (item.amount >= 1) target.mp += item.amount;
+            target.shownNumber = item.amount >= 1 ? -item.amount : 0;
+            break;
+        case kItemHealAll:
+            Landed(user, target);
+            target.shownNumber = item.amount >= 1 ? -item.amount : 0;
+            break;
+        default:
+            if (CureByItem(item.type, target)) Landed(user, target);
+            break;
+    }
+}
+
+// The cures of Stone and the revivals of an all-target item on one target.
+template <typename U, typename T>
+void RestoreOneOfAllByItem(Draws& draw, int type, U& user, T& target) {
+    if (StonedStanding(target) && (type == kItemCureStone || type == kItemCureSix)) {
+        Landed(user, target);
+        CureStone(target, type, true);
+    }
+    if (Fallen(target)) {
+        if (!Present(target) && target.absent == 0) return;
+        if (target.absent == 0 && type == kItemRevive) {
+            Landed(user, target);
             ClearAll(target);
             SetFallen(target, 0);
-            target.shownNumber = -target.maxHp;
-            r = 1;
+            target.shownNumber = ReviveNumber(draw);
         }
     }
-    if (block == Block::kPartyAtParty || block == Block::kEnemyAtParty) {
-        for (int j = 0; j < partyCount; ++j) {
-            PartyBattler& m = b->party[j];
-            if (Available(m) && m.hitTaken == 1 && c.actSucceeded == 1 && type == 13) m.hurt = 1;
-        }
-    }
-    // A release on either side releases both; meeting any available battler pays the spell.
-    for (int j = 0; j < partyCount; ++j) {
-        PartyBattler& m = b->party[j];
-        if (!Available(m)) continue;
-        r = 1;
-        if (type == 20) {
-            c.actSucceeded = 1;
-            m.hitTaken = 1;
-            m.pow = m.basePow, m.def = m.baseDef, m.mgcPow = m.baseMgcPow, m.mgcDef = m.baseMgcDef;
-            m.speed = m.baseSpeed;
-            m.statChanges = {};
-            m.barrier = m.reflect = 0;
-        }
-    }
-    for (int e = 0; e < enemySlots; ++e) {
-        EnemyBattler& foe = b->enemies[e];
-        if (!Available(foe)) continue;
-        r = 1;
-        if (type == 20) {
-            c.actSucceeded = 1;
-            foe.hitTaken = 1;
-            foe.pow = foe.basePow, foe.def = foe.baseDef, foe.mgcPow = foe.baseMgcPow,
-            foe.mgcDef = foe.baseMgcDef;
-            foe.speed = foe.baseSpeed;
-            foe.statChanges = {};
-            foe.barrier = foe.reflect = 0;
-        }
-    }
-    if (block == Block::kPartyAtParty) t.actionDone[3] = 1;
-    if (block == Block::kEnemyAtParty) t.actionDone[5] = 1;
-    if (r == 1) {
-        c.mp -= spell.mpCost;
-        c.en -= spell.enCost;
+    if (Present(target) && type == kItemFullReviveAll) {
+        Landed(user, target);
+        ClearAll(target);
+        SetFallen(target, 0);
+        target.mp = target.maxMp;
+        target.en = target.maxEn;
+        target.shownNumber = -target.maxHp;
     }
 }
 
 template <typename U, typename T>
-void AllTargetItem(CObjectIcDXBtl20& self, BattleTurnBlock& t, MapSceneEntity* map, const ItemRecord& item,
-                   U& user, T* side, int count, int latch, Draws& draw) {
-    bool usable = true;
-    if constexpr (requires { user.itemInventoryPos; })
-        usable = UseInventoryItem(map, t, user.itemInventoryPos);
-    const int type = item.type;
-    if (usable) {
+void AllTargetItem(Action& a, U& user, T* side, int count, const Direction& d) {
+    const ItemRecord& item = *a.item;
+    if (TakeItem(a, user)) {
         for (int i = 0; i < count; ++i) {
             T& target = side[i];
-            auto landed = [&]() {
-                user.actSucceeded = 1;
-                target.hitTaken = 1;
-            };
-            if (Available(target)) {
-                switch (type) {
-                    case 4:
-                        landed();
-                        if (item.amount >= 1) target.mp += item.amount;
-                        target.shownNumber = item.amount >= 1 ? -item.amount : 0;
-                        break;
-                    case 20:
-                        landed();
-                        target.shownNumber = item.amount >= 1 ? -item.amount : 0;
-                        break;
-                    default:
-                        if (CureByItem(type, target)) landed();
-                        break;
-                }
-            }
-            if (StonedStanding(target) && (type == 8 || type == 11)) {
-                landed();
-                CureStone(target, type, true);
-            }
-            if (Fallen(target)) {
-                if (!Present(target) && target.absent == 0) continue;
-                if (target.absent == 0 && type == 12) {
-                    landed();
-                    ClearAll(target);
-                    SetFallen(target, 0);
-                    target.shownNumber = ReviveNumber(draw);
-                }
-            }
-            if (Present(target) && type == 19) {
-                landed();
-                ClearAll(target);
-                SetFallen(target, 0);
-                target.mp = target.maxMp;
-                target.en = target.maxEn;
-                target.shownNumber = -target.maxHp;
-            }
+            if (Available(target)) AllTargetItemEffect(item, user, target);
+            RestoreOneOfAllByItem(a.draw, item.type, user, target);
         }
     }
-    if (latch >= 0) t.actionDone[latch] = 1;
+    if (d.allTargetLatch >= 0) a.t.actionDone[d.allTargetLatch] = 1;
     bool any = false;
     for (int i = 0; i < count; ++i) any = any || side[i].hitTaken == 1;
-    if (user.actSucceeded == 1 && any) self.PlaySeEffect();
+    if (user.actSucceeded == 1 && any) a.self.PlaySeEffect();
 }
 
-// The sixteen spell and item blocks, on the frame the action resolves.
-void RunSpellAndItemBlocks(CObjectIcDXBtl20& self, int& enemyTarget, int& allyTarget, int& partyTarget) {
+// The spell or item of the actor at one side, at one target (through the one-target register) or at all of
+// them (a reflection turning on the all-target register).
+template <typename C, typename T>
+void RunAtSide(Action& a, C& c, T* side, int count, int& oneReg, int& allReg, const Direction& d) {
+    if (c.allTargets[a.s] == 0) {
+        if (a.magic != nullptr) OneTargetSpell(a, c, side, count, oneReg, d);
+        if (a.item != nullptr) OneTargetItem(a, c, side, count, oneReg, d);
+    } else {
+        if (a.magic != nullptr) AllTargetSpell(a, c, side, count, allReg, d);
+        if (a.item != nullptr) AllTargetItem(a, c, side, count, d);
+    }
+}
+
+namespace {
+
+// A member's spell or item at the enemies, then at the party: a spell that an enemy turned back comes to the
+// party on the same frame.
+void RunMemberBlocks(CObjectIcDXBtl20& self, Draws& draw, Registers regs) {
     MapSceneEntity* map = self.pMapScene;
     BattleSceneEntity* b = self.pBattleScene;
     BattleTurnBlock& t = *b->GetTurn();
     const int partyCount = PartyCountOf(map);
     const int enemySlots = EnemySlotsOf(map);
-    if (map->roundActive != 1 || t.resultFrames != 0 || t.phase != 0 || t.phaseFrame != 1) return;
-    Draws draw;
-    Registers regs{enemyTarget, allyTarget, partyTarget};
-
-    if (t.actor < partyCount) {
-        const int m = PartyIndex(t.actor);
-        PartyBattler& c = b->party[m];
-        const int s = SlotIndex(t.partySlot);
-        if (c.knockedOut != 0 || t.orderPos >= partyCount + enemySlots) return;
-        const int command = map->battleCommand[m];
-        const bool spell = command == kCommandMagic && c.ailments[kAilmentSilence] == 0;
-        const bool item = command == kCommandItem;
-        const MagicRecord* magic = MagicOf(map, c.spellId[s]);
-        const ItemRecord* thing = ItemOf(map, c.itemId[s]);
-        if (spell && magic == nullptr) return;
-        if (item && thing == nullptr) return;
-        // Blocks 2 to 5: at the enemies.
-        if (c.targetOwnSide[s] == 0) {
-            if (c.allTargets[s] == 0) {
-                if (spell) {
-                    OneTargetSpell(self, draw, t, *magic, c.spellId[s], c, m, s, b->enemies, enemySlots,
-                                   enemyTarget, Block::kPartyAtEnemy,
-                                   &CObjectIcDXBtl20::ApplyMagicPartyToEnemy, regs);
-                }
-                if (item)
-                    OneTargetItem(self, draw, t, map, *thing, c, b->enemies, enemySlots, enemyTarget,
-                                  &CObjectIcDXBtl20::ApplyItemPartyToEnemy, -1);
-            } else {
-                if (spell) {
-                    AllTargetSpell(self, draw, t, b, *magic, c.spellId[s], c, m, s, b->enemies, enemySlots,
-                                   allyTarget, Block::kPartyAtEnemy,
-                                   &CObjectIcDXBtl20::ApplyMagicPartyToAllEnemies, partyCount, enemySlots);
-                }
-                if (item) AllTargetItem(self, t, map, *thing, c, b->enemies, enemySlots, -1, draw);
-            }
-        }
-        // Blocks 7 to 10: at the party (also a spell that an enemy just reflected).
-        if (c.targetOwnSide[s] == 1) {
-            if (c.allTargets[s] == 0) {
-                if (spell) {
-                    OneTargetSpell(self, draw, t, *magic, c.spellId[s], c, m, s, b->party, partyCount,
-                                   allyTarget, Block::kPartyAtParty,
-                                   &CObjectIcDXBtl20::ApplyMagicPartyToParty, regs);
-                }
-                if (item)
-                    OneTargetItem(self, draw, t, map, *thing, c, b->party, partyCount, allyTarget,
-                                  &CObjectIcDXBtl20::ApplyItemPartyToParty, 2);
-            } else {
-                if (spell) {
-                    AllTargetSpell(self, draw, t, b, *magic, c.spellId[s], c, m, s, b->party, partyCount,
-                                   allyTarget, Block::kPartyAtParty,
-                                   &CObjectIcDXBtl20::ApplyMagicPartyToAllParty, partyCount, enemySlots);
-                }
-                if (item) AllTargetItem(self, t, map, *thing, c, b->party, partyCount, 3, draw);
-            }
-        }
-        return;
+    const int m = PartyIndex(t.actor);
+    PartyBattler& c = b->party[m];
+    const int s = SlotIndex(t.partySlot);
+    if (c.knockedOut != 0 || t.orderPos >= partyCount + enemySlots) return;
+    const int command = map->battleCommand[m];
+    const bool spell = command == kCommandMagic && c.ailments[kAilmentSilence] == 0;
+    const bool item = command == kCommandItem;
+    const MagicRecord* magic = MagicOf(map, c.spellId[s]);
+    const ItemRecord* thing = ItemOf(map, c.itemId[s]);
+    if ((spell && magic == nullptr) || (item && thing == nullptr)) return;
+    Action a{self,         draw, t, map, b, spell ? magic : nullptr, item ? thing : nullptr,
+             c.spellId[s], m,    s, regs};
+    if (c.targetOwnSide[s] == 0) {
+        RunAtSide(a, c, b->enemies, enemySlots, regs.enemyTarget, regs.allyTarget, kMemberToEnemies);
     }
+    if (c.targetOwnSide[s] == 1) {
+        RunAtSide(a, c, b->party, partyCount, regs.allyTarget, regs.allyTarget, kMemberToParty);
+    }
+}
 
+// An enemy's spell or item at the party, then at the enemies: a spell that a member turned back comes to the
+// enemies on the same frame.
+void RunEnemyBlocks(CObjectIcDXBtl20& self, Draws& draw, Registers regs) {
+    MapSceneEntity* map = self.pMapScene;
+    BattleSceneEntity* b = self.pBattleScene;
+    BattleTurnBlock& t = *b->GetTurn();
     const int e = EnemyIndex(t.actorEnemy);
     EnemyBattler& c = b->enemies[e];
     const int s = SlotIndex(t.enemySlot);
@@ -509,47 +571,30 @@ void RunSpellAndItemBlocks(CObjectIcDXBtl20& self, int& enemyTarget, int& allyTa
     const bool item = c.actItem[s] == 1;
     const MagicRecord* magic = MagicOf(map, c.spellId[s]);
     const ItemRecord* thing = ItemOf(map, c.itemId[s]);
-    if (spell && magic == nullptr) return;
-    if (item && thing == nullptr) return;
-    // Blocks 12 to 15: at the party.
+    if ((spell && magic == nullptr) || (item && thing == nullptr)) return;
+    Action a{self,         draw, t, map, b, spell ? magic : nullptr, item ? thing : nullptr,
+             c.spellId[s], e,    s, regs};
     if (c.targetSide[s] == 0) {
-        if (c.allTargets[s] == 0) {
-            if (spell) {
-                OneTargetSpell(self, draw, t, *magic, c.spellId[s], c, e, s, b->party, partyCount,
-                               partyTarget, Block::kEnemyAtParty, &CObjectIcDXBtl20::ApplyMagicEnemyToParty,
-                               regs);
-            }
-            if (item)
-                OneTargetItem(self, draw, t, map, *thing, c, b->party, partyCount, partyTarget,
-                              &CObjectIcDXBtl20::ApplyItemEnemyToParty, 4);
-        } else {
-            if (spell) {
-                AllTargetSpell(self, draw, t, b, *magic, c.spellId[s], c, e, s, b->party, partyCount,
-                               enemyTarget, Block::kEnemyAtParty,
-                               &CObjectIcDXBtl20::ApplyMagicEnemyToAllParty, partyCount, enemySlots);
-            }
-            if (item) AllTargetItem(self, t, map, *thing, c, b->party, partyCount, 5, draw);
-        }
+        RunAtSide(a, c, b->party, PartyCountOf(map), regs.partyTarget, regs.enemyTarget, kEnemyToParty);
     }
-    // Blocks 17 to 20: at the enemies (also a spell that a member just reflected).
     if (c.targetSide[s] == 1) {
-        if (c.allTargets[s] == 0) {
-            if (spell) {
-                OneTargetSpell(self, draw, t, *magic, c.spellId[s], c, e, s, b->enemies, enemySlots,
-                               enemyTarget, Block::kEnemyAtEnemy, &CObjectIcDXBtl20::ApplyMagicEnemyToEnemy,
-                               regs);
-            }
-            if (item)
-                OneTargetItem(self, draw, t, map, *thing, c, b->enemies, enemySlots, enemyTarget,
-                              &CObjectIcDXBtl20::ApplyItemEnemyToEnemy, -1);
-        } else {
-            if (spell) {
-                AllTargetSpell(self, draw, t, b, *magic, c.spellId[s], c, e, s, b->enemies, enemySlots,
-                               enemyTarget, Block::kEnemyAtEnemy,
-                               &CObjectIcDXBtl20::ApplyMagicEnemyToAllEnemies, partyCount, enemySlots);
-            }
-            if (item) AllTargetItem(self, t, map, *thing, c, b->enemies, enemySlots, -1, draw);
-        }
+        RunAtSide(a, c, b->enemies, EnemySlotsOf(map), regs.enemyTarget, regs.enemyTarget, kEnemyToEnemies);
+    }
+}
+
+}  // namespace
+
+// The spell and item blocks, on the frame the action resolves.
+void RunSpellAndItemBlocks(CObjectIcDXBtl20& self, int& enemyTarget, int& allyTarget, int& partyTarget) {
+    MapSceneEntity* map = self.pMapScene;
+    const BattleTurnBlock& t = *self.pBattleScene->GetTurn();
+    if (map->roundActive != 1 || t.resultFrames != 0 || !PhaseBegins(t, kPhaseWindUp)) return;
+    Draws draw;
+    const Registers regs{enemyTarget, allyTarget, partyTarget};
+    if (t.actor < PartyCountOf(map)) {
+        RunMemberBlocks(self, draw, regs);
+    } else {
+        RunEnemyBlocks(self, draw, regs);
     }
 }
 

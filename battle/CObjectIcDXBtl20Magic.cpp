@@ -79,18 +79,6 @@ void ChangeStat(Draws& draw, B& t, Stat stat, int power, bool raise) {
     s.value = Varied(draw, n);
 }
 
-template <typename B>
-void Release(B& t) {
-    t.pow = t.basePow;
-    t.def = t.baseDef;
-    t.mgcPow = t.baseMgcPow;
-    t.mgcDef = t.baseMgcDef;
-    t.speed = t.baseSpeed;
-    t.statChanges = {};
-    t.barrier = 0;
-    t.reflect = 0;
-}
-
 // The sound of a landed damage spell, by the spell's attribute; every other attribute is silent.
 struct AttributeSound {
     int attr;
@@ -235,7 +223,7 @@ int ApplyMagic(CObjectIcDXBtl20& self, BattleTurnBlock& turn, const MagicRecord&
             return 1;
         case kSpellRelease:
             Landed(caster, target);
-            Release(target);
+            ReleaseChanges(target);
             return 1;
         case kSpellBarrier:
             Landed(caster, target);
