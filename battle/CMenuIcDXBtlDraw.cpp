@@ -187,14 +187,14 @@ void CMenuIcDXBtl::DrawHelpText(int /*unused*/, int isMagic) {
     const WindowState& w = map->windowState;
     MessageTextState& m = map->messageTextState;
 
-    // 1. A new subject restarts the page; it was set on the frame before, so the restart comes one
-    // frame after the cursor reached the entry.
+    // A new subject restarts the page; it was set on the frame before, so the restart comes one frame after
+    // the cursor reached the entry.
     if (m.helpText != m.helpTextShown) {
         ResetMessageText();
         m.helpTextShown = m.helpText;
     }
 
-    // 2. The subject under the list cursor: its own index + 1.
+    // The subject under the list cursor: its own index + 1.
     const int member = battle::PartyIndex(pBattleScene->GetTurn()->menuMember);
     const int c = battle::CharacterOf(map, member);
     if (isMagic == 1) {
@@ -211,106 +211,129 @@ void CMenuIcDXBtl::DrawHelpText(int /*unused*/, int isMagic) {
         }
     }
 
-    // 3. A page asked to be shown anew (new glyph textures after a device reset) starts over once and
-    // then types again.
+    // A page asked to be shown anew (new glyph textures after a device reset) starts over once and then
+    // types again.
     if (m.instantPage == 1) {
         ResetMessageText();
         m.instantPage = 0;
     }
 
-    // 4. One more character, and the marker once the page is complete.
+    // One more character, and the marker once the page is complete.
     DrawMessageText(420, 480, isMagic);
     if (m.pageComplete == 1) DrawPageCursor(1);
 }
 
+// The HUD from the back: the status panel with the names, the command window, the status lines, the list
+// window with the help window over it, and the result window.
 int CMenuIcDXBtl::Draw() {
-    MapSceneEntity* map = pMapScene;
-    BattleSceneEntity* b = pBattleScene;
-    const BattleTurnBlock& t = *b->GetTurn();
-    const WindowState& w = map->windowState;
     const int H = pSystem->display.areaHeight;
-    const int partyCount = battle::PartyCountOf(map);
-    const int enemySlots = battle::EnemySlotsOf(map);
-    const int formation = battle::FormationOf(map);
-
-    // 1., 2. The cursor pulse and the status panel.
-    window::AdvanceCursorPulse(map->mapHeader.cursorPulse);
+    window::AdvanceCursorPulse(pMapScene->mapHeader.cursorPulse);
     DrawWindow(0, H - 144, 448, 144);
     DrawWindow(448, H - 144, 832, 144);
+    DrawEnemyNames();
+    const bool listsDown = ListsDown();
+    if (listsDown) DrawPartyNames();
+    DrawCommandWindow();
+    KeepListsSorted();
+    if (listsDown) DrawStatusLines();
+    DrawListWindow();
+    if (pMapScene->windowState.targetState > 0) DrawResultPages();
+    return 1;
+}
 
-    // 3. Names of the enemies still standing, without gaps.
-    if (t.resultFrames == 0) {
-        int row = 0;
-        for (int e = 0; e < enemySlots; ++e) {
-            const EnemyBattler& foe = b->enemies[e];
-            if (foe.dead != 0 || foe.removed != 0 || foe.absent != 0) continue;
-            const int n = battle::Clamp(map->formationMonsters[formation][e], 0, kMonsterCount);
-            DrawGlyphs(map->MonsterNames.text[n], TextLength(map->MonsterNames, n), 10, H - 136 + 20 * row,
-                       kWhite);
-            ++row;
-        }
+// The party's names and status lines give way to the spell and item lists and to the results.
+bool CMenuIcDXBtl::ListsDown() const {
+    const WindowState& w = pMapScene->windowState;
+    return w.menuState != battle::kMenuListOpened && w.menuState != battle::kMenuList &&
+           pMapScene->commandMenuFlags[battle::kMagicListUp] == 0 &&
+           pMapScene->commandMenuFlags[battle::kItemListUp] == 0 &&
+           pBattleScene->GetTurn()->resultFrames == 0;
+}
+
+// The names of the enemies still standing, without gaps.
+void CMenuIcDXBtl::DrawEnemyNames() {
+    MapSceneEntity* map = pMapScene;
+    if (pBattleScene->GetTurn()->resultFrames != 0) return;
+    const int H = pSystem->display.areaHeight;
+    const int formation = battle::FormationOf(map);
+    int row = 0;
+    for (int e = 0; e < battle::EnemySlotsOf(map); ++e) {
+        const EnemyBattler& foe = pBattleScene->enemies[e];
+        if (foe.dead != 0 || foe.removed != 0 || foe.absent != 0) continue;
+        const int n = battle::Clamp(map->formationMonsters[formation][e], 0, kMonsterCount);
+        DrawGlyphs(map->MonsterNames.text[n], TextLength(map->MonsterNames, n), 10, H - 136 + 20 * row,
+                   kWhite);
+        ++row;
     }
+}
 
-    // 4. Party names.
-    const bool listsDown = w.menuState != 9 && w.menuState != 10 && map->commandMenuFlags[0] == 0 &&
-                           map->commandMenuFlags[1] == 0 && t.resultFrames == 0;
-    if (listsDown) {
-        for (int s = 0; s < partyCount; ++s) {
-            const int c = battle::CharacterOf(map, s);
-            if (map->characterAbsent[c] != 0) continue;
-            DrawGlyphs(map->CharacterNames.text[c], TextLength(map->CharacterNames, c), 472, H - 136 + 25 * s,
-                       kWhite);
-        }
+void CMenuIcDXBtl::DrawPartyNames() {
+    MapSceneEntity* map = pMapScene;
+    const int H = pSystem->display.areaHeight;
+    for (int s = 0; s < battle::PartyCountOf(map); ++s) {
+        const int c = battle::CharacterOf(map, s);
+        if (map->characterAbsent[c] != 0) continue;
+        DrawGlyphs(map->CharacterNames.text[c], TextLength(map->CharacterNames, c), 472, H - 136 + 25 * s,
+                   kWhite);
     }
+}
 
-    // 5. The command window.
+// The command window with its cursor, and the command names once it is open.
+void CMenuIcDXBtl::DrawCommandWindow() {
+    const WindowState& w = pMapScene->windowState;
+    const int H = pSystem->display.areaHeight;
     if (w.menuProgress > 0) {
         DrawWindowGrow(304, H - 144, 144, 144, w.menuProgress);
         DrawCursor(312, H - 134 + 20 * w.memberCursor, 128, 20, w.menuProgress);
     }
+    if (w.menuProgress <= 7) return;
+    for (int k = 0; k < battle::kCommandChoices; ++k)
+        DrawSystemText(kTextFirstCommand + k, 328, H - 136 + 20 * k);
+}
 
-    // 6. The inventory and the spell lists are kept sorted; quantities stop at 99.
+// The inventory and the spell lists are kept sorted; quantities stop at 99.
+void CMenuIcDXBtl::KeepListsSorted() {
+    MapSceneEntity* map = pMapScene;
     battle::SortInventory(map);
     for (int c = 0; c < kCharacterCount; ++c) SortSpellList(map, c);
     for (int i = 0; i < kItemCount; ++i) {
         if (map->inventoryQuantity[i] > 98) map->inventoryQuantity[i] = 99;
     }
+}
 
-    // 7. Command names.
-    if (w.menuProgress > 7) {
-        for (int entry = kTextFirstCommand; entry < kTextFirstCommand + 6; ++entry) {
-            DrawSystemText(entry, 328, H - 136 + 20 * (entry - kTextFirstCommand));
+// The HP, EN and MP lines of every member, as the status display wrote them.
+void CMenuIcDXBtl::DrawStatusLines() {
+    MapSceneEntity* map = pMapScene;
+    const int H = pSystem->display.areaHeight;
+    for (int s = 0; s < battle::PartyCountOf(map); ++s) {
+        for (int k = 0; k < 3; ++k) {
+            const char16_t* line = map->StatusLineTexts[3 * s + 1 + k];
+            char text[15];
+            for (int i = 0; i < 14; ++i) text[i] = line[i] < 128 ? static_cast<char>(line[i]) : ' ';
+            text[14] = 0;
+            DrawAscii(text, 14, 642 + 154 * k, H - 136 + 25 * s);
         }
     }
+}
 
-    // 8. HP, EN and MP lines.
-    if (listsDown && partyCount > 0) {
-        for (int s = 0; s < partyCount; ++s) {
-            for (int k = 0; k < 3; ++k) {
-                const char16_t* line = map->StatusLineTexts[3 * s + 1 + k];
-                char text[15];
-                for (int i = 0; i < 14; ++i) text[i] = line[i] < 128 ? static_cast<char>(line[i]) : ' ';
-                text[14] = 0;
-                DrawAscii(text, 14, 642 + 154 * k, H - 136 + 25 * s);
-            }
-        }
-    }
-
-    // 9. The list window of the member choosing, the help window over it, and the list cursor.
+// The list window of the member choosing, the help window over it and the list cursor; then the entries of
+// the page, items under the help text and spells over it. The entry under the cursor is the member's choice.
+void CMenuIcDXBtl::DrawListWindow() {
+    MapSceneEntity* map = pMapScene;
+    const WindowState& w = map->windowState;
+    const BattleTurnBlock& t = *pBattleScene->GetTurn();
+    const int H = pSystem->display.areaHeight;
     const int menuMember = battle::PartyIndex(t.menuMember);
-    const bool listShown =
-        w.pageProgress > 0 && t.resultFrames == 0 && b->party[menuMember].ailments[kAilmentConfusion] == 0;
+    const bool listShown = w.pageProgress > 0 && t.resultFrames == 0 &&
+                           pBattleScene->party[menuMember].ailments[kAilmentConfusion] == 0;
     if (listShown) {
         DrawWindowGrow(448, H - 144, 832, 144, w.pageProgress);
-        if (w.confirmState >= 1 && w.confirmState <= 16) {
+        if (w.confirmState >= 1 && w.confirmState <= 16)
             DrawWindowGrow(448, H - 240, 832, 96, w.confirmProgress);
-        }
         DrawCursor(456 + 272 * w.listColumn, H - 134 + 20 * w.listRow, 272, 20, w.pageProgress);
     }
-
-    // 10., 11. The entries of the page, items under the help text and spells over it.
-    const bool magicList = w.memberCursor == 1;
-    const bool itemList = w.memberCursor == 3;
+    const bool magicList = w.memberCursor == battle::kCommandMagic;
+    const bool itemList = w.memberCursor == battle::kCommandItem;
     const bool entriesShown = listShown && w.pageProgress > 7;
     if (entriesShown && itemList) DrawListEntries(false);
     if (w.confirmProgress > 7 && (itemList || magicList) && (w.confirmState == 4 || w.confirmState == 8)) {
@@ -319,24 +342,23 @@ int CMenuIcDXBtl::Draw() {
         DrawHelpText(0, magicList ? 1 : 0);
     }
     if (entriesShown && magicList) DrawListEntries(true);
+    if (entriesShown && (itemList || magicList)) TakeEntryUnderCursor(magicList);
+}
 
-    // 12. The entry under the list cursor is the member's choice.
-    if (entriesShown && (itemList || magicList)) {
-        PartyBattler& member = b->party[menuMember];
-        const int c = battle::CharacterOf(map, menuMember);
-        const int scroll = magicList ? map->battleMagicListScroll[c] : map->battleItemListScroll;
-        const int e = battle::Clamp(w.listRow * 3 + w.listColumn + scroll, 0, kInventoryCapacity - 1);
-        if (magicList) {
-            member.spellId[0] = map->SpellList[c][e].spellId;
-        } else {
-            member.itemId[0] = map->InventoryList[e].itemId;
-            member.itemInventoryPos = e;
-        }
+void CMenuIcDXBtl::TakeEntryUnderCursor(bool magic) {
+    MapSceneEntity* map = pMapScene;
+    const WindowState& w = map->windowState;
+    const int menuMember = battle::PartyIndex(pBattleScene->GetTurn()->menuMember);
+    PartyBattler& member = pBattleScene->party[menuMember];
+    const int c = battle::CharacterOf(map, menuMember);
+    const int scroll = magic ? map->battleMagicListScroll[c] : map->battleItemListScroll;
+    const int e = battle::Clamp(w.listRow * 3 + w.listColumn + scroll, 0, kInventoryCapacity - 1);
+    if (magic) {
+        member.spellId[0] = map->SpellList[c][e].spellId;
+    } else {
+        member.itemId[0] = map->InventoryList[e].itemId;
+        member.itemInventoryPos = e;
     }
-
-    // 13. The result window.
-    if (w.targetState > 0) DrawResultPages();
-    return 1;
 }
 
 // The entries of the shown page of the spell or item list: number, icon and name of each.
@@ -360,7 +382,8 @@ void CMenuIcDXBtl::DrawListEntries(bool magic) {
             const MagicRecord& spell = map->magic[id];
             const CharacterRecord& ch = map->characters[c];
             const bool grey = ch.mp < spell.mpCost || ch.en < spell.enCost ||
-                              (spell.type == 11 && nobodyToRevive) || spell.type == 26 || spell.type == 27;
+                              (spell.type == battle::kSpellRevive && nobodyToRevive) ||
+                              battle::FieldOnlySpell(spell.type);
             const uint32_t colour = grey ? kGrey : kWhite;
             if (spell.mpCost != 0) std::snprintf(number, sizeof number, "%2d", spell.mpCost);
             for (int i = 0; i < 2; ++i) {
@@ -378,134 +401,179 @@ void CMenuIcDXBtl::DrawListEntries(bool magic) {
             DrawAscii(number, 2, x + 236, y);
             QueueQuad(x, y + 3, 16, 16, ItemIconColumn(item), 16, 16, 16,
                       map->inventoryQuantity[e] == 0 ? 0x00FFFFFF : kWhite, kSystemAtlasSlot);
-            const uint32_t colour = item.type == 12 && nobodyToRevive ? kGrey : kWhite;
+            const uint32_t colour = item.type == battle::kItemRevive && nobodyToRevive ? kGrey : kWhite;
             DrawGlyphs(map->ItemNames.text[id], TextLength(map->ItemNames, id), x + 20, y, colour);
         }
     }
 }
 
-void CMenuIcDXBtl::DrawResultPages() {
-    MapSceneEntity* map = pMapScene;
-    BattleSceneEntity* b = pBattleScene;
-    BattleTurnBlock& t = *b->GetTurn();
-    WindowState& w = map->windowState;
-    const int H = pSystem->display.areaHeight;
-    const int partyCount = battle::PartyCountOf(map);
-    const int enemySlots = battle::EnemySlotsOf(map);
-    const int formation = battle::FormationOf(map);
+namespace {
 
-    // The outcome counts the members who are with the party; a member who is away is neither down nor fled.
-    int presentMembers = 0;
-    int downMembers = 0;
-    int escapedMembers = 0;
+// How the party left the battle: the members who are with it, a member who is away is neither down nor fled.
+struct PartyOutcome {
+    int present = 0;
+    int down = 0;
+    int escaped = 0;
+    bool Stands() const { return down < present && escaped < present; }
+};
+
+PartyOutcome OutcomeOf(const BattleSceneEntity* b, int partyCount) {
+    PartyOutcome o;
     for (int j = 0; j < partyCount; ++j) {
         const PartyBattler& m = b->party[j];
         if (m.absent != 0) continue;
-        ++presentMembers;
-        downMembers += m.knockedOut != 0 || m.ailments[kAilmentStone] != 0;
-        escapedMembers += m.escaped != 0;
+        ++o.present;
+        o.down += m.knockedOut != 0 || m.ailments[kAilmentStone] != 0;
+        o.escaped += m.escaped != 0;
     }
-    const bool stands = downMembers < presentMembers && escapedMembers < presentMembers;
-    bool drop = false;
-    for (int32_t f : map->dropFlags) drop = drop || f == 1;
-    bool levelUp = false;
-    for (int32_t f : map->levelUpFlag) levelUp = levelUp || f == 1;
+    return o;
+}
 
-    if (w.targetState == 1) {
-        bool enemiesGone = true;
-        for (const EnemyBattler& e : b->enemies) {
-            enemiesGone = enemiesGone &&
-                          (e.dead != 0 || e.ailments[kAilmentStone] != 0 || e.removed != 0 || e.absent != 0);
-        }
-        bool partyGone = true;
-        for (const PartyBattler& m : b->party) {
-            partyGone = partyGone && (m.knockedOut != 0 || m.ailments[kAilmentStone] != 0 || m.absent != 0);
-        }
-        if (stands && enemiesGone) {
-            DrawSystemText(kTextVictory, 566, H - 136);
-            DrawSystemText(kTextExp, 746, H - 136);
-            DrawSystemText(kTextGold, 566, H - 116);
-            DrawSystemText(kTextExp, 626, H - 116);
-            DrawCommandPageCursor();
-            int exp = 0;
-            int gold = 0;
-            for (int e = 0; e < enemySlots; ++e) {
-                const EnemyBattler& foe = b->enemies[e];
-                const int n = map->formationMonsters[formation][e];
-                if ((foe.dead != 0 || foe.ailments[kAilmentStone] != 0) && foe.absent == 0 &&
-                    foe.removed == 0 && n >= 1 && n <= kMonsterCount) {
-                    exp += map->monsterStats[n - 1].expReward;
-                    gold += map->monsterStats[n - 1].goldReward;
-                }
-            }
-            char text[32];
-            std::snprintf(text, sizeof text, "%9d", exp);
-            DrawAscii(text, 9, 466, H - 136);
-            std::snprintf(text, sizeof text, "%9d", gold);
-            DrawAscii(text, 9, 466, H - 116);
-        } else if (escapedMembers > 0 && escapedMembers + downMembers >= presentMembers) {
-            DrawSystemText(kTextEscaped, 466, H - 136);
-            DrawCommandPageCursor();
-            map->battleResultFlag = 1;
-        } else if (partyGone) {
-            DrawSystemText(kTextDefeat, 466, H - 136);
-            DrawCommandPageCursor();
-            t.defeated = 1;
-        }
-        return;
+bool AnyOf(const int32_t* flags, int n) {
+    for (int i = 0; i < n; ++i) {
+        if (flags[i] == 1) return true;
     }
+    return false;
+}
 
-    if (w.targetState == 2 && drop && stands) {
-        int row = 0;
-        for (int e = 0; e < enemySlots; ++e) {
-            const EnemyBattler& foe = b->enemies[e];
-            if (foe.absent != 0 || foe.removed != 0 || map->dropFlags[e] != 1) continue;
-            const int n = map->formationMonsters[formation][e];
-            if (n < 1 || n > kMonsterCount) continue;
-            const int item = battle::Clamp(map->monsterStats[n - 1].dropItem, 0, kItemCount - 1);
-            QueueQuad(466, H - 133 + 20 * row, 16, 16, ItemIconColumn(map->items[item]), 16, 16, 16, kWhite,
-                      kSystemAtlasSlot);
-            DrawGlyphs(map->ItemNames.text[item], TextLength(map->ItemNames, item), 486, H - 136 + 20 * row,
-                       kWhite);
-            DrawSystemText(kTextObtained, 686, H - 136 + 20 * row);
-            ++row;
-        }
+}  // namespace
+
+// The result window's page: the outcome, then the items left behind, then one page for each member who rose
+// a level.
+void CMenuIcDXBtl::DrawResultPages() {
+    MapSceneEntity* map = pMapScene;
+    const WindowState& w = map->windowState;
+    const PartyOutcome outcome = OutcomeOf(pBattleScene, battle::PartyCountOf(map));
+    const bool drop = AnyOf(map->dropFlags, kEnemySlotCount);
+    const bool levelUp = AnyOf(map->levelUpFlag, kPartySlotCount);
+    if (w.targetState == battle::kOutcomePage) {
+        DrawOutcomePage(outcome.Stands(),
+                        outcome.escaped > 0 && outcome.escaped + outcome.down >= outcome.present);
+    } else if (w.targetState == battle::kDropsPage && drop && outcome.Stands()) {
+        DrawDropsPage();
+    } else if (levelUp && outcome.Stands() && w.targetState >= (drop ? 3 : 2)) {
+        DrawLevelUpPage(w.targetState - (drop ? 3 : 2));
+    }
+}
+
+// Victory with the experience and gold of the beaten enemies, the escape, or the defeat.
+void CMenuIcDXBtl::DrawOutcomePage(bool stands, bool fled) {
+    MapSceneEntity* map = pMapScene;
+    BattleSceneEntity* b = pBattleScene;
+    const int H = pSystem->display.areaHeight;
+    bool enemiesGone = true;
+    for (const EnemyBattler& e : b->enemies) {
+        enemiesGone =
+            enemiesGone && (e.dead != 0 || e.ailments[kAilmentStone] != 0 || e.removed != 0 || e.absent != 0);
+    }
+    bool partyGone = true;
+    for (const PartyBattler& m : b->party) {
+        partyGone = partyGone && (m.knockedOut != 0 || m.ailments[kAilmentStone] != 0 || m.absent != 0);
+    }
+    if (stands && enemiesGone) {
+        DrawSystemText(kTextVictory, 566, H - 136);
+        DrawSystemText(kTextExp, 746, H - 136);
+        DrawSystemText(kTextGold, 566, H - 116);
+        DrawSystemText(kTextExp, 626, H - 116);
         DrawCommandPageCursor();
-        return;
-    }
-
-    if (levelUp && stands && w.targetState >= (drop ? 3 : 2)) {
-        int count = 0;
-        for (int j = 0; j < partyCount; ++j) {
-            const PartyBattler& m = b->party[j];
-            if (map->levelUpFlag[j] == 1 && battle::Able(m)) map->reportMembers[count++] = map->roster[j];
-        }
-        for (int k = count; k > 0 && k < kPartySlotCount; ++k)
-            map->reportMembers[k] = map->reportMembers[count - 1];
-        map->reportMemberCount = count;
-        const int index = w.targetState - (drop ? 3 : 2);
-        if (index >= count) return;
-        const int c = battle::Clamp(map->reportMembers[index], 0, kCharacterCount - 1);
-        map->learnReportMember = c;
-        if (index == count - 1) map->resultPageState = 2;
-        DrawGlyphs(map->CharacterNames.text[c], TextLength(map->CharacterNames, c), 466, H - 136, kWhite);
-        DrawSystemText(c == 47 ? kTextLevelUpLast : kTextLevelUp, 626, H - 136);
-        const CharacterRecord& ch = map->characters[c];
-        // Only the spells learnt in this battle: a full spell list can leave due entries unlearnt.
-        const int learnt = battle::Clamp(map->learnedSpellCount[c], 0, kMagicCount);
-        int row = 0;
-        for (int i = battle::Clamp(map->learnListStart[c], 0, kLearnListLength);
-             i < kLearnListLength && row < 5 && row < learnt; ++i) {
-            if (ch.level < ch.learnLevel[i] || ch.learnSpell[i] == 0) break;
-            const int spell = battle::Clamp(map->learnedSpells[c][row], 0, kMagicCount - 1);
-            QueueQuad(466, H - 112 + 20 * row, 16, 16, 16 + 16 * SpellIconColumn(map->magic[spell]), 64, 16,
-                      16, kWhite, kSystemAtlasSlot);
-            DrawGlyphs(map->MagicNames.text[spell], TextLength(map->MagicNames, spell), 486,
-                       H - 116 + 20 * row, kWhite);
-            DrawSystemText(kTextLearnt, 686, H - 116 + 20 * row);
-            ++row;
-        }
+        DrawRewards();
+    } else if (fled) {
+        DrawSystemText(kTextEscaped, 466, H - 136);
         DrawCommandPageCursor();
-        map->learnReportMember = 0;
+        map->battleResultFlag = 1;
+    } else if (partyGone) {
+        DrawSystemText(kTextDefeat, 466, H - 136);
+        DrawCommandPageCursor();
+        b->GetTurn()->defeated = 1;
+    }
+}
+
+// The experience and gold of the enemies beaten or stoned; those that fled or were never there give nothing.
+void CMenuIcDXBtl::DrawRewards() {
+    MapSceneEntity* map = pMapScene;
+    const int H = pSystem->display.areaHeight;
+    const int formation = battle::FormationOf(map);
+    int exp = 0;
+    int gold = 0;
+    for (int e = 0; e < battle::EnemySlotsOf(map); ++e) {
+        const EnemyBattler& foe = pBattleScene->enemies[e];
+        const int n = map->formationMonsters[formation][e];
+        if ((foe.dead != 0 || foe.ailments[kAilmentStone] != 0) && foe.absent == 0 && foe.removed == 0 &&
+            n >= 1 && n <= kMonsterCount) {
+            exp += map->monsterStats[n - 1].expReward;
+            gold += map->monsterStats[n - 1].goldReward;
+        }
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%9d", exp);
+    DrawAscii(text, 9, 466, H - 136);
+    std::snprintf(text, sizeof text, "%9d", gold);
+    DrawAscii(text, 9, 466, H - 116);
+}
+
+// The items the enemies left behind, one a row.
+void CMenuIcDXBtl::DrawDropsPage() {
+    MapSceneEntity* map = pMapScene;
+    const int H = pSystem->display.areaHeight;
+    const int formation = battle::FormationOf(map);
+    int row = 0;
+    for (int e = 0; e < battle::EnemySlotsOf(map); ++e) {
+        const EnemyBattler& foe = pBattleScene->enemies[e];
+        if (foe.absent != 0 || foe.removed != 0 || map->dropFlags[e] != 1) continue;
+        const int n = map->formationMonsters[formation][e];
+        if (n < 1 || n > kMonsterCount) continue;
+        const int item = battle::Clamp(map->monsterStats[n - 1].dropItem, 0, kItemCount - 1);
+        QueueQuad(466, H - 133 + 20 * row, 16, 16, ItemIconColumn(map->items[item]), 16, 16, 16, kWhite,
+                  kSystemAtlasSlot);
+        DrawGlyphs(map->ItemNames.text[item], TextLength(map->ItemNames, item), 486, H - 136 + 20 * row,
+                   kWhite);
+        DrawSystemText(kTextObtained, 686, H - 136 + 20 * row);
+        ++row;
+    }
+    DrawCommandPageCursor();
+}
+
+// The level-up page of the member at the report index, with the spells it learnt in this battle; the members
+// who rose a level are listed first, the last of them filling the rest of the list.
+void CMenuIcDXBtl::DrawLevelUpPage(int index) {
+    MapSceneEntity* map = pMapScene;
+    int count = 0;
+    for (int j = 0; j < battle::PartyCountOf(map); ++j) {
+        if (map->levelUpFlag[j] == 1 && battle::Able(pBattleScene->party[j])) {
+            map->reportMembers[count++] = map->roster[j];
+        }
+    }
+    for (int k = count; k > 0 && k < kPartySlotCount; ++k)
+        map->reportMembers[k] = map->reportMembers[count - 1];
+    map->reportMemberCount = count;
+    if (index >= count) return;
+    const int c = battle::Clamp(map->reportMembers[index], 0, kCharacterCount - 1);
+    map->learnReportMember = c;
+    if (index == count - 1) map->resultPageState = 2;
+    const int H = pSystem->display.areaHeight;
+    DrawGlyphs(map->CharacterNames.text[c], TextLength(map->CharacterNames, c), 466, H - 136, kWhite);
+    DrawSystemText(c == kCharacterCount - 1 ? kTextLevelUpLast : kTextLevelUp, 626, H - 136);
+    DrawSpellsLearnt(c);
+    DrawCommandPageCursor();
+    map->learnReportMember = 0;
+}
+
+// Only the spells learnt in this battle: a full spell list can leave due entries unlearnt.
+void CMenuIcDXBtl::DrawSpellsLearnt(int c) {
+    MapSceneEntity* map = pMapScene;
+    const int H = pSystem->display.areaHeight;
+    const CharacterRecord& ch = map->characters[c];
+    const int learnt = battle::Clamp(map->learnedSpellCount[c], 0, kMagicCount);
+    int row = 0;
+    for (int i = battle::Clamp(map->learnListStart[c], 0, kLearnListLength);
+         i < kLearnListLength && row < 5 && row < learnt; ++i) {
+        if (ch.level < ch.learnLevel[i] || ch.learnSpell[i] == 0) break;
+        const int spell = battle::Clamp(map->learnedSpells[c][row], 0, kMagicCount - 1);
+        QueueQuad(466, H - 112 + 20 * row, 16, 16, 16 + 16 * SpellIconColumn(map->magic[spell]), 64, 16, 16,
+                  kWhite, kSystemAtlasSlot);
+        DrawGlyphs(map->MagicNames.text[spell], TextLength(map->MagicNames, spell), 486, H - 116 + 20 * row,
+                   kWhite);
+        DrawSystemText(kTextLearnt, 686, H - 116 + 20 * row);
+        ++row;
     }
 }
