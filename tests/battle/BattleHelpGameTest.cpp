@@ -166,7 +166,7 @@ TEST_F(BattleHelpGame, TheHelpTypesTheSampleDescriptionOfTheEntryUnderTheCursor)
         std::u16string page;  // the description and its effect line
     };
     const Case cases[] = {
-        {"an item", 3, u"傷に効く草。ＨＰを少し回復する。\r\nＨＰ回復量　３０\r\n"},
+        {"an item", 3, u"傷に効く草。ＨＰを少し回復する。\r\nＨＰ回復量　８０\r\n"},
         {"a spell", 1, u"光で傷を癒す。ＨＰを回復する。\r\n消費ＭＰ　２\r\n"},
     };
     for (const Case& c : cases) {

@@ -736,6 +736,14 @@ bool WriteMap(const std::filesystem::path& dataDir, MapBuild& m) {
            mkdata::WriteNameList(dataDir, u"scn\\scn" + digits + u"_1.txt", mkdata::SampleTilesetNames());
 }
 
+// The random encounters by formation: the two of formations 1, 2, 18, 34, 50 and 65 stand 282 pixels
+// apart, so only two fit; the others are stacked 81 apart.
+const std::vector<std::pair<int, std::vector<int>>> kRandomFormations = {
+    {0, {1, 3, 1}},     {1, {3, 4}},        {2, {2, 1}},        {16, {17, 19, 17}}, {17, {18, 17}},
+    {18, {19, 20}},     {32, {33, 35, 33}}, {33, {34, 33}},     {34, {35, 36}},     {48, {49, 51, 49}},
+    {49, {50, 49, 52}}, {50, {51, 52}},     {64, {65, 67, 65}}, {65, {66, 68}},     {66, {66, 65, 68}},
+};
+
 // Formations: five regions of three each (base 0, 16, 32, 48, 64 plus 0..2), and the two bosses.
 // Every enemy is one 64 x 80 cell of its sheet (size 0): the cell to its right is the same creature
 // attacking. The battle stacks a formation's enemies 81 pixels apart, or 282 apart for formations 1,
@@ -755,13 +763,10 @@ bool WriteFormations(const std::filesystem::path& dataDir) {
         }
         mkdata::PutI16(file, static_cast<size_t>(k) * 256 + 80, static_cast<int16_t>(flag));
     };
-    for (int region = 0; region < 5; ++region) {
-        const int first = 1 + 16 * region;
-        const int base = 16 * region;
-        put(base, {first, first + 1}, region, 0, 0);
-        put(base + 1, {first + 1, first + 2, first}, region, 0, 0);
-        put(base + 2, {first + 3, first, first + 2, first + 1}, region, 0, 0);
-    }
+    // Region r's monsters 16 r + 1 .. 16 r + 4 meet the party on the maps whose encounters draw from
+    // formations 16 r .. 16 r + 2: the grassland, the forest and the pass (0), the cave's four floors
+    // (16, 32, 48 and 64), and the tower, which shares the cave's deepest two (48 and 64).
+    for (const auto& [k, monsters] : kRandomFormations) put(k, monsters, k / 16, 0, 0);
     // The bosses stand in one 64 x 80 cell like a party member, so every loop that draws them agrees.
     put(80, {81}, 5, 1, 0);
     put(81, {82}, 5, 1, 0);

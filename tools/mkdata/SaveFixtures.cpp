@@ -1,10 +1,13 @@
 #include "tools/mkdata/SaveFixtures.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <system_error>
 
 #include "platform/Text.h"
 #include "state/SaveSlotImage.h"
+#include "tools/mkdata/SampleStages.h"
 #include "tools/mkdata/SampleWorld.h"
 
 namespace mkdata {
@@ -18,28 +21,37 @@ int32_t ExpTotal(int level) {
     return total;
 }
 
-// The opening party of a new game, at the levels the characters start with, unhurt.
-void PutParty(SaveSlotImage& image, bool joined) {
+// The party of a stage: each member at the stage's level (a member not yet joined at the level it starts
+// with) in the stage's kit, unhurt.
+void PutParty(SaveSlotImage& image, bool joined, const Stage& stage) {
     for (const CharacterDef& def : SampleCharacters()) {
         if (def.id < 0 || def.id >= kSaveCharacterCount) continue;
+        const int k =
+            static_cast<int>(std::find(std::begin(kStageCharacters), std::end(kStageCharacters), def.id) -
+                             std::begin(kStageCharacters));
+        if (k >= kStageMembers) continue;
         SaveCharacterImage& c = image.characters[def.id];
         const int32_t* s = def.stats;
-        c.level = static_cast<uint8_t>(s[0]);
-        c.exp = s[1];
+        const int level = stage.level[k] > 0 ? stage.level[k] : s[0];
+        const Kit& kit = stage.level[k] > 0 ? stage.kit[k] : Kit{s[6], {s[7], s[8], s[9], s[10]}};
+        c.level = static_cast<uint8_t>(level);
+        c.exp = ExpTotal(level);
         // What the status page shows as needed for the next level; the game keeps the saved value.
-        c.expNext = ExpTotal(s[0] + 1) - s[1];
+        c.expNext = ExpTotal(level + 1) - c.exp;
         for (int g = 0; g < 4; ++g) c.growth[g] = static_cast<uint8_t>(s[2 + g]);
-        c.weaponItem = s[6];
-        for (int a = 0; a < 4; ++a) c.armourItems[a] = s[7 + a];
+        c.weaponItem = kit.weapon;
+        for (int a = 0; a < 4; ++a) c.armourItems[a] = kit.armour[a];
         c.evade = static_cast<uint8_t>(s[11]);
         c.hitRate = static_cast<uint8_t>(s[12]);
         c.magicEvade = static_cast<uint8_t>(s[13]);
         c.magicRate = static_cast<uint8_t>(s[14]);
         c.critRate = static_cast<uint8_t>(s[15]);
         // Full health as the game derives it from level and vitality and magic.
-        c.hp = 4 * s[0] * s[4];
-        c.en = s[0] * s[4] / 4;
-        c.mp = s[0] * s[5] / 4;
+        c.hp = 4 * level * s[4];
+        c.en = level * s[4] / 4;
+        c.mp = level * s[5] / 4;
+        // The mage and the priestess fight from the back row.
+        c.backRow = def.id == 41 || def.id == 42 ? 1 : 0;
     }
     const uint8_t roster[kSaveRosterSlots] = {40, 41, 42, 44, 43};
     for (int k = 0; k < kSaveRosterSlots; ++k) image.roster[k] = roster[k];
@@ -59,7 +71,7 @@ bool WriteSaveFixtures(const std::filesystem::path& dir) {
     int slot = 0;
     for (const SaveFixture& f : kSaveFixtures) {
         SaveSlotImage image{};
-        PutParty(image, f.captivesJoined == 1);
+        PutParty(image, f.captivesJoined == 1, kStages[f.stage]);
         image.mapId = f.mapId;
         image.cellColumn = f.column;
         image.cellRow = f.row;

@@ -17,13 +17,18 @@ struct SaveFixture {
     int captivesJoined;    // scenario variable 22
     int object;            // the object in front of the party
     int firstMessage;      // the talk the event opens with
+    int stage;             // the party's levels and kits: kStages[stage] of tools/mkdata/SampleStages.h
 };
 
 inline constexpr SaveFixture kSaveFixtures[] = {
-    {"chest", 910, 20, 41, 1000, 0, 0, 36, 70},         {"inn with 14 gold", 902, 12, 11, 14, 0, 0, 32, 1},
-    {"inn with 15 gold", 902, 12, 11, 15, 0, 0, 32, 1}, {"cave's lord", 913, 30, 13, 1000, 0, 1, 1, 76},
-    {"demon lord", 916, 19, 13, 1000, 1, 1, 1, 98},     {"captives", 911, 30, 21, 1000, 0, 0, 1, 92},
-    {"item shop", 907, 11, 11, 1000, 0, 0, 32, 5},      {"ending", 901, 46, 8, 1000, 1, 1, 9, 81},
+    {"chest", 910, 20, 41, 1000, 0, 0, 36, 70, 1},
+    {"inn with 14 gold", 902, 12, 11, 14, 0, 0, 32, 1, 0},
+    {"inn with 15 gold", 902, 12, 11, 15, 0, 0, 32, 1, 0},
+    {"cave's lord", 913, 30, 13, 1000, 0, 1, 1, 76, 6},
+    {"demon lord", 916, 19, 13, 1000, 1, 1, 1, 98, 10},
+    {"captives", 911, 30, 21, 1000, 0, 0, 1, 92, 2},
+    {"item shop", 907, 11, 11, 1000, 0, 0, 32, 5, 0},
+    {"ending", 901, 46, 8, 1000, 1, 1, 9, 81, 7},
 };
 
 // Writes save0001.dat onward into dir (created when missing); false, after saying why, on failure.
