@@ -64,10 +64,15 @@ public:
     bool ReadScenarioLists() {
         CLoadFile loader;
         return loader.LoadScenarioNames1((root + u"scn\\scn000_1.txt").c_str()) &&
-               loader.LoadScenarioNames2((root + u"scn\\scn000_2.txt").c_str());
+               loader.LoadScenarioNames2((root + u"scn\\scn000_2.txt").c_str()) &&
+               loader.LoadItemNames((root + u"sys\\item0000.txt").c_str()) &&
+               loader.LoadMagicNames((root + u"sys\\magi0000.txt").c_str()) &&
+               loader.LoadMonsterNames((root + u"sys\\mons0000.txt").c_str()) &&
+               loader.LoadSystemTexts((root + u"sys\\sys_0000.txt").c_str()) &&
+               loader.LoadCharacterNames((root + u"sys\\name0003.txt").c_str());
     }
     // The start-up up to the opening step, as the game runs it: with the graphics list read, the step
-    // is prepared while the scenario lists are read.
+    // is prepared while the other lists are read.
     void StartUp() {
         g_textureLoadStep = 0;
         game->pMapScene->textureLoadPending = 1;

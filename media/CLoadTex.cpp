@@ -472,6 +472,9 @@ void CLoadTex::StopDecodeAhead(bool waitForJob) {
 void CLoadTex::FinishDecodeAhead() {
     DecodeAheadJob& job = AheadJob();
     if (!job.pending) return;
+    // What the threads have not taken yet (they may be kept from running a while) is done here rather
+    // than waited for.
+    decodeShare(job);
     job.WaitUntilIdle();
     DecodeBuffers& buffers = Buffers();
     // Remembered as if just loaded: the loads that follow find them by their files' bytes, so a file
