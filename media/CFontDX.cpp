@@ -165,11 +165,18 @@ std::u16string CFontDX::ShippedFontFile(std::u16string_view dataRoot) {
 }
 
 std::u16string CFontDX::FontFileFor(std::u16string_view dataRoot) {
-    static std::mutex lock;
-    static bool chosen = false;
-    static std::u16string chosenFor;
-    static std::u16string file;
-    const std::lock_guard<std::mutex> held(lock);
+    // Never destroyed: the loader's threads may still be drawing a page when the program ends.
+    struct Choice {
+        std::mutex lock;
+        bool chosen = false;
+        std::u16string chosenFor;
+        std::u16string file;
+    };
+    static Choice* const choice = new Choice;
+    const std::lock_guard<std::mutex> held(choice->lock);
+    bool& chosen = choice->chosen;
+    std::u16string& chosenFor = choice->chosenFor;
+    std::u16string& file = choice->file;
     if (chosen && chosenFor == dataRoot) return file;
     chosen = true;
     chosenFor = dataRoot;

@@ -14,6 +14,7 @@
 #include "app/Game.h"
 #include "app/System.h"
 #include "media/CDx_Gr.h"
+#include "media/CLoadTex.h"
 #include "platform/Message.h"
 #include "platform/Window.h"
 #include "state/MapSceneEntity.h"
@@ -68,6 +69,8 @@ protected:
         ASSERT_EQ(renderer->CreateDevice(), 1);
     }
     void TearDown() override {
+        // A step prepared ahead may still be on the loader's threads.
+        CLoadTex::StopDecodeAhead(true);
         if (game) {
             renderer->ReleaseDevice();
             game->Release();
