@@ -20,6 +20,10 @@ using enum battle::Command;
 namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFFFF;
+constexpr int kLastPoisonStep = 11;          // the step of the round's end at which poison knocks out
+constexpr uint32_t kHealGreen = 0xFF00FF9F;  // healing, and a drain of HP
+constexpr uint32_t kMpCyan = 0xFF00FFFF;     // MP restored by an item, and a drain of MP
+constexpr uint32_t kEnYellow = 0xFFFFFF00;   // a drain of EN
 
 constexpr const char16_t* kMiss = u"   miss!!";
 constexpr const char16_t* kAilmentWords[kAilmentCount] = {
@@ -27,6 +31,7 @@ constexpr const char16_t* kAilmentWords[kAilmentCount] = {
 constexpr const char16_t* kGuardWord = u"  guard!!";
 constexpr const char16_t* kEscapeWord = u" escape!!";
 constexpr const char16_t* kNoActionWord = u" NoAction";
+constexpr const char16_t* kReleaseWord = u" release!";
 
 // "%9d" as UTF-16.
 void Format9(char16_t* out, int number) {
@@ -108,84 +113,103 @@ void CObjectIcDXBtl40::MovePopupRise(int step) {
     if (step == 10 || step == 11) rise = 0;
 }
 
+// The numbers of an action take their colours once it resolves and again at its impact; from phase 6 on the
+// results rise over the targets: a spell's or an item's, a blow's, or an enemy's word for what it did.
 void CObjectIcDXBtl40::DrawActionResults() {
     MapSceneEntity* map = pMapScene;
-    BattleSceneEntity* b = pBattleScene;
-    BattleTurnBlock& t = *b->GetTurn();
-    const int partyCount = battle::PartyCountOf(map);
-    const int enemySlots = battle::EnemySlotsOf(map);
+    const BattleTurnBlock& t = *pBattleScene->GetTurn();
+    if (battle::PhaseBegins(t, battle::kPhaseWindUp)) g_battleLatches.battleNumberColor = kWhite;
+    if (battle::PhaseBegins(t, battle::kPhaseImpact)) TakeNumberColours();
+    if (map->roundActive != 1 || t.roundOver != 0 || t.phase < battle::kPhaseFollowThrough ||
+        t.phase > battle::kPhaseSettle || t.resultFrames > 17) {
+        return;
+    }
+    if (DrawSpellResults()) return;
+    if (t.actor < battle::PartyCountOf(map)) {
+        DrawMemberBlowResult();
+    } else {
+        DrawEnemyBlowOrWord();
+    }
+}
 
-    // 1. Colours, once per action.
-    if (t.phase == 0 && t.phaseFrame == 1) g_battleLatches.battleNumberColor = kWhite;
-    const bool memberActs = t.actor < partyCount;
+// A drain shows the caster's gain in the colour of what it drained; healing shows as a positive number in
+// green, in cyan for the MP of an item.
+void CObjectIcDXBtl40::TakeNumberColours() {
+    MapSceneEntity* map = pMapScene;
+    BattleSceneEntity* b = pBattleScene;
+    const BattleTurnBlock& t = *b->GetTurn();
+    const bool memberActs = t.actor < battle::PartyCountOf(map);
     PartyBattler& actingMember = b->party[battle::PartyIndex(t.actor)];
     EnemyBattler& actingEnemy = b->enemies[battle::EnemyIndex(t.actorEnemy)];
+    if (t.drainHp != 0 || t.drainMp != 0 || t.drainEn != 0) {
+        g_battleLatches.drainNumberColor = t.drainMp != 0 ? kMpCyan : t.drainEn != 0 ? kEnYellow : kHealGreen;
+        int32_t& own = memberActs ? actingMember.shownNumber : actingEnemy.shownNumber;
+        if (own < 0) own = -own;
+    }
+    bool healing = false;
+    for (const PartyBattler& m : b->party) healing = healing || m.shownNumber < 0;
+    for (const EnemyBattler& e : b->enemies) healing = healing || e.shownNumber < 0;
+    if (!healing) {
+        g_battleLatches.battleNumberColor = kWhite;
+        return;
+    }
+    for (int i = 0; i < battle::PartyCountOf(map); ++i) b->party[i].shownNumber = -b->party[i].shownNumber;
+    for (int i = 0; i < battle::EnemySlotsOf(map); ++i)
+        b->enemies[i].shownNumber = -b->enemies[i].shownNumber;
     const int slot = battle::SlotIndex(memberActs ? t.partySlot : t.enemySlot);
-    if (t.phase == 5 && t.phaseFrame == 1) {
-        if (t.drainHp != 0 || t.drainMp != 0 || t.drainEn != 0) {
-            g_battleLatches.drainNumberColor = t.drainMp != 0   ? 0xFF00FFFF
-                                               : t.drainEn != 0 ? 0xFFFFFF00
-                                                                : 0xFF00FF9F;
-            int32_t& own = memberActs ? actingMember.shownNumber : actingEnemy.shownNumber;
-            if (own < 0) own = -own;
-        }
-        bool healing = false;
-        for (int i = 0; i < battle::kPartySlots; ++i) healing = healing || b->party[i].shownNumber < 0;
-        for (int i = 0; i < battle::kEnemySlots; ++i) healing = healing || b->enemies[i].shownNumber < 0;
-        if (!healing) {
-            g_battleLatches.battleNumberColor = kWhite;
-        } else {
-            for (int i = 0; i < partyCount; ++i) b->party[i].shownNumber = -b->party[i].shownNumber;
-            for (int i = 0; i < enemySlots; ++i) b->enemies[i].shownNumber = -b->enemies[i].shownNumber;
-            const int itemId = memberActs ? actingMember.itemId[slot] : actingEnemy.itemId[slot];
-            const ItemRecord* item = battle::ItemOf(map, itemId);
-            g_battleLatches.battleNumberColor =
-                item != nullptr && itemId != 0 && item->type == 4 ? 0xFF00FFFF : 0xFF00FF9F;
-        }
-    }
+    const int itemId = memberActs ? actingMember.itemId[slot] : actingEnemy.itemId[slot];
+    const ItemRecord* item = battle::ItemOf(map, itemId);
+    const bool mpItem = item != nullptr && itemId != 0 && item->type == battle::kItemRestoreMp;
+    g_battleLatches.battleNumberColor = mpItem ? kMpCyan : kHealGreen;
+}
 
-    // 2., 3. The result of the acting combatant's blow, or an enemy's status word.
-    if (map->roundActive != 1 || t.roundOver != 0 || t.phase < 6 || t.phase > 11 || t.resultFrames > 17)
-        return;
-    if (DrawSpellResults()) return;
-    // A blow that landed shows its number, the one kept in slot 0 of the struck side, over the one it struck;
-    // any other blow shows the miss.
-    auto blowOverEnemy = [&](int e, int actSucceeded) {
-        if (actSucceeded == 1 && b->enemies[e].hitTaken == 1) {
-            DrawNumberOverEnemy(e, b->enemies[0].shownNumber, g_battleLatches.battleNumberColor);
-        } else {
-            DrawWordOverEnemy(e, kMiss, g_battleLatches.battleNumberColor);
-        }
-    };
-    auto blowOverMember = [&](int j, int actSucceeded) {
-        if (actSucceeded == 1 && b->party[j].hitTaken == 1) {
-            DrawNumberOverMember(j, b->party[0].shownNumber, g_battleLatches.battleNumberColor);
-        } else {
-            DrawWordOverMember(j, kMiss, g_battleLatches.battleNumberColor);
-        }
-    };
-    if (t.actor < partyCount) {
-        const PartyBattler& m = actingMember;
-        const int s = slot;
-        if (m.knockedOut != 0 || map->battleCommand[battle::PartyIndex(t.actor)] != kCommandAttack) return;
-        MovePopupRise(t.phase);
-        if (m.targetOwnSide[s] == 0) {
-            blowOverEnemy(battle::EnemyIndex(m.enemyTarget[s]), m.actSucceeded);
-        } else {
-            blowOverMember(battle::PartyIndex(m.allyTarget[s]), m.actSucceeded);
-        }
-        return;
+// A blow that landed shows its number, the one kept in slot 0 of the struck side, over the one it struck; any
+// other blow shows the miss.
+void CObjectIcDXBtl40::DrawBlowOverEnemy(int e, int actSucceeded) {
+    const uint32_t colour = g_battleLatches.battleNumberColor;
+    if (actSucceeded == 1 && pBattleScene->enemies[e].hitTaken == 1) {
+        DrawNumberOverEnemy(e, pBattleScene->enemies[0].shownNumber, colour);
+    } else {
+        DrawWordOverEnemy(e, kMiss, colour);
     }
+}
+
+void CObjectIcDXBtl40::DrawBlowOverMember(int j, int actSucceeded) {
+    const uint32_t colour = g_battleLatches.battleNumberColor;
+    if (actSucceeded == 1 && pBattleScene->party[j].hitTaken == 1) {
+        DrawNumberOverMember(j, pBattleScene->party[0].shownNumber, colour);
+    } else {
+        DrawWordOverMember(j, kMiss, colour);
+    }
+}
+
+void CObjectIcDXBtl40::DrawMemberBlowResult() {
+    const BattleTurnBlock& t = *pBattleScene->GetTurn();
+    const PartyBattler& m = pBattleScene->party[battle::PartyIndex(t.actor)];
+    const int s = battle::SlotIndex(t.partySlot);
+    if (m.knockedOut != 0 || pMapScene->battleCommand[battle::PartyIndex(t.actor)] != kCommandAttack) return;
+    MovePopupRise(t.phase);
+    if (m.targetOwnSide[s] == 0) {
+        DrawBlowOverEnemy(battle::EnemyIndex(m.enemyTarget[s]), m.actSucceeded);
+    } else {
+        DrawBlowOverMember(battle::PartyIndex(m.allyTarget[s]), m.actSucceeded);
+    }
+}
+
+// An enemy's blow, or the word for its guard, its flight, its idleness or the silence that kept it from
+// casting.
+void CObjectIcDXBtl40::DrawEnemyBlowOrWord() {
+    const BattleTurnBlock& t = *pBattleScene->GetTurn();
     const int e = battle::EnemyIndex(t.actorEnemy);
-    const EnemyBattler& foe = b->enemies[e];
+    const EnemyBattler& foe = pBattleScene->enemies[e];
     const int s = battle::SlotIndex(t.enemySlot);
     if (foe.dead != 0) return;
     if (foe.actAttack[s] == 1) {
         MovePopupRise(t.phase);
         if (foe.targetSide[s] == 0) {
-            blowOverMember(battle::PartyIndex(foe.partyTarget[s]), foe.actSucceeded);
+            DrawBlowOverMember(battle::PartyIndex(foe.partyTarget[s]), foe.actSucceeded);
         } else {
-            blowOverEnemy(battle::EnemyIndex(foe.enemyTarget[s]), foe.actSucceeded);
+            DrawBlowOverEnemy(battle::EnemyIndex(foe.enemyTarget[s]), foe.actSucceeded);
         }
         return;
     }
@@ -206,169 +230,232 @@ namespace {
 
 const char16_t* SpellTypeWord(int type) {
     switch (type) {
-        case 14:
+        case battle::kSpellRaisePow:
             return u"    PowUp";
-        case 15:
+        case battle::kSpellRaiseDef:
             return u"    DefUp";
-        case 16:
+        case battle::kSpellRaiseSpeed:
             return u"   SpdUp";
-        case 28:
+        case battle::kSpellRaiseMgcPow:
             return u" MgcPowUp";
-        case 29:
+        case battle::kSpellRaiseMgcDef:
             return u" MgcDefUp";
-        case 17:
+        case battle::kSpellLowerPow:
             return u"   PowDwn";
-        case 18:
+        case battle::kSpellLowerDef:
             return u"   DefDwn";
-        case 19:
+        case battle::kSpellLowerSpeed:
             return u"   SpdDwn";
-        case 30:
+        case battle::kSpellLowerMgcPow:
             return u" MgcPwDwn";
-        case 31:
+        case battle::kSpellLowerMgcDef:
             return u" MgcDfDwn";
-        case 20:
-            return u" release!";
-        case 21:
+        case battle::kSpellRelease:
+            return kReleaseWord;
+        case battle::kSpellBarrier:
             return u" invalid!";
-        case 22:
+        case battle::kSpellReflect:
             return u" reflect!";
         default:
             return nullptr;
     }
 }
 
+// The spells and items whose result is a number (or, for an ailment's attribute, the ailment's word); the
+// others show a word for what they changed.
+bool ShowsNumber(int spellType, int itemType, bool allTargets) {
+    switch (spellType) {
+        case battle::kSpellHeal:
+        case battle::kSpellRevive:
+        case battle::kSpellFullRevive:
+        case battle::kSpellDamage:
+        case battle::kSpellDrainHp:
+        case battle::kSpellDrainEn:
+        case battle::kSpellDrainMp:
+            return true;
+        default:
+            break;
+    }
+    return itemType == battle::kItemHealHp || itemType == battle::kItemRestoreMp ||
+           (allTargets && (itemType == battle::kItemFullReviveAll || itemType == battle::kItemHealAll));
+}
+
 }  // namespace
 
-// The result of a spell or an item over its targets; false when the action is neither.
-bool CObjectIcDXBtl40::DrawSpellResults() {
-    MapSceneEntity* map = pMapScene;
-    BattleSceneEntity* b = pBattleScene;
-    BattleTurnBlock& t = *b->GetTurn();
-    const int partyCount = battle::PartyCountOf(map);
-    const int enemySlots = battle::EnemySlotsOf(map);
-    const bool memberActs = t.actor < partyCount;
-    PartyBattler& member = b->party[battle::PartyIndex(t.actor)];
-    EnemyBattler& enemy = b->enemies[battle::EnemyIndex(t.actorEnemy)];
-    const int s = battle::SlotIndex(memberActs ? t.partySlot : t.enemySlot);
+// The actor's spell or item, as its results show it.
+struct CObjectIcDXBtl40::ShownAction {
+    bool memberActs = false;
+    int s = 0;
     int spellId = 0;
-    int itemId = 0;
     int actSucceeded = 0;
     bool atOwnSide = false;
     bool allTargets = false;
-    if (memberActs) {
+    bool partySide = false;  // the targets stand on the party's side
+    const MagicRecord* spell = nullptr;
+    int spellType = 0;
+    bool numberAction = false;
+};
+
+// The actor's spell (also one cast as silence landed) or item; false when the action is neither.
+bool CObjectIcDXBtl40::DescribeSpellAction(ShownAction& a) const {
+    MapSceneEntity* map = pMapScene;
+    BattleSceneEntity* b = pBattleScene;
+    const BattleTurnBlock& t = *b->GetTurn();
+    a.memberActs = t.actor < battle::PartyCountOf(map);
+    a.s = battle::SlotIndex(a.memberActs ? t.partySlot : t.enemySlot);
+    int itemId = 0;
+    if (a.memberActs) {
+        const PartyBattler& member = b->party[battle::PartyIndex(t.actor)];
         const int command = map->battleCommand[battle::PartyIndex(t.actor)];
         const bool spell =
             command == kCommandMagic && (member.ailments[kAilmentSilence] == 0 || t.silenceLanded == 1);
         if (member.knockedOut != 0 || (!spell && command != kCommandItem)) return false;
-        spellId = command == kCommandMagic ? member.spellId[s] : 0;
-        itemId = command == kCommandItem ? member.itemId[s] : 0;
-        actSucceeded = member.actSucceeded;
-        atOwnSide = member.targetOwnSide[s] != 0;
-        allTargets = member.allTargets[s] != 0;
+        a.spellId = command == kCommandMagic ? member.spellId[a.s] : 0;
+        itemId = command == kCommandItem ? member.itemId[a.s] : 0;
+        a.actSucceeded = member.actSucceeded;
+        a.atOwnSide = member.targetOwnSide[a.s] != 0;
+        a.allTargets = member.allTargets[a.s] != 0;
     } else {
+        const EnemyBattler& enemy = b->enemies[battle::EnemyIndex(t.actorEnemy)];
         const bool spell =
-            enemy.actMagic[s] == 1 && (enemy.ailments[kAilmentSilence] == 0 || t.silenceLanded == 1);
-        if (enemy.dead != 0 || (!spell && enemy.actItem[s] != 1)) return false;
-        spellId = spell ? enemy.spellId[s] : 0;
-        itemId = enemy.actItem[s] == 1 ? enemy.itemId[s] : 0;
-        actSucceeded = enemy.actSucceeded;
-        atOwnSide = enemy.targetSide[s] != 0;
-        allTargets = enemy.allTargets[s] != 0;
+            enemy.actMagic[a.s] == 1 && (enemy.ailments[kAilmentSilence] == 0 || t.silenceLanded == 1);
+        if (enemy.dead != 0 || (!spell && enemy.actItem[a.s] != 1)) return false;
+        a.spellId = spell ? enemy.spellId[a.s] : 0;
+        itemId = enemy.actItem[a.s] == 1 ? enemy.itemId[a.s] : 0;
+        a.actSucceeded = enemy.actSucceeded;
+        a.atOwnSide = enemy.targetSide[a.s] != 0;
+        a.allTargets = enemy.allTargets[a.s] != 0;
     }
-    // Which side the targets stand on: a member's own side is the party, an enemy's the enemies.
-    const bool partySide = memberActs == atOwnSide;
-    const MagicRecord* spell = battle::MagicOf(map, spellId);
+    // A member's own side is the party, an enemy's the enemies.
+    a.partySide = a.memberActs == a.atOwnSide;
+    a.spell = battle::MagicOf(map, a.spellId);
     const ItemRecord* item = battle::ItemOf(map, itemId);
-    const int spellType = spell != nullptr && spellId != 0 ? spell->type : 0;
+    a.spellType = a.spell != nullptr && a.spellId != 0 ? a.spell->type : 0;
     const int itemType = item != nullptr && itemId != 0 ? item->type : 0;
-    const bool numberAction = spellType == 1 || spellType == 11 || spellType == 12 || spellType == 13 ||
-                              spellType == 23 || spellType == 24 || spellType == 25 || itemType == 2 ||
-                              itemType == 4 || (allTargets && (itemType == 19 || itemType == 20));
-    MovePopupRise(t.phase);
-    auto show = [&](int target, int hitTaken, const int32_t* ailments, int number) {
-        const char16_t* word = nullptr;
-        char16_t text[32];
-        if (actSucceeded != 1 || hitTaken != 1) {
-            word = kMiss;
-        } else if (numberAction) {
-            const int attr = spell != nullptr && spellId != 0 ? spell->attr : 0;
-            if (t.itemOut == 1) {
-                word = kMiss;
-            } else if (attr >= 14 && attr <= 20) {
-                word = ailments[attr - 14] != 0 ? kAilmentWords[attr - 14] : kMiss;
-            } else {
-                Format9(text, number);
-                word = text;
-            }
-        } else {
-            word = SpellTypeWord(spellType);
-        }
-        if (word == nullptr) return;
-        if (partySide) {
-            DrawWordOverMember(target, word, g_battleLatches.battleNumberColor);
-        } else {
-            DrawWordOverEnemy(target, word, g_battleLatches.battleNumberColor);
-        }
-    };
-    if (!allTargets) {
-        if (partySide) {
-            const int j = battle::PartyIndex(memberActs ? member.allyTarget[s] : enemy.partyTarget[s]);
-            show(j, b->party[j].hitTaken, b->party[j].ailments, b->party[0].shownNumber);
-        } else {
-            const int e = battle::EnemyIndex(memberActs ? member.enemyTarget[s] : enemy.enemyTarget[s]);
-            show(e, b->enemies[e].hitTaken, b->enemies[e].ailments, b->enemies[0].shownNumber);
-        }
-        if (t.drainHp != 0 || t.drainMp != 0 || t.drainEn != 0) {
-            if (memberActs && battle::Able(member)) {
-                DrawNumberOverMember(t.actor, member.shownNumber, g_battleLatches.drainNumberColor);
-            } else if (!memberActs && battle::Able(enemy)) {
-                DrawNumberOverEnemy(t.actorEnemy, enemy.shownNumber, g_battleLatches.drainNumberColor);
-            }
-        }
-        return true;
-    }
-    if (partySide) {
-        for (int j = 0; j < partyCount; ++j) {
-            const PartyBattler& m = b->party[j];
-            if (!battle::Able(m) || (m.reflect != 0 && spellType != 22)) continue;
-            show(j, m.hitTaken, m.ailments, m.shownNumber);
-        }
+    a.numberAction = ShowsNumber(a.spellType, itemType, a.allTargets);
+    return true;
+}
+
+// The result of a spell or an item over its targets; false when the action is neither.
+bool CObjectIcDXBtl40::DrawSpellResults() {
+    ShownAction a;
+    if (!DescribeSpellAction(a)) return false;
+    MovePopupRise(pBattleScene->GetTurn()->phase);
+    if (a.allTargets) {
+        DrawAllTargetResults(a);
     } else {
-        for (int e = 0; e < enemySlots; ++e) {
-            const EnemyBattler& foe = b->enemies[e];
-            if (!battle::Able(foe) || (foe.reflect != 0 && spellType != 22)) continue;
-            show(e, foe.hitTaken, foe.ailments, foe.shownNumber);
-        }
-    }
-    if (spellType == 20) {
-        if (partySide) {
-            for (int e = 0; e < enemySlots; ++e) {
-                if (battle::Able(b->enemies[e]))
-                    DrawWordOverEnemy(e, u" release!", g_battleLatches.battleNumberColor);
-            }
-        } else {
-            for (int j = 0; j < partyCount; ++j) {
-                if (battle::Able(b->party[j]))
-                    DrawWordOverMember(j, u" release!", g_battleLatches.battleNumberColor);
-            }
-        }
-    }
-    if (memberActs && !atOwnSide && t.counterDamage == 1 && battle::Able(member)) {
-        DrawNumberOverMember(t.actor, b->party[0].shownNumber, g_battleLatches.battleNumberColor);
-    }
-    if (!memberActs && !atOwnSide && t.enemyCounterDamage == 1 && battle::Able(enemy)) {
-        DrawNumberOverEnemy(t.actorEnemy, b->enemies[0].shownNumber, g_battleLatches.battleNumberColor);
+        DrawOneTargetResult(a);
     }
     return true;
 }
 
+// The result over one target: the miss, its number or the word of what the action did to it.
+void CObjectIcDXBtl40::DrawResultOver(const ShownAction& a, int target, int hitTaken, const int32_t* ailments,
+                                      int number) {
+    const char16_t* word = nullptr;
+    char16_t text[32];
+    if (a.actSucceeded != 1 || hitTaken != 1) {
+        word = kMiss;
+    } else if (a.numberAction) {
+        const int attr = a.spell != nullptr && a.spellId != 0 ? a.spell->attr : 0;
+        if (pBattleScene->GetTurn()->itemOut == 1) {
+            word = kMiss;
+        } else if (attr >= kFirstAilmentCode && attr <= kLastAilmentCode) {
+            word = ailments[attr - kFirstAilmentCode] != 0 ? kAilmentWords[attr - kFirstAilmentCode] : kMiss;
+        } else {
+            Format9(text, number);
+            word = text;
+        }
+    } else {
+        word = SpellTypeWord(a.spellType);
+    }
+    if (word == nullptr) return;
+    if (a.partySide) {
+        DrawWordOverMember(target, word, g_battleLatches.battleNumberColor);
+    } else {
+        DrawWordOverEnemy(target, word, g_battleLatches.battleNumberColor);
+    }
+}
+
+// One target shows the number of its side's slot 0; a caster that drained shows its gain.
+void CObjectIcDXBtl40::DrawOneTargetResult(const ShownAction& a) {
+    BattleSceneEntity* b = pBattleScene;
+    const BattleTurnBlock& t = *b->GetTurn();
+    const PartyBattler& member = b->party[battle::PartyIndex(t.actor)];
+    const EnemyBattler& enemy = b->enemies[battle::EnemyIndex(t.actorEnemy)];
+    const int s = a.s;
+    if (a.partySide) {
+        const int j = battle::PartyIndex(a.memberActs ? member.allyTarget[s] : enemy.partyTarget[s]);
+        DrawResultOver(a, j, b->party[j].hitTaken, b->party[j].ailments, b->party[0].shownNumber);
+    } else {
+        const int e = battle::EnemyIndex(a.memberActs ? member.enemyTarget[s] : enemy.enemyTarget[s]);
+        DrawResultOver(a, e, b->enemies[e].hitTaken, b->enemies[e].ailments, b->enemies[0].shownNumber);
+    }
+    if (t.drainHp == 0 && t.drainMp == 0 && t.drainEn == 0) return;
+    if (a.memberActs && battle::Able(member)) {
+        DrawNumberOverMember(t.actor, member.shownNumber, g_battleLatches.drainNumberColor);
+    } else if (!a.memberActs && battle::Able(enemy)) {
+        DrawNumberOverEnemy(t.actorEnemy, enemy.shownNumber, g_battleLatches.drainNumberColor);
+    }
+}
+
+// Every able target shows its own number, but those that turned the spell back; a release shows over the
+// other side as well, and a caster struck by its reflected spell shows what it took.
+void CObjectIcDXBtl40::DrawAllTargetResults(const ShownAction& a) {
+    MapSceneEntity* map = pMapScene;
+    BattleSceneEntity* b = pBattleScene;
+    const BattleTurnBlock& t = *b->GetTurn();
+    const int partyCount = battle::PartyCountOf(map);
+    const int enemySlots = battle::EnemySlotsOf(map);
+    const uint32_t colour = g_battleLatches.battleNumberColor;
+    if (a.partySide) {
+        for (int j = 0; j < partyCount; ++j) {
+            const PartyBattler& m = b->party[j];
+            if (!battle::Able(m) || (m.reflect != 0 && a.spellType != battle::kSpellReflect)) continue;
+            DrawResultOver(a, j, m.hitTaken, m.ailments, m.shownNumber);
+        }
+    } else {
+        for (int e = 0; e < enemySlots; ++e) {
+            const EnemyBattler& foe = b->enemies[e];
+            if (!battle::Able(foe) || (foe.reflect != 0 && a.spellType != battle::kSpellReflect)) continue;
+            DrawResultOver(a, e, foe.hitTaken, foe.ailments, foe.shownNumber);
+        }
+    }
+    if (a.spellType == battle::kSpellRelease) {
+        if (a.partySide) {
+            for (int e = 0; e < enemySlots; ++e) {
+                if (battle::Able(b->enemies[e])) DrawWordOverEnemy(e, kReleaseWord, colour);
+            }
+        } else {
+            for (int j = 0; j < partyCount; ++j) {
+                if (battle::Able(b->party[j])) DrawWordOverMember(j, kReleaseWord, colour);
+            }
+        }
+    }
+    const PartyBattler& member = b->party[battle::PartyIndex(t.actor)];
+    const EnemyBattler& enemy = b->enemies[battle::EnemyIndex(t.actorEnemy)];
+    if (a.memberActs && !a.atOwnSide && t.counterDamage == 1 && battle::Able(member)) {
+        DrawNumberOverMember(t.actor, b->party[0].shownNumber, colour);
+    }
+    if (!a.memberActs && !a.atOwnSide && t.enemyCounterDamage == 1 && battle::Able(enemy)) {
+        DrawNumberOverEnemy(t.actorEnemy, b->enemies[0].shownNumber, colour);
+    }
+}
+
 int CObjectIcDXBtl40::UpdateStatus() {
     DrawActionResults();
+    WriteBackIntoCharacters();
+    UpdateRoundEnd();
+    UpdateBattleEnd();
+    UpdateExit();
+    WriteStatusLines();
+    return 1;
+}
 
-    // 1. The party's values go back into the characters every frame.
+// The party's values go back into the characters every frame.
+void CObjectIcDXBtl40::WriteBackIntoCharacters() {
     MapSceneEntity* map = pMapScene;
-    const int partyCount = battle::PartyCountOf(map);
-    for (int j = 0; j < partyCount; ++j) {
+    for (int j = 0; j < battle::PartyCountOf(map); ++j) {
         PartyBattler& m = pBattleScene->party[j];
         CharacterRecord& ch = map->characters[battle::CharacterOf(map, j)];
         ch.hp = m.hp;
@@ -379,25 +466,46 @@ int CObjectIcDXBtl40::UpdateStatus() {
             ch.ailments[a] = m.ailments[a];
         ch.backRow = m.backRow;
     }
-
-    UpdateRoundEnd();
-    UpdateBattleEnd();
-    UpdateExit();
-    WriteStatusLines();
-    return 1;
 }
 
+// The end of a round: used-up items leave the inventory, paralysis may wear off and poison bites; the poison
+// takes its effect and shows over twelve steps of 8 frames, then the next round's command input begins.
 void CObjectIcDXBtl40::UpdateRoundEnd() {
     MapSceneEntity* map = pMapScene;
     BattleSceneEntity* b = pBattleScene;
     BattleTurnBlock& t = *b->GetTurn();
     if (t.roundOver != 1) return;
-    const int partyCount = battle::PartyCountOf(map);
-    const int enemySlots = battle::EnemySlotsOf(map);
+    RemoveUsedUpItems();
     battle::Draws draw;
+    for (int j = 0; j < battle::PartyCountOf(map); ++j) {
+        WearRoundAilments(draw, b->party[j], battle::SlotIndex(t.partySlot));
+    }
+    for (int e = 0; e < battle::EnemySlotsOf(map); ++e) {
+        WearRoundAilments(draw, b->enemies[e], battle::SlotIndex(t.enemySlot));
+    }
+    if (++t.roundEndFrame >= 8) {
+        ++t.roundEndStep;
+        t.roundEndFrame = 0;
+    }
+    TakePoisonEffect();
+    bool poisoned = false;
+    for (const PartyBattler& m : b->party) poisoned = poisoned || m.poisonedThisRound != 0;
+    for (const EnemyBattler& foe : b->enemies) poisoned = poisoned || foe.poisonedThisRound != 0;
+    if (t.roundEndStep >= 6 && t.roundEndStep <= kLastPoisonStep) DrawPoisonNumbers();
+    if (poisoned && t.roundEndStep <= kLastPoisonStep) return;
+    t.orderPos = t.actorOrderPos = 0;
+    for (int j = 0; j < kPartySlotCount; ++j) map->partyPoseAux[j] = battle::kPoseNone;
+    if (t.resultFrames == 0) {
+        t.roundBegun = 0;
+        map->roundActive = 0;
+        t.roundOver = 0;
+    }
+}
 
-    // 1. Used-up items leave the inventory; one pass per party slot.
-    for (int pass = 0; pass < partyCount; ++pass) {
+// Used-up items leave the inventory, one pass for each party slot.
+void CObjectIcDXBtl40::RemoveUsedUpItems() {
+    MapSceneEntity* map = pMapScene;
+    for (int pass = 0; pass < battle::PartyCountOf(map); ++pass) {
         int count = battle::Clamp(map->inventoryCount, 0, kInventoryCapacity);
         for (int i = 0; i < count; ++i) {
             if (map->inventoryQuantity[i] != 0) continue;
@@ -411,27 +519,21 @@ void CObjectIcDXBtl40::UpdateRoundEnd() {
         }
         map->inventoryCount = count;
     }
+}
 
-    // 2., 3. Paralysis may wear off; poison bites once a round.
-    for (int j = 0; j < partyCount; ++j) WearRoundAilments(draw, b->party[j], battle::SlotIndex(t.partySlot));
-    for (int e = 0; e < enemySlots; ++e)
-        WearRoundAilments(draw, b->enemies[e], battle::SlotIndex(t.enemySlot));
-
-    // 4. Steps of 8 frames.
-    if (++t.roundEndFrame >= 8) {
-        ++t.roundEndStep;
-        t.roundEndFrame = 0;
-    }
-
-    // 5., 6. Poison knocks out at step 11; a poisoned enemy fades out after step 9.
-    for (int j = 0; j < partyCount; ++j) {
+// Poison knocks out at the last step; a poisoned enemy fades out after step 9 and is dead once clear.
+void CObjectIcDXBtl40::TakePoisonEffect() {
+    MapSceneEntity* map = pMapScene;
+    BattleSceneEntity* b = pBattleScene;
+    const BattleTurnBlock& t = *b->GetTurn();
+    for (int j = 0; j < battle::PartyCountOf(map); ++j) {
         PartyBattler& m = b->party[j];
-        if (battle::Able(m) && m.hp < 1 && t.roundEndStep == 11) {
+        if (battle::Able(m) && m.hp < 1 && t.roundEndStep == kLastPoisonStep) {
             m.knockedOut = 1;
             for (int a = kAilmentPoison; a <= kAilmentSilence; ++a) m.ailments[a] = 0;
         }
     }
-    for (int e = 0; e < enemySlots; ++e) {
+    for (int e = 0; e < battle::EnemySlotsOf(map); ++e) {
         EnemyBattler& foe = b->enemies[e];
         if (!battle::Able(foe) || foe.hp > 0) continue;
         const uint32_t colour = static_cast<uint32_t>(foe.colour);
@@ -442,34 +544,22 @@ void CObjectIcDXBtl40::UpdateRoundEnd() {
             for (int a = kAilmentPoison; a <= kAilmentSilence; ++a) foe.ailments[a] = 0;
         }
     }
+}
 
-    // 7. The poison numbers, steps 6 to 11.
-    bool poisoned = false;
-    for (const PartyBattler& m : b->party) poisoned = poisoned || m.poisonedThisRound != 0;
-    for (const EnemyBattler& foe : b->enemies) poisoned = poisoned || foe.poisonedThisRound != 0;
-    if (t.roundEndStep >= 6 && t.roundEndStep <= 11) {
-        MovePopupRise(t.roundEndStep);
-        for (int e = 0; e < enemySlots; ++e) {
-            const EnemyBattler& foe = b->enemies[e];
-            if (battle::Able(foe) && foe.ailments[kAilmentPoison] != 0)
-                DrawNumberOverEnemy(e, foe.poisonShown, kWhite);
-        }
-        for (int j = 0; j < partyCount; ++j) {
-            const PartyBattler& m = b->party[j];
-            if (battle::Able(m) && m.ailments[kAilmentPoison] != 0)
-                DrawNumberOverMember(j, m.poisonShown, kWhite);
-        }
+// The poison numbers rise and fall over steps 6 to 11.
+void CObjectIcDXBtl40::DrawPoisonNumbers() {
+    MapSceneEntity* map = pMapScene;
+    BattleSceneEntity* b = pBattleScene;
+    MovePopupRise(b->GetTurn()->roundEndStep);
+    for (int e = 0; e < battle::EnemySlotsOf(map); ++e) {
+        const EnemyBattler& foe = b->enemies[e];
+        if (battle::Able(foe) && foe.ailments[kAilmentPoison] != 0)
+            DrawNumberOverEnemy(e, foe.poisonShown, kWhite);
     }
-
-    // 8. The round is complete: command input for the next one.
-    if (!poisoned || t.roundEndStep > 11) {
-        t.orderPos = t.actorOrderPos = 0;
-        for (int j = 0; j < kPartySlotCount; ++j) map->partyPoseAux[j] = 0;
-        if (t.resultFrames == 0) {
-            t.roundBegun = 0;
-            map->roundActive = 0;
-            t.roundOver = 0;
-        }
+    for (int j = 0; j < battle::PartyCountOf(map); ++j) {
+        const PartyBattler& m = b->party[j];
+        if (battle::Able(m) && m.ailments[kAilmentPoison] != 0)
+            DrawNumberOverMember(j, m.poisonShown, kWhite);
     }
 }
 
@@ -480,11 +570,12 @@ void CObjectIcDXBtl40::UpdateBattleEnd() {
     for (const PartyBattler& m : b->party) partyDown = partyDown && !battle::Able(m);
     bool enemiesDown = true;
     for (const EnemyBattler& e : b->enemies) enemiesDown = enemiesDown && !battle::Able(e);
-    const bool decided = (partyDown && (t.phase >= 11 || t.roundEndStep >= 11 || t.escapeSteps >= 44)) ||
-                         (enemiesDown && (t.phase >= 11 || t.roundEndStep >= 11));
+    // Decided as the turn or the round's end settles, or as the last member runs off.
+    const bool settled = t.phase >= battle::kPhaseSettle || t.roundEndStep >= kLastPoisonStep;
+    const bool decided = (partyDown && (settled || t.escapeSteps >= 44)) || (enemiesDown && settled);
     if (!decided) return;
     if (t.resultFrames <= 500) ++t.resultFrames;
-    t.phase = 11;
+    t.phase = battle::kPhaseSettle;
     if (t.resultFrames == 1) GiveResults();
 }
 
@@ -524,130 +615,139 @@ void battle::AddItem(MapSceneEntity* map, int itemId) {
     map->inventoryCount = count + 1;
 }
 
+// The end of a battle won or lost: the result window opens, the beaten enemies give their experience, gold
+// and drops, and the members still standing gain the experience with its levels and spells.
 void CObjectIcDXBtl40::GiveResults() {
     MapSceneEntity* map = pMapScene;
-    BattleSceneEntity* b = pBattleScene;
-    const int partyCount = battle::PartyCountOf(map);
-    const int enemySlots = battle::EnemySlotsOf(map);
-    const int formation = battle::FormationOf(map);
-    battle::Draws draw;
-
-    // 1. The result window opens.
-    map->windowState.targetState = 1;
-    for (int j = 0; j < partyCount; ++j) {
-        map->characterAbsent[battle::CharacterOf(map, j)] = b->party[j].absent;
+    map->windowState.targetState = battle::kOutcomePage;
+    for (int j = 0; j < battle::PartyCountOf(map); ++j) {
+        map->characterAbsent[battle::CharacterOf(map, j)] = pBattleScene->party[j].absent;
     }
-
-    // 2. Experience, gold and drops of the beaten enemies.
-    int expSum = 0;
-    int64_t goldSum = 0;
-    for (int e = 0; e < enemySlots; ++e) {
-        battle::SortInventory(map);
-        const EnemyBattler& foe = b->enemies[e];
-        const int n = map->formationMonsters[formation][e];
-        const bool beaten =
-            (foe.dead != 0 || foe.ailments[kAilmentStone] != 0) && foe.absent == 0 && foe.removed == 0;
-        if (beaten && n >= 1 && n <= kMonsterCount) {
-            const MonsterRecord& mr = map->monsterStats[n - 1];
-            expSum += mr.expReward;
-            goldSum += mr.goldReward;
-            if (draw.U(0, 99) < mr.dropPercent) {
-                map->dropFlags[e] = 1;
-                battle::AddItem(map, mr.dropItem);
-            } else {
-                map->dropFlags[e] = 0;
-            }
-        } else {
-            map->dropFlags[e] = 0;
-        }
-    }
-
-    // 3. to 6. Standing members gain the whole experience; levels, spells and statistics follow.
-    map->AddGold(goldSum);
-    for (int j = 0; j < partyCount; ++j) {
-        const PartyBattler& m = b->party[j];
+    int exp = 0;
+    int64_t gold = 0;
+    CollectRewards(exp, gold);
+    map->AddGold(gold);
+    for (int j = 0; j < battle::PartyCountOf(map); ++j) {
+        const PartyBattler& m = pBattleScene->party[j];
         const int c = battle::CharacterOf(map, j);
         if (m.knockedOut != 0 || m.ailments[kAilmentStone] != 0 || m.escaped != 0 ||
             map->characterAbsent[c] != 0) {
             continue;
         }
-        CharacterRecord& ch = map->characters[c];
-        ch.exp += expSum;
-        for (int level = 1; level <= kMaxLevel; ++level) {
-            if (ch.exp < map->expTotal[level]) continue;
-            if (ch.level < level) {
-                map->levelUpFlag[j] = 1;
-                ch.level = level;
-            } else {
-                map->levelUpFlag[j] = 0;
-            }
-        }
-        if (ch.level <= 1) {
-            ch.level = 1;
-            map->levelUpFlag[j] = 0;
-        }
-        // The last level has no next one: nothing more to gain.
-        ch.expNext = ch.level + 1 < kExpTableLength ? map->expTotal[ch.level + 1] - ch.exp : 0;
-
-        // The spells of the new levels, into list places that a save keeps, as the field's learning does.
-        map->LearnSpells(c);
-
-        for (int k = 0; k < 4; ++k) ch.baseStats[k] = ch.growth[k] * ch.level;
-        ch.maxHp = 4 * ch.baseStats[kStatVitality];
-        ch.maxEn = ch.baseStats[kStatVitality] / 4;
-        ch.maxMp = ch.baseStats[kStatMagic] / 4;
+        GainExperience(j, exp);
     }
 }
 
+// Experience, gold and drops of the beaten enemies; those that fled or were never there give nothing.
+void CObjectIcDXBtl40::CollectRewards(int& exp, int64_t& gold) {
+    MapSceneEntity* map = pMapScene;
+    const int formation = battle::FormationOf(map);
+    battle::Draws draw;
+    for (int e = 0; e < battle::EnemySlotsOf(map); ++e) {
+        battle::SortInventory(map);
+        const EnemyBattler& foe = pBattleScene->enemies[e];
+        const int n = map->formationMonsters[formation][e];
+        const bool beaten =
+            (foe.dead != 0 || foe.ailments[kAilmentStone] != 0) && foe.absent == 0 && foe.removed == 0;
+        map->dropFlags[e] = 0;
+        if (!beaten || n < 1 || n > kMonsterCount) continue;
+        const MonsterRecord& mr = map->monsterStats[n - 1];
+        exp += mr.expReward;
+        gold += mr.goldReward;
+        if (draw.U(0, 99) < mr.dropPercent) {
+            map->dropFlags[e] = 1;
+            battle::AddItem(map, mr.dropItem);
+        }
+    }
+}
+
+// A standing member's share: the whole experience, the levels it reaches, their spells and statistics.
+void CObjectIcDXBtl40::GainExperience(int slot, int exp) {
+    MapSceneEntity* map = pMapScene;
+    const int c = battle::CharacterOf(map, slot);
+    CharacterRecord& ch = map->characters[c];
+    ch.exp += exp;
+    for (int level = 1; level <= kMaxLevel; ++level) {
+        if (ch.exp < map->expTotal[level]) continue;
+        if (ch.level < level) {
+            map->levelUpFlag[slot] = 1;
+            ch.level = level;
+        } else {
+            map->levelUpFlag[slot] = 0;
+        }
+    }
+    if (ch.level <= 1) {
+        ch.level = 1;
+        map->levelUpFlag[slot] = 0;
+    }
+    // The last level has no next one: nothing more to gain.
+    ch.expNext = ch.level + 1 < kExpTableLength ? map->expTotal[ch.level + 1] - ch.exp : 0;
+
+    // The spells of the new levels, into list places that a save keeps, as the field's learning does.
+    map->LearnSpells(c);
+
+    for (int k = 0; k < 4; ++k) ch.baseStats[k] = ch.growth[k] * ch.level;
+    ch.maxHp = 4 * ch.baseStats[kStatVitality];
+    ch.maxEn = ch.baseStats[kStatVitality] / 4;
+    ch.maxMp = ch.baseStats[kStatMagic] / 4;
+}
+
+// Once the last result page has turned and the screen is black: back to the map after a victory, an escape
+// or a scripted battle, to the title after any other defeat.
 void CObjectIcDXBtl40::UpdateExit() {
     MapSceneEntity* map = pMapScene;
     MapHeader& header = map->mapHeader;
-    if (map->windowState.targetState != 8) return;
+    if (map->windowState.targetState != battle::kLeavePage) return;
     if (header.fadeLevel != kFadedOut) {
         header.fadeOutOn = 1;
         header.fadeInOn = 0;
         return;
     }
-    BattleTurnBlock& t = *pBattleScene->GetTurn();
-    const bool scripted = map->formationId == 80 || map->formationId == 81;
-    if (t.defeated == 0 || scripted) {
-        const bool lost = t.defeated != 0;
-        pBattleScene->Reset();
-        map->ClearWindowState();
-        map->battleSetUpDone = 0;
-        map->roundActive = 0;
-        map->battleResultFlag = 0;
-        for (int32_t& f : map->levelUpFlag) f = 0;
-        for (int32_t& f : map->dropFlags) f = 0;
-        for (int c = 0; c < kCharacterCount; ++c) {
-            map->learnedSpellFlag[c] = 0;
-            map->learnedSpellCount[c] = 0;
-            map->learnListStart[c] = 0;
-            for (int32_t& s : map->learnedSpells[c]) s = 0;
-        }
-        map->resultPageState = 1;
-        RuntimeState& runtime = pSystem->runtime;
-        runtime.bgmTrack = runtime.bgmTrackBeforeBattle;
-        runtime.bgmPrevTrack = runtime.bgmTrackBeforeBattle;
-        map->battleReturned = 1;
-        map->SceneId = scene::kMap;
-        runtime.bgmRestartPending = 0;
-        runtime.bgmFadeOut = 0;
-        runtime.bgmFadeIn = 1;
-        header.fadeLevel = kFadedOut;
-        header.fadeOutOn = 0;
-        header.fadeInOn = 1;
-        if (lost) {
-            map->scriptedBattleLost = 1;
-            map->battleResultFlag = 1;
-        }
+    const BattleTurnBlock& t = *pBattleScene->GetTurn();
+    if (t.defeated == 0 || battle::IsScriptedFormation(map->formationId)) {
+        ReturnToMap(t.defeated != 0);
         return;
     }
-    // Any other defeat: the common return to the title.
     map->battleSetUpDone = 0;
     CMenuIcDX menu;
     menu.ReturnToTitle(0);
     map->scriptedBattleLost = 0;
+}
+
+// The battle's state and results are cleared, the map's music comes back and the map fades in; a scripted
+// battle that was lost says so to its event.
+void CObjectIcDXBtl40::ReturnToMap(bool lost) {
+    MapSceneEntity* map = pMapScene;
+    MapHeader& header = map->mapHeader;
+    pBattleScene->Reset();
+    map->ClearWindowState();
+    map->battleSetUpDone = 0;
+    map->roundActive = 0;
+    map->battleResultFlag = 0;
+    for (int32_t& f : map->levelUpFlag) f = 0;
+    for (int32_t& f : map->dropFlags) f = 0;
+    for (int c = 0; c < kCharacterCount; ++c) {
+        map->learnedSpellFlag[c] = 0;
+        map->learnedSpellCount[c] = 0;
+        map->learnListStart[c] = 0;
+        for (int32_t& s : map->learnedSpells[c]) s = 0;
+    }
+    map->resultPageState = 1;
+    RuntimeState& runtime = pSystem->runtime;
+    runtime.bgmTrack = runtime.bgmTrackBeforeBattle;
+    runtime.bgmPrevTrack = runtime.bgmTrackBeforeBattle;
+    map->battleReturned = 1;
+    map->SceneId = scene::kMap;
+    runtime.bgmRestartPending = 0;
+    runtime.bgmFadeOut = 0;
+    runtime.bgmFadeIn = 1;
+    header.fadeLevel = kFadedOut;
+    header.fadeOutOn = 0;
+    header.fadeInOn = 1;
+    if (lost) {
+        map->scriptedBattleLost = 1;
+        map->battleResultFlag = 1;
+    }
 }
 
 void CObjectIcDXBtl40::WriteStatusLines() {
@@ -676,8 +776,9 @@ void CObjectIcDXBtl40::WriteStatusLines() {
 int CObjectIcDXBtl40::DrawAilmentIcons() {
     MapSceneEntity* map = pMapScene;
     const WindowState& w = map->windowState;
-    if (w.menuState == 9 || w.menuState == 10) return 1;
-    if (map->commandMenuFlags[0] == 1 || map->commandMenuFlags[1] == 1) return 1;
+    if (w.menuState == battle::kMenuListOpened || w.menuState == battle::kMenuList) return 1;
+    if (map->commandMenuFlags[battle::kMagicListUp] == 1 || map->commandMenuFlags[battle::kItemListUp] == 1)
+        return 1;
     if (pBattleScene->GetTurn()->resultFrames != 0) return 1;
     const int areaHeight = pSystem->display.areaHeight;
     const int partyCount = battle::PartyCountOf(map);

@@ -21,12 +21,29 @@ public:
     BattleSceneEntity* pBattleScene = nullptr;
 
 private:
+    struct ShownAction;
     void DrawActionResults();
+    void TakeNumberColours();
+    void DrawBlowOverEnemy(int e, int actSucceeded);
+    void DrawBlowOverMember(int j, int actSucceeded);
+    void DrawMemberBlowResult();
+    void DrawEnemyBlowOrWord();
+    bool DescribeSpellAction(ShownAction& a) const;
     bool DrawSpellResults();
+    void DrawResultOver(const ShownAction& a, int target, int hitTaken, const int32_t* ailments, int number);
+    void DrawOneTargetResult(const ShownAction& a);
+    void DrawAllTargetResults(const ShownAction& a);
+    void WriteBackIntoCharacters();
     void UpdateRoundEnd();
+    void RemoveUsedUpItems();
+    void TakePoisonEffect();
+    void DrawPoisonNumbers();
     void UpdateBattleEnd();
     void GiveResults();
+    void CollectRewards(int& exp, int64_t& gold);
+    void GainExperience(int slot, int exp);
     void UpdateExit();
+    void ReturnToMap(bool lost);
     void WriteStatusLines();
     void DrawText9(const char16_t* text, int x, int y, uint32_t colour);
     void DrawNumberOverMember(int slot, int number, uint32_t colour);

@@ -6,6 +6,9 @@
 // Codes 21..25 are combinations that count only in the weak, resist and immune masks.
 constexpr int kAttributeCodeCount = 26;
 constexpr int kAttackAttributeCodeCount = 21;
+// The attack codes of the ailments: code kFirstAilmentCode + k names ailment flag k.
+constexpr int kFirstAilmentCode = 14;
+constexpr int kLastAilmentCode = 20;
 
 // Ailment flags, seven consecutive ints in this order; ailment code 14 + k names flag k.
 enum AilmentFlags : int {
