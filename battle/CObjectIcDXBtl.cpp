@@ -70,6 +70,9 @@ Placement PlacementOf(int formationId) {
     }
 }
 
+constexpr int kRandomEncounter = 1;    // MapSceneEntity::battleKind of a random encounter
+constexpr int kSpecialFoeWeapon = 21;  // the weapon every special foe swings
+
 constexpr int kPartyX[5] = {741, 920, 825, 1004, 909};
 constexpr int kPartyY[5] = {18, 99, 180, 261, 342};
 
@@ -95,24 +98,15 @@ void CObjectIcDXBtl::SetEnemyAction(EnemyBattler* enemy, int slot, int kind, int
     enemy->itemId[s] = enemy->actItem[s] ? param : 0;
 }
 
+// The opening frame of a battle: the formation of a random encounter, the battle state and the latches
+// afresh, the party and the enemies from their records, and every battler in its place.
 void CObjectIcDXBtl::SetUpBattle() {
     MapSceneEntity* map = pMapScene;
     if (map->battleSetUpDone == 1) return;
     battle::ResetBattleLatches();
     Draws draw;
-
-    if (map->battleKind == 1) {
-        const int base = EncounterBase(map->mapId);
-        if (base >= 0) {
-            if (draw.U(0, 99) < 33) {
-                map->formationId = base + 2;
-            } else {
-                map->formationId = base + (draw.U(0, 99) < 50 ? 1 : 0);
-            }
-        }
-    }
+    if (map->battleKind == kRandomEncounter) ChooseEncounterFormation(draw);
     if (map->formationId < 0 || map->formationId >= kFormationCount) map->formationId = 0;
-    const int formation = map->formationId;
 
     BattleSceneEntity* b = pBattleScene;
     b->Reset();
@@ -123,8 +117,30 @@ void CObjectIcDXBtl::SetUpBattle() {
     turn.popupRise = 1;
     turn.actorOrderPos = 0;
 
+    TakeParty(draw);
+    for (int i = 0; i < battle::EnemySlotsOf(map); ++i) TakeEnemy(i);
+    PlaceBattlers();
+    map->battleSetUpDone = 1;
+}
+
+// A random encounter picks base + 2 a third of the time, else base + 1 or base alike; a map without
+// encounters of its own keeps the formation the map or the event set.
+void CObjectIcDXBtl::ChooseEncounterFormation(Draws& draw) {
+    MapSceneEntity* map = pMapScene;
+    const int base = EncounterBase(map->mapId);
+    if (base < 0) return;
+    if (draw.U(0, 99) < 33) {
+        map->formationId = base + 2;
+    } else {
+        map->formationId = base + (draw.U(0, 99) < 50 ? 1 : 0);
+    }
+}
+
+// Every member from its character record, then its pose, its blink, its row and whether it stands.
+void CObjectIcDXBtl::TakeParty(Draws& draw) {
+    MapSceneEntity* map = pMapScene;
+    BattleSceneEntity* b = pBattleScene;
     const int partyCount = battle::PartyCountOf(map);
-    const int enemySlots = battle::EnemySlotsOf(map);
     for (int i = 0; i < partyCount; ++i) {
         const int c = battle::CharacterOf(map, i);
         const CharacterRecord& ch = map->characters[c];
@@ -145,47 +161,59 @@ void CObjectIcDXBtl::SetUpBattle() {
     }
     for (int i = 0; i < partyCount; ++i) {
         PartyBattler& m = b->party[i];
-        map->partyPoseAux[i] = 0;
+        map->partyPoseAux[i] = battle::kPoseNone;
         m.blinkCounter += draw.U(0, 22);
         m.poseBase = m.backRow != 0 ? 16 : 0;
         m.lowHp = m.maxHp / 4 >= m.hp;
         m.knockedOut = m.hp < 1;
     }
+}
 
-    for (int i = 0; i < enemySlots; ++i) {
-        EnemyBattler& e = b->enemies[i];
-        const int n = map->formationMonsters[formation][i];
-        if (n <= 0 || n > kMonsterCount) {
-            e.hp = e.maxHp = 1;
-            e.absent = 1;
-            e.colour = 0x00FFFFFF;
-        } else {
-            const MonsterRecord& mr = map->monsterStats[n - 1];
-            e.maxHp = mr.maxHp;
-            e.hp = mr.hp;
-            e.maxEn = mr.maxEn;
-            e.en = mr.en;
-            e.maxMp = mr.maxMp;
-            e.mp = mr.mp;
-            e.speed = e.baseSpeed = mr.stats[kStatSpeed];
-            e.extraActions = i == 0 && (formation == 80 || formation == 81) ? 1 : 0;
-            battle::TakeOwnValues(e, mr);
-            e.colour = -1;
-            e.absent = 0;
-            if (map->formationFlag[formation] == 1) {
-                e.weaponItem = 21;
-                e.flip = 1;
-                e.downImmune = 1;
-            } else if (map->formationFlag[formation] == 2) {
-                e.downImmune = 1;
-            }
-            turn.enemyActions[i] = map->monsterActions[n - 1];
+// An enemy from its monster record with its actions; an empty slot of the formation gives an absent,
+// invisible enemy.
+void CObjectIcDXBtl::TakeEnemy(int i) {
+    MapSceneEntity* map = pMapScene;
+    BattleTurnBlock& turn = *pBattleScene->GetTurn();
+    EnemyBattler& e = pBattleScene->enemies[i];
+    const int formation = map->formationId;
+    const int n = map->formationMonsters[formation][i];
+    if (n <= 0 || n > kMonsterCount) {
+        e.hp = e.maxHp = 1;
+        e.absent = 1;
+        e.colour = 0x00FFFFFF;
+    } else {
+        const MonsterRecord& mr = map->monsterStats[n - 1];
+        e.maxHp = mr.maxHp;
+        e.hp = mr.hp;
+        e.maxEn = mr.maxEn;
+        e.en = mr.en;
+        e.maxMp = mr.maxMp;
+        e.mp = mr.mp;
+        e.speed = e.baseSpeed = mr.stats[kStatSpeed];
+        // The boss of a scripted battle acts twice a round.
+        e.extraActions = i == 0 && battle::IsScriptedFormation(formation) ? 1 : 0;
+        battle::TakeOwnValues(e, mr);
+        e.colour = -1;
+        e.absent = 0;
+        if (map->formationFlag[formation] == battle::kSpecialFoes) {
+            e.weaponItem = kSpecialFoeWeapon;
+            e.flip = 1;
+            e.downImmune = 1;
+        } else if (map->formationFlag[formation] == battle::kFoesImmuneToDown) {
+            e.downImmune = 1;
         }
-        turn.cellX[partyCount + i] = 0;
-        turn.cellY[partyCount + i] = 0;
+        turn.enemyActions[i] = map->monsterActions[n - 1];
     }
+    const int partyCount = battle::PartyCountOf(map);
+    turn.cellX[partyCount + i] = 0;
+    turn.cellY[partyCount + i] = 0;
+}
 
-    const Placement p = PlacementOf(formation);
+// The party stands in its column on the right; the enemies zigzag down their column on the left, slot 5
+// nowhere. A formation without a placement puts everyone at the top left.
+void CObjectIcDXBtl::PlaceBattlers() {
+    BattleSceneEntity* b = pBattleScene;
+    const Placement p = PlacementOf(pMapScene->formationId);
     for (int i = 0; i < battle::kPartySlots; ++i) {
         b->party[i].screenX = p.known ? kPartyX[i] : 0;
         b->party[i].screenY = 18;
@@ -197,5 +225,4 @@ void CObjectIcDXBtl::SetUpBattle() {
         b->enemies[i].screenY = p.known ? i * p.rowStep : 0;
         b->enemies[i].screenX = p.known ? p.columnBase - 48 * i + (right ? 207 : 0) : 0;
     }
-    map->battleSetUpDone = 1;
 }

@@ -3,6 +3,9 @@
 class System;
 class MapSceneEntity;
 class BattleSceneEntity;
+namespace battle {
+class Draws;
+}
 struct EnemyBattler;
 
 // Battle set-up and turn flow: a per-frame view over the battle state that keeps nothing of its own.
@@ -21,4 +24,10 @@ public:
     System* pSystem = nullptr;
     MapSceneEntity* pMapScene = nullptr;
     BattleSceneEntity* pBattleScene = nullptr;
+
+private:
+    void ChooseEncounterFormation(battle::Draws& draw);
+    void TakeParty(battle::Draws& draw);
+    void TakeEnemy(int slot);
+    void PlaceBattlers();
 };
