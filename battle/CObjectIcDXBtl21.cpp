@@ -41,6 +41,18 @@ CObjectIcDXBtl21::~CObjectIcDXBtl21() = default;
 
 namespace {
 
+using battle::Relation;
+
+Relation RelationBetween(const BattlerAttributes& attacker, const BattlerAttributes& defender) {
+    return battle::RelationOf(attacker.attackMask, defender.weakMask, defender.resistMask,
+                              defender.immuneMask);
+}
+
+// A weakness doubles a blow's number, a resistance halves it.
+int ElementStep(Relation r) {
+    return (r == Relation::kWeak) - (r == Relation::kResisted);
+}
+
 // In a formation whose flag is 1 or more no ailment but Sleep lands.
 bool OnlySleepLands(const MapSceneEntity* map) {
     const int formation = battle::FormationOf(map);
@@ -68,7 +80,7 @@ void LandAilment(BattleTurnBlock& t, Target& target, int a) {
 template <typename Target>
 void ResolveBlow(battle::Draws& draw, MapSceneEntity* map, BattleTurnBlock& t, bool resolved, int32_t& number,
                  Target& target, const BattlerAttributes& attacker, const BattlerAttributes& defender, int k,
-                 bool immune, bool targetIsParty) {
+                 bool immune) {
     if (resolved) {
         number = immune ? 0 : battle::ScaleByPowerOfTwo(number, k);
         const battle::AilmentTry tries = battle::AilmentsToTry(attacker.attackMask, defender.weakMask,
@@ -83,7 +95,6 @@ void ResolveBlow(battle::Draws& draw, MapSceneEntity* map, BattleTurnBlock& t, b
         if (number < 1) number = 1;
         target.hp -= number;
     }
-    (void)targetIsParty;
     if (target.hp < 1) target.hp = 0;
 }
 
@@ -108,9 +119,9 @@ bool Guards(const MapSceneEntity*, const BattleTurnBlock& t, const EnemyBattler*
 
 // What a spell or an item action is, for the resolution of its numbers.
 struct SpellAction {
-    bool type13;    // a damage spell cast as a spell: modifiers and ailments apply
-    bool keepsHp;   // an MP item or a drain: the number is shown, HP stays
-    bool downAt40;  // an enemy's all-target spell on the party tries Down at 40 %
+    bool damageSpell;  // a damage spell cast as a spell: modifiers and ailments apply
+    bool keepsHp;      // an MP item or a drain: the number is shown, HP stays
+    bool downAt40;     // an enemy's all-target spell on the party tries Down at 40 %
 };
 
 // Resolves one target of a spell or an item; the number is in `number`.
@@ -118,7 +129,7 @@ template <typename T>
 void ResolveSpell(battle::Draws& draw, MapSceneEntity* map, BattleTurnBlock& t, const SpellAction& a,
                   T& target, T* side, int32_t& number, const BattlerAttributes& attacker,
                   const BattlerAttributes& defender, bool allTargets) {
-    if (a.type13) {
+    if (a.damageSpell) {
         const battle::Relation r = battle::RelationOf(attacker.attackMask, defender.weakMask,
                                                       defender.resistMask, defender.immuneMask);
         if (r == battle::Relation::kImmune) {
@@ -179,145 +190,168 @@ int ResolveSpellAction(battle::Draws& draw, MapSceneEntity* map, BattleTurnBlock
 
 }  // namespace
 
+// A blow is resolved on the frame its impact begins, a spell or an item on the frame its action begins.
 int CObjectIcDXBtl21::ApplyHit() {
+    const BattleTurnBlock& t = *pBattleScene->GetTurn();
+    if (t.resultFrames != 0 || t.roundOver != 0) return 0;
+    if (battle::PhaseBegins(t, battle::kPhaseWindUp)) return ApplySpellHit();
+    if (!battle::PhaseBegins(t, battle::kPhaseImpact)) return 0;
+    return t.actor < battle::PartyCountOf(pMapScene) ? ApplyMemberBlow() : ApplyEnemyBlow();
+}
+
+// A member's blow at an enemy, or a confused member's at a member: the element and the rows scale it, and so
+// does the guard, which a critical blow pierces only on an enemy.
+int CObjectIcDXBtl21::ApplyMemberBlow() {
     MapSceneEntity* map = pMapScene;
     BattleSceneEntity* b = pBattleScene;
     BattleTurnBlock& t = *b->GetTurn();
-    if (t.phaseFrame == 1 && t.resultFrames == 0 && t.roundOver == 0 && t.phase == 0) return ApplySpellHit();
-    if (t.phaseFrame != 1 || t.resultFrames != 0 || t.roundOver != 0 || t.phase != 5) return 0;
-    const int partyCount = battle::PartyCountOf(map);
-    const bool memberActs = t.actor < partyCount;
     battle::Draws draw;
-    using battle::Relation;
-
-    if (memberActs) {
-        const int m = battle::PartyIndex(t.actor);
-        PartyBattler& a = b->party[m];
-        const int s = battle::SlotIndex(t.partySlot);
-        if (a.knockedOut != 0 || map->battleCommand[m] != kCommandAttack || a.allTargets[s] != 0) return 0;
-        const BattlerAttributes& attacker = b->partyAttributes[m];
-        if (a.targetOwnSide[s] == 0) {
-            // P1: a member hits an enemy.
-            const int e = battle::EnemyIndex(a.enemyTarget[s]);
-            EnemyBattler& target = b->enemies[e];
-            const BattlerAttributes& d = b->enemyAttributes[e];
-            const Relation r =
-                battle::RelationOf(attacker.attackMask, d.weakMask, d.resistMask, d.immuneMask);
-            const bool guards = target.actGuard[battle::SlotIndex(t.enemySlot)] == 1;
-            const int k = (r == Relation::kWeak) - (r == Relation::kResisted) - (a.backRow == 1) -
-                          (guards && a.critical == 0);
-            ResolveBlow(draw, map, t, a.actSucceeded == 1 && target.hitTaken == 1, b->enemies[0].shownNumber,
-                        target, attacker, d, k, r == Relation::kImmune, false);
-        } else {
-            // P4: a member hits a member; a critical blow does not pierce the guard here.
-            const int j = battle::PartyIndex(a.allyTarget[s]);
-            PartyBattler& target = b->party[j];
-            const BattlerAttributes& d = b->partyAttributes[j];
-            const Relation r =
-                battle::RelationOf(attacker.attackMask, d.weakMask, d.resistMask, d.immuneMask);
-            const bool guards = map->battleCommand[j] == kCommandGuard;
-            const int k = (r == Relation::kWeak) - (r == Relation::kResisted) - (a.backRow == 1) -
-                          (target.backRow == 1) - guards;
-            ResolveBlow(draw, map, t, a.actSucceeded == 1 && target.hitTaken == 1, b->party[0].shownNumber,
-                        target, attacker, d, k, r == Relation::kImmune, true);
-        }
-        return 1;
+    const int m = battle::PartyIndex(t.actor);
+    PartyBattler& a = b->party[m];
+    const int s = battle::SlotIndex(t.partySlot);
+    if (a.knockedOut != 0 || map->battleCommand[m] != kCommandAttack || a.allTargets[s] != 0) return 0;
+    const BattlerAttributes& attacker = b->partyAttributes[m];
+    if (a.targetOwnSide[s] == 0) {
+        const int e = battle::EnemyIndex(a.enemyTarget[s]);
+        EnemyBattler& target = b->enemies[e];
+        const BattlerAttributes& d = b->enemyAttributes[e];
+        const Relation r = RelationBetween(attacker, d);
+        const bool guards = target.actGuard[battle::SlotIndex(t.enemySlot)] == 1;
+        const int k = ElementStep(r) - (a.backRow == 1) - (guards && a.critical == 0);
+        ResolveBlow(draw, map, t, a.actSucceeded == 1 && target.hitTaken == 1, b->enemies[0].shownNumber,
+                    target, attacker, d, k, r == Relation::kImmune);
+    } else {
+        const int j = battle::PartyIndex(a.allyTarget[s]);
+        PartyBattler& target = b->party[j];
+        const BattlerAttributes& d = b->partyAttributes[j];
+        const Relation r = RelationBetween(attacker, d);
+        const bool guards = map->battleCommand[j] == kCommandGuard;
+        const int k = ElementStep(r) - (a.backRow == 1) - (target.backRow == 1) - guards;
+        ResolveBlow(draw, map, t, a.actSucceeded == 1 && target.hitTaken == 1, b->party[0].shownNumber,
+                    target, attacker, d, k, r == Relation::kImmune);
     }
+    return 1;
+}
 
+// An enemy's blow at a member, whose back row and guard soften it, or a confused enemy's at an enemy, where a
+// neutral blow is halved as well; a critical blow pierces the guard.
+int CObjectIcDXBtl21::ApplyEnemyBlow() {
+    MapSceneEntity* map = pMapScene;
+    BattleSceneEntity* b = pBattleScene;
+    BattleTurnBlock& t = *b->GetTurn();
+    battle::Draws draw;
     const int e = battle::EnemyIndex(t.actorEnemy);
     EnemyBattler& a = b->enemies[e];
     const int s = battle::SlotIndex(t.enemySlot);
     if (a.dead != 0 || a.actAttack[s] != 1 || a.allTargets[s] != 0) return 0;
     const BattlerAttributes& attacker = b->enemyAttributes[e];
     if (a.targetSide[s] == 0) {
-        // E1: an enemy hits a member.
         const int j = battle::PartyIndex(a.partyTarget[s]);
         PartyBattler& target = b->party[j];
         const BattlerAttributes& d = b->partyAttributes[j];
-        const Relation r = battle::RelationOf(attacker.attackMask, d.weakMask, d.resistMask, d.immuneMask);
+        const Relation r = RelationBetween(attacker, d);
         const bool guards = map->battleCommand[j] == kCommandGuard;
-        const int k = (r == Relation::kWeak) - (r == Relation::kResisted) - (target.backRow == 1) -
-                      (guards && a.critical == 0);
+        const int k = ElementStep(r) - (target.backRow == 1) - (guards && a.critical == 0);
         ResolveBlow(draw, map, t, a.actSucceeded == 1 && target.hitTaken == 1, b->party[0].shownNumber,
-                    target, attacker, d, k, r == Relation::kImmune, true);
+                    target, attacker, d, k, r == Relation::kImmune);
     } else {
-        // E4: an enemy hits an enemy; a neutral blow is halved as well.
         const int j = battle::EnemyIndex(a.enemyTarget[s]);
         EnemyBattler& target = b->enemies[j];
         const BattlerAttributes& d = b->enemyAttributes[j];
-        const Relation r = battle::RelationOf(attacker.attackMask, d.weakMask, d.resistMask, d.immuneMask);
+        const Relation r = RelationBetween(attacker, d);
         const bool guards = target.actGuard[s] == 1;
-        const int k = (r == Relation::kWeak) - (r == Relation::kResisted) - (r == Relation::kNeutral) -
-                      (guards && a.critical == 0);
+        const int k = ElementStep(r) - (r == Relation::kNeutral) - (guards && a.critical == 0);
         ResolveBlow(draw, map, t, a.actSucceeded == 1 && target.hitTaken == 1, b->enemies[0].shownNumber,
-                    target, attacker, d, k, r == Relation::kImmune, false);
+                    target, attacker, d, k, r == Relation::kImmune);
     }
     return 1;
 }
 
+namespace {
+
+// What the acting combatant's spell or item is, for the resolution of its numbers.
+SpellAction DescribeSpellAction(const MapSceneEntity* map, const BattleTurnBlock& t, int spellId, int itemId,
+                                bool spellCommand, bool downAt40) {
+    const MagicRecord* magic = battle::MagicOf(map, spellId);
+    const ItemRecord* item = battle::ItemOf(map, itemId);
+    SpellAction a{};
+    a.damageSpell = magic != nullptr && magic->type == battle::kSpellDamage && spellCommand && itemId == 0;
+    a.keepsHp = (item != nullptr && item->type == battle::kItemRestoreMp) || t.drainHp != 0 ||
+                t.drainMp != 0 || t.drainEn != 0;
+    a.downAt40 = downAt40;
+    return a;
+}
+
+}  // namespace
+
 int CObjectIcDXBtl21::ApplySpellHit() {
+    const BattleTurnBlock& t = *pBattleScene->GetTurn();
+    return t.actor < battle::PartyCountOf(pMapScene) ? ApplyMemberSpell() : ApplyEnemySpell();
+}
+
+// A member's spell or item at the enemies, which may turn it back on the caster, or at the party, which shows
+// the number of the earliest target in its slot.
+int CObjectIcDXBtl21::ApplyMemberSpell() {
     MapSceneEntity* map = pMapScene;
     BattleSceneEntity* b = pBattleScene;
     BattleTurnBlock& t = *b->GetTurn();
-    const int partyCount = battle::PartyCountOf(map);
-    const int enemySlots = battle::EnemySlotsOf(map);
     battle::Draws draw;
-    const bool drain = t.drainHp != 0 || t.drainMp != 0 || t.drainEn != 0;
-    auto describe = [&](int spellId, int itemId, bool spellCommand, bool downAt40) {
-        const MagicRecord* magic = battle::MagicOf(map, spellId);
-        const ItemRecord* item = battle::ItemOf(map, itemId);
-        SpellAction a{};
-        a.type13 = magic != nullptr && magic->type == 13 && spellCommand && itemId == 0;
-        a.keepsHp = (item != nullptr && item->type == 4) || drain;
-        a.downAt40 = downAt40;
-        return a;
-    };
     bool resolved = false;
-    if (t.actor < partyCount) {
-        const int m = battle::PartyIndex(t.actor);
-        PartyBattler& c = b->party[m];
-        const int s = battle::SlotIndex(t.partySlot);
-        const int command = map->battleCommand[m];
-        const bool spell = command == kCommandMagic && c.ailments[kAilmentSilence] == 0;
-        if (c.knockedOut != 0 || (!spell && command != kCommandItem)) return 0;
-        const SpellAction a = describe(c.spellId[s], c.itemId[s], spell, false);
-        const BattlerAttributes& attacker = b->partyAttributes[m];
-        if (c.targetOwnSide[s] == 0) {
-            ResolveSpellAction(draw, map, t, a, c.actSucceeded, b->enemies, enemySlots, c.enemyTarget[s],
-                               c.allTargets[s] != 0, attacker, b->enemyAttributes, resolved);
-            if (c.allTargets[s] != 0 && t.counterDamage == 1) {
-                c.hp -= b->party[0].shownNumber;
-                if (c.hp < 0) c.hp = 0;
-            }
-        } else {
-            const int first =
-                ResolveSpellAction(draw, map, t, a, c.actSucceeded, b->party, partyCount, c.allyTarget[s],
-                                   c.allTargets[s] != 0, attacker, b->partyAttributes, resolved);
-            if (resolved) b->party[0].shownNumber = first;
+    const int m = battle::PartyIndex(t.actor);
+    PartyBattler& c = b->party[m];
+    const int s = battle::SlotIndex(t.partySlot);
+    const int command = map->battleCommand[m];
+    const bool spell = command == kCommandMagic && c.ailments[kAilmentSilence] == 0;
+    if (c.knockedOut != 0 || (!spell && command != kCommandItem)) return 0;
+    const SpellAction a = DescribeSpellAction(map, t, c.spellId[s], c.itemId[s], spell, false);
+    const BattlerAttributes& attacker = b->partyAttributes[m];
+    const bool all = c.allTargets[s] != 0;
+    if (c.targetOwnSide[s] == 0) {
+        ResolveSpellAction(draw, map, t, a, c.actSucceeded, b->enemies, battle::EnemySlotsOf(map),
+                           c.enemyTarget[s], all, attacker, b->enemyAttributes, resolved);
+        if (all && t.counterDamage == 1) {
+            c.hp -= b->party[0].shownNumber;
+            if (c.hp < 0) c.hp = 0;
         }
-        return 1;
+    } else {
+        const int first =
+            ResolveSpellAction(draw, map, t, a, c.actSucceeded, b->party, battle::PartyCountOf(map),
+                               c.allyTarget[s], all, attacker, b->partyAttributes, resolved);
+        if (resolved) b->party[0].shownNumber = first;
     }
+    return 1;
+}
+
+// An enemy's spell or item at the party, where an all-target spell tries Down at full chance and may be
+// turned back on the caster, or at the enemies; the number of the earliest target goes to the enemies' slot.
+int CObjectIcDXBtl21::ApplyEnemySpell() {
+    MapSceneEntity* map = pMapScene;
+    BattleSceneEntity* b = pBattleScene;
+    BattleTurnBlock& t = *b->GetTurn();
+    battle::Draws draw;
+    bool resolved = false;
     const int e = battle::EnemyIndex(t.actorEnemy);
     EnemyBattler& c = b->enemies[e];
     const int s = battle::SlotIndex(t.enemySlot);
     const bool spell = c.actMagic[s] == 1 && c.ailments[kAilmentSilence] == 0;
     if (c.dead != 0 || (!spell && c.actItem[s] != 1)) return 0;
     const BattlerAttributes& attacker = b->enemyAttributes[e];
+    const bool all = c.allTargets[s] != 0;
     if (c.targetSide[s] == 0) {
-        const SpellAction a = describe(c.spellId[s], c.itemId[s], spell, c.allTargets[s] != 0);
+        const SpellAction a = DescribeSpellAction(map, t, c.spellId[s], c.itemId[s], spell, all);
         const int first =
-            ResolveSpellAction(draw, map, t, a, c.actSucceeded, b->party, partyCount, c.partyTarget[s],
-                               c.allTargets[s] != 0, attacker, b->partyAttributes, resolved);
+            ResolveSpellAction(draw, map, t, a, c.actSucceeded, b->party, battle::PartyCountOf(map),
+                               c.partyTarget[s], all, attacker, b->partyAttributes, resolved);
         if (resolved) b->enemies[0].shownNumber = first;
-        if (c.allTargets[s] != 0 && t.enemyCounterDamage == 1) {
+        if (all && t.enemyCounterDamage == 1) {
             c.hp -= b->enemies[0].shownNumber;
             if (c.hp < 0) c.hp = 0;
         }
     } else {
-        const SpellAction a = describe(c.spellId[s], c.itemId[s], spell, false);
+        const SpellAction a = DescribeSpellAction(map, t, c.spellId[s], c.itemId[s], spell, false);
         const int first =
-            ResolveSpellAction(draw, map, t, a, c.actSucceeded, b->enemies, enemySlots, c.enemyTarget[s],
-                               c.allTargets[s] != 0, attacker, b->enemyAttributes, resolved);
+            ResolveSpellAction(draw, map, t, a, c.actSucceeded, b->enemies, battle::EnemySlotsOf(map),
+                               c.enemyTarget[s], all, attacker, b->enemyAttributes, resolved);
         if (resolved) b->enemies[0].shownNumber = first;
     }
     return 1;

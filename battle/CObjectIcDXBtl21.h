@@ -15,8 +15,12 @@ public:
     int ApplyHit();
 
 private:
+    int ApplyMemberBlow();
+    int ApplyEnemyBlow();
     // The spells and items, resolved on the frame their action begins.
     int ApplySpellHit();
+    int ApplyMemberSpell();
+    int ApplyEnemySpell();
 
 public:
     System* pSystem = nullptr;

@@ -22,7 +22,7 @@ void SetRelation(BattlerAttributes& attacker, BattlerAttributes& target, Rel r) 
     if (r == Rel::kImmune) target.immuneMask = kFire;
 }
 
-TEST_F(HitResolution, BlowModifiersByCase) {
+TEST_F(HitResolution, ABlowIsScaledByElementRowsAndGuardForEachWhoStrikesWhom) {
     struct Case {
         const char* name;
         bool memberActs;
@@ -35,24 +35,26 @@ TEST_F(HitResolution, BlowModifiersByCase) {
         int raw;
         int expected;
     };
+    // clang-format off
     const Case cases[] = {
-        {"P1 neutral", true, false, Rel::kNeutral, false, false, false, false, 20, 20},
-        {"P1 weak", true, false, Rel::kWeak, false, false, false, false, 20, 40},
-        {"P1 resisted", true, false, Rel::kResisted, false, false, false, false, 20, 10},
-        {"P1 immune shows 1", true, false, Rel::kImmune, false, false, false, false, 20, 1},
-        {"P1 weak, back row, guarded", true, false, Rel::kWeak, true, false, true, false, 20, 10},
-        {"P1 critical pierces the guard", true, false, Rel::kNeutral, false, false, true, true, 20, 20},
-        {"P4 resisted, both back, guarded", true, true, Rel::kResisted, true, true, true, false, 64, 4},
-        {"P4 at least 1", true, true, Rel::kResisted, true, true, true, false, 20, 1},
-        {"P4 critical keeps the guard", true, true, Rel::kNeutral, false, false, true, true, 20, 10},
-        {"E1 target in the back row", false, false, Rel::kNeutral, false, true, false, false, 20, 10},
-        {"E1 critical pierces the guard", false, false, Rel::kNeutral, false, false, true, true, 20, 20},
-        {"E4 neutral is halved", false, true, Rel::kNeutral, false, false, false, false, 20, 10},
-        {"E4 resisted", false, true, Rel::kResisted, false, false, false, false, 20, 10},
-        {"E4 weak", false, true, Rel::kWeak, false, false, false, false, 20, 40},
-        {"E4 neutral guarded", false, true, Rel::kNeutral, false, false, true, false, 20, 5},
-        {"E4 weak guarded", false, true, Rel::kWeak, false, false, true, false, 20, 20},
+        {"member on enemy, neutral", true, false, Rel::kNeutral, false, false, false, false, 20, 20},
+        {"member on enemy, weak", true, false, Rel::kWeak, false, false, false, false, 20, 40},
+        {"member on enemy, resisted", true, false, Rel::kResisted, false, false, false, false, 20, 10},
+        {"member on enemy, immune shows 1", true, false, Rel::kImmune, false, false, false, false, 20, 1},
+        {"member on enemy, weak, back row, guarded", true, false, Rel::kWeak, true, false, true, false, 20, 10},
+        {"member on enemy, a critical pierces the guard", true, false, Rel::kNeutral, false, false, true, true, 20, 20},
+        {"member on member, resisted, both back, guarded", true, true, Rel::kResisted, true, true, true, false, 64, 4},
+        {"member on member, at least 1", true, true, Rel::kResisted, true, true, true, false, 20, 1},
+        {"member on member, a critical keeps the guard", true, true, Rel::kNeutral, false, false, true, true, 20, 10},
+        {"enemy on member, target in the back row", false, false, Rel::kNeutral, false, true, false, false, 20, 10},
+        {"enemy on member, a critical pierces the guard", false, false, Rel::kNeutral, false, false, true, true, 20, 20},
+        {"enemy on enemy, neutral is halved", false, true, Rel::kNeutral, false, false, false, false, 20, 10},
+        {"enemy on enemy, resisted", false, true, Rel::kResisted, false, false, false, false, 20, 10},
+        {"enemy on enemy, weak", false, true, Rel::kWeak, false, false, false, false, 20, 40},
+        {"enemy on enemy, neutral guarded", false, true, Rel::kNeutral, false, false, true, false, 20, 5},
+        {"enemy on enemy, weak guarded", false, true, Rel::kWeak, false, false, true, false, 20, 20},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         map->battleSetUpDone = 0;
