@@ -67,5 +67,8 @@ public:
 
 // True when the object has finished its step (a diagonal step also its speed profile).
 bool IsMapObjectAtRest(const MapSceneEntity* map, int object);
+// The collision value (plane 17) of a cell; 1 blocks everyone, 2 all but the player; cells outside the
+// map block everyone.
+int CollisionAt(const MapSceneEntity* map, int column, int row);
 // The player and the talk target face each other; the target only when its page turns it to talkers.
 void FaceTalkPartnerOnMap(MapSceneEntity* map);

@@ -202,15 +202,6 @@ bool AdvancesWalkFrame(int speed, bool diagonal, int progress) {
     }
 }
 
-// The collision value of a cell; cells outside the map block everyone.
-int CollisionAt(const MapSceneEntity* map, int column, int row) {
-    const MapHeader& h = map->mapHeader;
-    if (h.mapCells == nullptr || column < 0 || row < 0 || column >= h.mapWidth || row >= h.mapHeight)
-        return 1;
-    const size_t plane = static_cast<size_t>(h.mapWidth) * static_cast<size_t>(h.mapHeight);
-    return h.mapCells[17 * plane + static_cast<size_t>(row) * static_cast<size_t>(h.mapWidth) + column];
-}
-
 void PutSprite(int x, int y, int w, int h, int srcX, int srcY, int srcW, int srcH, float pivotX, float pivotY,
                uint32_t argb, int texture) {
     SpriteRequest r = SpriteQuadRequest(x, y, w, h, srcX, srcY, srcW, srcH, argb, texture);
@@ -221,6 +212,14 @@ void PutSprite(int x, int y, int w, int h, int srcX, int srcY, int srcW, int src
 }
 
 }  // namespace
+
+int CollisionAt(const MapSceneEntity* map, int column, int row) {
+    const MapHeader& h = map->mapHeader;
+    if (h.mapCells == nullptr || column < 0 || row < 0 || column >= h.mapWidth || row >= h.mapHeight)
+        return 1;
+    const size_t plane = static_cast<size_t>(h.mapWidth) * static_cast<size_t>(h.mapHeight);
+    return h.mapCells[17 * plane + static_cast<size_t>(row) * static_cast<size_t>(h.mapWidth) + column];
+}
 
 bool IsMapObjectAtRest(const MapSceneEntity* map, int object) {
     const MapObject& o = map->mapObjects[object];

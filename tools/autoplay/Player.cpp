@@ -8,6 +8,7 @@
 
 #include "app/Game.h"
 #include "app/GameHarness.h"
+#include "field/CObjectIcDX.h"
 #include "state/BattleSceneEntity.h"
 #include "state/MapSceneEntity.h"
 
@@ -54,14 +55,6 @@ const char* KeyName(int key) {
         default:
             return nullptr;
     }
-}
-
-int CollisionAt(const MapSceneEntity* map, int column, int row) {
-    const MapHeader& h = map->mapHeader;
-    if (h.mapCells == nullptr || column < 0 || row < 0 || column >= h.mapWidth || row >= h.mapHeight)
-        return 1;
-    const size_t plane = static_cast<size_t>(h.mapWidth) * static_cast<size_t>(h.mapHeight);
-    return h.mapCells[17 * plane + static_cast<size_t>(row) * static_cast<size_t>(h.mapWidth) + column];
 }
 
 const ObjectPage& PageOf(const MapSceneEntity* map, int object) {
@@ -206,8 +199,7 @@ Cell Player::Here() const {
 }
 
 bool Player::AtRest() const {
-    const MapObject& p = Map()->mapObjects[0];
-    return p.motionMode == 0 && p.stepProgress >= kCell;
+    return IsMapObjectAtRest(Map(), 0);
 }
 
 bool Player::WaitForMapAtRest() {

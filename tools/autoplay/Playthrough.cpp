@@ -116,21 +116,22 @@ Order Attack() {
     return o;
 }
 
-Order Cast(int spell, int member) {
+// A spell or an item at a party member (slot), or at the weakest enemy (member -1).
+Order Aimed(Order::Kind kind, int id, int member) {
     Order o;
-    o.kind = Order::kSpell;
-    o.spell = spell;
+    o.kind = kind;
+    (kind == Order::kSpell ? o.spell : o.item) = id;
     o.member = member;
     o.enemy = WeakestEnemy();
     return o;
 }
 
+Order Cast(int spell, int member) {
+    return Aimed(Order::kSpell, spell, member);
+}
+
 Order Use(int item, int member) {
-    Order o;
-    o.kind = Order::kItem;
-    o.item = item;
-    o.member = member;
-    return o;
+    return Aimed(Order::kItem, item, member);
 }
 
 // How much a spell of this member's heals now; the battle reads the member's magic power.
