@@ -44,88 +44,10 @@ void MapSceneEntity::WriteWorldDefaults() {
     }
 }
 
-// Everything from the map header to the end of the object: the header, the scenario
-// variables and every world variable.
+// Everything from the map header to the end of the world variables: the header, the scenario variables
+// and every world variable. The record is assigned as a whole, so no field can be missed.
 void MapSceneEntity::ClearMapHeaderToEnd() {
-    mapHeader = MapHeader{};
-    ClearBlock(EventVariables);
-
-    SceneId = 0;
-    battleKind = 0;
-    ClearBlock(MoveSpeedTable);
-    ClearBlock(layerTileCounts);
-    ClearBlock(shopItems);
-    shopItemCount = 0;
-    itemListScroll = 0;
-    battleItemListScroll = 0;
-    ClearBlock(magicListScroll);
-    ClearBlock(battleMagicListScroll);
-    battleMenuDisplayFlag = 0;
-    ClearBlock(partyPoseAux);
-    talkTargetFound = 0;
-    roundActive = 0;
-    mapId = 0;
-    previousMapId = 0;
-    gold = 0;
-    textureLoadPending = 0;
-    objectsResetPending = 0;
-    encountersOn = 0;
-    ableParty = 0;
-    aliveParty = 0;
-    ableEnemies = 0;
-    aliveEnemies = 0;
-    ClearBlock(battleDisplayScratch);
-    ClearBlock(battleCommand);
-    ClearBlock(commandMenuFlags);
-    partyCount = 0;
-    enemySlots = 0;
-    ClearBlock(roster);
-    ClearBlock(characterAbsent);
-    mapChanged = 0;
-    objectPage = 0;
-    shopActive = 0;
-    shopMode = 0;
-    eventTalkActive = 0;
-    ClearBlock(formationMonsters);
-    formationId = 0;
-    eventLock = 0;
-    choiceResult = 0;
-    titleChoice = 0;
-    eventWaitFrames = 0;
-    innWaitFrames = 0;
-    playerControl = 0;
-    windowSkin = 0;
-    battleResultFlag = 0;
-    ClearBlock(levelUpFlag);
-    ClearBlock(dropFlags);
-    ClearBlock(CharacterBaseStats);
-    ClearBlock(monsterBase);
-    ClearBlock(monsterActions);
-    ClearBlock(formationTexture);
-    ClearBlock(formationSize);
-    ClearBlock(formationQuadrant);
-    ClearBlock(formationSubCell);
-    ClearBlock(formationFlag);
-    ClearBlock(learnedSpellFlag);
-    ClearBlock(learnedSpellCount);
-    ClearBlock(learnListStart);
-    learnReportMember = 0;
-    ClearBlock(learnedSpells);
-    resultPageState = 0;
-    saveFileFound = 0;
-    battleSetUpDone = 0;
-    encounterArmed = 0;
-    stepCounted = 0;
-    encounterPending = 0;
-    battleReturned = 0;
-    backdropGroup = 0;
-    eventBattleKind = 0;
-    reportMemberCount = 0;
-    ClearBlock(reportMembers);
-    encounterSteps = 0;
-    scriptedBattleLost = 0;
-    encounterDue = 0;
-    ClearBlock(StatusLineTexts);
+    static_cast<WorldVariables&>(*this) = WorldVariables{};
 }
 
 void MapSceneEntity::Init() {

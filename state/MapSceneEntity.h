@@ -62,89 +62,18 @@ struct BattlerSpriteTableSet {
     int32_t rowB[8];
 };
 
-// The whole world state in one object of fixed layout; every block keeps its count and order.
-class MapSceneEntity {
-public:
-    MapSceneEntity();
-    virtual ~MapSceneEntity();
-
-    // Start-up values: every block cleared, then the built-in tables and world defaults.
-    void Init();
-    // New game: the world reset plus the opening party and its gold.
-    void ResetForNewGame();
-    // Every return to the title; the caller has freed the map cell buffer.
-    void ResetWorld();
-    // Closes every menu window at once.
-    void ClearWindowState();
-    // Gold in or out (a negative amount); the purse stops at 0 and at kGoldMax instead of wrapping.
-    void AddGold(int64_t amount);
-    // Rewrites the built-in monster base values and action tables.
-    void InitMonsterTables();
-    // The spell-learning step of one character: learn-list entries whose level is reached are
-    // added to the spell list strictly in list order, and reported in the learning report.
-    // A character id or list position out of range learns nothing.
-    void LearnSpells(int characterId);
-
-    MapObject* GetObjects() { return mapObjects; }
-    MapHeader* GetMapHeader() { return &mapHeader; }
-    double* GetCosTable() { return cosTable; }
-    CharacterRecord* GetCharacters() { return characters; }
-    WindowState* GetWindowState() { return &windowState; }
-    // The data-table area starts with the message display buffer.
-    char16_t* GetDataTables() { return MessageDisplayBuffer; }
-    MonsterRecord* GetMonsterStats() { return monsterStats; }
-
-    // 1. Save-slot images.
-    SaveSlotImage saveSlots[kSaveSlotCount]{};
-    // 2. Objects of the current map, object 0 the player.
-    MapObject mapObjects[kMapObjectCount]{};
-    // 3. Characters by character id.
-    CharacterRecord characters[kCharacterCount]{};
-    // 4. Derived monster statistics, monster number n in record n - 1.
-    MonsterRecord monsterStats[kMonsterCount]{};
-    // 5. Menu window state.
-    WindowState windowState{};
-
-    // 6. The data-table area.
-    char16_t MessageDisplayBuffer[800]{};
-    char16_t GlyphList[kGlyphListLength]{};
-    ShortTextTable<120, 18> SystemTexts{};
-    ShortTextTable<kCharacterCount, 10> CharacterNames{};
-    ShortTextTable<kItemCount, 12> ItemNames{};
-    InventoryEntry InventoryList[kInventoryCapacity]{};
-    int32_t inventoryCount = 0;
-    int32_t inventoryQuantity[kInventoryCapacity]{};
-    ItemRecord items[kItemCount]{};
-    ShortTextTable<kMagicCount, 12> MagicNames{};
-    SpellListEntry SpellList[kCharacterCount][kSpellListCapacity]{};
-    int32_t spellCount[kCharacterCount]{};
-    MagicRecord magic[kMagicCount]{};
-    // Monster numbers run 1..352, so the table has one entry more than there are monsters.
-    ShortTextTable<kMonsterCount + 1, 12> MonsterNames{};
-    int32_t expStep[kExpTableLength]{};
-    int32_t expTotal[kExpTableLength]{};
-    char16_t TalkTexts[kTalkTextCount][kLongTextUnits]{};
-    char16_t ItemTexts[kItemTextCount][kLongTextUnits]{};
-    char16_t MagicTexts[kMagicTextCount][kLongTextUnits]{};
-    MessageTextState messageTextState{};
-
-    // 7. Angle unit 1/256 turn.
-    double cosTable[kTrigTableLength]{};
-    double sinTable[kTrigTableLength]{};
-    // 8. Name lists.
-    FileNameTable SoundFileNames{};
-    FileNameTable ScenarioFileNames{};
-    FileNameTable LoadedTextureNames{};
-    FileNameTable ResourceNameTable{};
-    // 9., 10. Built-in drawing tables.
-    int32_t ObjectSheetTable[48]{};
-    BattlerSpriteTableSet BattlerSpriteTables{};
-    // 11. The current map.
+// The block from the current map's header to the end of the world variables: the map header, the
+// scenario variables and every world variable. Every world reset clears it as a whole
+// (MapSceneEntity::ClearMapHeaderToEnd), so a variable added to it is cleared with the rest. It is a base
+// of MapSceneEntity so that its fields keep their names there; the save files go field by field and do not
+// depend on where it lies in memory.
+struct WorldVariables {
+    // The current map.
     MapHeader mapHeader{};
-    // 12. Scenario variables.
+    // The scenario variables.
     int32_t EventVariables[kEventVariableCount]{};
 
-    // 13. World variables.
+    // The world variables.
     int32_t SceneId = 0;  // the scene of the next frame: scene::kTitle, kBattle, kMap or kEndPicture
     int32_t battleKind = 0;
     int32_t MoveSpeedTable[kMoveSpeedTableLength]{};
@@ -222,12 +151,95 @@ public:
     int32_t scriptedBattleLost = 0;
     int32_t encounterDue = 0;
     char16_t StatusLineTexts[256][128]{};
+};
+
+// The whole world state in one object: every block keeps its count and its order, the blocks from the map
+// header on being the WorldVariables base.
+class MapSceneEntity : public WorldVariables {
+public:
+    MapSceneEntity();
+    virtual ~MapSceneEntity();
+
+    // Start-up values: every block cleared, then the built-in tables and world defaults.
+    void Init();
+    // New game: the world reset plus the opening party and its gold.
+    void ResetForNewGame();
+    // Every return to the title; the caller has freed the map cell buffer.
+    void ResetWorld();
+    // Closes every menu window at once.
+    void ClearWindowState();
+    // Gold in or out (a negative amount); the purse stops at 0 and at kGoldMax instead of wrapping.
+    void AddGold(int64_t amount);
+    // Rewrites the built-in monster base values and action tables.
+    void InitMonsterTables();
+    // The spell-learning step of one character: learn-list entries whose level is reached are
+    // added to the spell list strictly in list order, and reported in the learning report.
+    // A character id or list position out of range learns nothing.
+    void LearnSpells(int characterId);
+
+    MapObject* GetObjects() { return mapObjects; }
+    MapHeader* GetMapHeader() { return &mapHeader; }
+    double* GetCosTable() { return cosTable; }
+    CharacterRecord* GetCharacters() { return characters; }
+    WindowState* GetWindowState() { return &windowState; }
+    // The data-table area starts with the message display buffer.
+    char16_t* GetDataTables() { return MessageDisplayBuffer; }
+    MonsterRecord* GetMonsterStats() { return monsterStats; }
+
+    // Save-slot images.
+    SaveSlotImage saveSlots[kSaveSlotCount]{};
+    // Objects of the current map, object 0 the player.
+    MapObject mapObjects[kMapObjectCount]{};
+    // Characters by character id.
+    CharacterRecord characters[kCharacterCount]{};
+    // Derived monster statistics, monster number n in record n - 1.
+    MonsterRecord monsterStats[kMonsterCount]{};
+    // Menu window state.
+    WindowState windowState{};
+
+    // The data-table area.
+    char16_t MessageDisplayBuffer[800]{};
+    char16_t GlyphList[kGlyphListLength]{};
+    ShortTextTable<120, 18> SystemTexts{};
+    ShortTextTable<kCharacterCount, 10> CharacterNames{};
+    ShortTextTable<kItemCount, 12> ItemNames{};
+    InventoryEntry InventoryList[kInventoryCapacity]{};
+    int32_t inventoryCount = 0;
+    int32_t inventoryQuantity[kInventoryCapacity]{};
+    ItemRecord items[kItemCount]{};
+    ShortTextTable<kMagicCount, 12> MagicNames{};
+    SpellListEntry SpellList[kCharacterCount][kSpellListCapacity]{};
+    int32_t spellCount[kCharacterCount]{};
+    MagicRecord magic[kMagicCount]{};
+    // Monster numbers run 1..352, so the table has one entry more than there are monsters.
+    ShortTextTable<kMonsterCount + 1, 12> MonsterNames{};
+    int32_t expStep[kExpTableLength]{};
+    int32_t expTotal[kExpTableLength]{};
+    char16_t TalkTexts[kTalkTextCount][kLongTextUnits]{};
+    char16_t ItemTexts[kItemTextCount][kLongTextUnits]{};
+    char16_t MagicTexts[kMagicTextCount][kLongTextUnits]{};
+    MessageTextState messageTextState{};
+
+    // Angle unit 1/256 turn.
+    double cosTable[kTrigTableLength]{};
+    double sinTable[kTrigTableLength]{};
+    // Name lists.
+    FileNameTable SoundFileNames{};
+    FileNameTable ScenarioFileNames{};
+    FileNameTable LoadedTextureNames{};
+    FileNameTable ResourceNameTable{};
+    // Built-in drawing tables.
+    int32_t ObjectSheetTable[48]{};
+    BattlerSpriteTableSet BattlerSpriteTables{};
+    // Then the current map, the scenario variables and the world variables, in the WorldVariables base.
+
     // Counts the world resets of the run (not saved): what belongs to one game in progress, such as
     // an event half done, is dropped when this changes.
     int32_t worldResets = 0;
 
 private:
     void SetMapObjectDefaults();
+    // Clears the WorldVariables base as a whole.
     void ClearMapHeaderToEnd();
     void WriteWorldDefaults();
 };

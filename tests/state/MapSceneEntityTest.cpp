@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <numeric>
+#include <string_view>
 
 #include "state/MapSceneEntity.h"
 
@@ -269,6 +270,31 @@ TEST(MapSceneEntity, WorldResetClearsTheWorldAndKeepsTheTables) {
     FillAll(*map);
     map->ResetWorld();
     ExpectWorldReset(*map);
+}
+
+// The world variables from the scenario variables to the status lines, as bytes (they hold no padding).
+std::string_view WorldVariableBytes(const MapSceneEntity& map) {
+    const char* first = reinterpret_cast<const char*>(&map.EventVariables);
+    const char* end = reinterpret_cast<const char*>(&map.StatusLineTexts) + sizeof map.StatusLineTexts;
+    return {first, static_cast<size_t>(end - first)};
+}
+
+TEST(MapSceneEntity, WorldResetLeavesEveryWorldVariableAsAFreshWorldHasIt) {
+    auto fresh = std::make_unique<MapSceneEntity>();
+    fresh->ResetWorld();
+    auto played = std::make_unique<MapSceneEntity>();
+    // Whatever a game left in any variable of the block, a field added later included.
+    const std::string_view bytes = WorldVariableBytes(*played);
+    std::memset(const_cast<char*>(bytes.data()), kSentinel, bytes.size());
+    played->mapHeader.fadeLevel = 200;
+    played->mapHeader.cursorPulse = 64;
+    played->mapHeader.endRequest = 2;
+    played->ResetWorld();
+    EXPECT_TRUE(WorldVariableBytes(*played) == WorldVariableBytes(*fresh));
+    EXPECT_EQ(played->mapHeader.fadeLevel, 0);
+    EXPECT_EQ(played->mapHeader.cursorPulse, 0);
+    EXPECT_EQ(played->mapHeader.endRequest, 0);
+    EXPECT_EQ(played->worldResets, 1) << "the count of resets is not part of the block";
 }
 
 TEST(MapSceneEntity, NewGameSetsTheOpeningParty) {
