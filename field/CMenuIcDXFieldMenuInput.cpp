@@ -30,18 +30,21 @@ constexpr ScrollList kEquipmentList{18, 246, 66, 170, 237};
 
 namespace {
 
+// The keys of one frame of the field menu, with the windows and the party they act on.
 struct MenuFrame {
     MapSceneEntity* map;
     WindowState& ws;
-    InputState& input;
     CXa2* sound;
     bool confirm;
     bool cancel;
+    bool menuButton;
     bool sButton;
     bool up;
     bool down;
     bool left;
     bool right;
+
+    bool EitherHeld() const { return confirm || cancel; }
 
     bool Present(int slot) const {
         if (!InRange(slot, 0, kPartySlotCount - 1)) return false;
@@ -73,7 +76,79 @@ struct MenuFrame {
         }
         return from;
     }
+
+    // Key repeat: the command and member cursors and every left/right move share one phase, the up/down
+    // moves inside a page another. Nothing moves while confirm is held.
+    int CommandVertical(int32_t& counter) const {
+        return window::StepRepeat(counter, window::g_windowLatches.fieldMenuRepeatA, up, down, confirm);
+    }
+    int PageVertical(int32_t& counter) const {
+        return window::StepRepeat(counter, window::g_windowLatches.fieldMenuRepeatB, up, down, confirm);
+    }
+    int Horizontal(int32_t& counter) const {
+        return window::StepRepeat(counter, window::g_windowLatches.fieldMenuRepeatA, left, right, confirm);
+    }
 };
+
+MenuFrame FrameOf(MapSceneEntity* map, const InputState& input, CXa2* sound) {
+    return MenuFrame{map,
+                     map->windowState,
+                     sound,
+                     (input.buttonBits & kConfirm) != 0,
+                     (input.buttonBits & kCancel) != 0,
+                     (input.buttonBits & kMenuButton) != 0,
+                     (input.buttonBits & kSButton) != 0,
+                     (input.dirBits & kDirUp) != 0,
+                     (input.dirBits & kDirDown) != 0,
+                     (input.dirBits & kDirLeft) != 0,
+                     (input.dirBits & kDirRight) != 0};
+}
+
+// What the cursors stand on once the command window has run: the command, the member and the entry
+// under the list cursor of the items and magic pages. The later steps of the frame act on it even where
+// one of them moves a cursor.
+struct MenuSelection {
+    int command;
+    int member;
+    bool present;
+    const CharacterRecord* caster;
+    int character;  // the member's character id, -1 for none
+    bool characterValid;
+    int itemType;
+    bool itemExists;
+    int spellType;
+    bool casterCanPay;
+};
+
+MenuSelection SelectionOf(const MenuFrame& f) {
+    const MapSceneEntity* map = f.map;
+    const WindowState& ws = f.ws;
+    MenuSelection s{};
+    s.command = ws.menuCursor;
+    s.member = ws.memberCursor;
+    s.present = f.Present(s.member);
+    s.caster = f.Member(s.member);
+    s.character = InRange(s.member, 0, kPartySlotCount - 1) ? map->roster[s.member] : -1;
+    s.characterValid = InRange(s.character, 0, kCharacterCount - 1);
+
+    const int itemEntry = ws.listRow * 3 + map->itemListScroll + ws.listColumn;
+    const int itemId =
+        InRange(itemEntry, 0, kInventoryCapacity - 1) ? map->InventoryList[itemEntry].itemId : 0;
+    s.itemType = InRange(itemId, 0, kItemCount - 1) ? map->items[itemId].type : 0;
+    s.itemExists = s.itemType != 0;
+    if (s.characterValid && s.caster != nullptr) {
+        const int spellEntry = ws.listRow * 3 + map->magicListScroll[s.character] + ws.listColumn;
+        const int spellId = InRange(spellEntry, 0, kSpellListCapacity - 1)
+                                ? map->SpellList[s.character][spellEntry].spellId
+                                : 0;
+        if (InRange(spellId, 0, kMagicCount - 1)) {
+            const MagicRecord& m = map->magic[spellId];
+            s.spellType = m.type;
+            s.casterCanPay = s.caster->mp >= m.mpCost && s.caster->en >= m.enCost;
+        }
+    }
+    return s;
+}
 
 void ResetHelpText(MapSceneEntity* map) {
     MessageTextState& m = map->messageTextState;
@@ -132,43 +207,24 @@ OptionRule OptionRuleOf(int row) {
     return {2, true};
 }
 
-}  // namespace
-
-int CMenuIcDX::UpdateFieldMenuInput() {
-    MapSceneEntity* map = pMapScene;
-    WindowState& ws = map->windowState;
-    InputState& input = *pSystem->GetInput();
-    MenuFrame f{map,
-                ws,
-                input,
-                pSound,
-                (input.buttonBits & kConfirm) != 0,
-                (input.buttonBits & kCancel) != 0,
-                (input.buttonBits & kSButton) != 0,
-                (input.dirBits & kDirUp) != 0,
-                (input.dirBits & kDirDown) != 0,
-                (input.dirBits & kDirLeft) != 0,
-                (input.dirBits & kDirRight) != 0};
-    const bool menuHeld = (input.buttonBits & kMenuButton) != 0;
-    const bool confirm = f.confirm;
-    const bool cancel = f.cancel;
-    const bool eitherHeld = confirm || cancel;
-
-    // 1. The command window; it closes without a sound.
-    auto lockOthers = [&]() {
+// The command window: the menu button opens it; cancel closes it, without a sound, once no member list
+// or page stands open, and its closing resets the cursors and the help text.
+void UpdateCommandWindow(MenuFrame& f) {
+    WindowState& ws = f.ws;
+    auto lockOthers = [&ws]() {
         ws.messageState = window::kLocked;
         ws.shopState = window::kLocked;
     };
-    if (ws.menuState == window::kClosed && menuHeld) {
-        pSound->PlaySe(kSeCursor);
+    if (ws.menuState == window::kClosed && f.menuButton) {
+        f.sound->PlaySe(kSeCursor);
         window::OpenStep(ws.menuState, ws.menuProgress);
         lockOthers();
     } else if (ws.menuState == window::kOpening) {
         window::OpenStep(ws.menuState, ws.menuProgress);
         lockOthers();
     } else if (ws.menuState == window::kOpened) {
-        if (!menuHeld) ws.menuState = window::kActive;
-    } else if (((cancel && ws.menuState == window::kActive) || ws.menuState == window::kClosing) &&
+        if (!f.menuButton) ws.menuState = window::kActive;
+    } else if (((f.cancel && ws.menuState == window::kActive) || ws.menuState == window::kClosing) &&
                ws.memberState == 0 && ws.pageState == 0) {
         if (window::CloseStep(ws.menuState, ws.menuProgress)) {
             ws.messageState = 0;
@@ -177,368 +233,404 @@ int CMenuIcDX::UpdateFieldMenuInput() {
             ws.memberCursor = 0;
             ws.choiceMode = 0;
             ws.choiceCursor = 0;
-            ResetHelpText(map);
+            ResetHelpText(f.map);
         }
     } else if (ws.menuState == window::kClosedWaiting) {
-        if (!cancel) ws.menuState = window::kClosed;
+        if (!f.cancel) ws.menuState = window::kClosed;
     }
+}
 
-    const int command = ws.menuCursor;
-    const int member = ws.memberCursor;
-    const bool present = f.Present(member);
-    const CharacterRecord* caster = f.Member(member);
-    const int c = InRange(member, 0, kPartySlotCount - 1) ? map->roster[member] : -1;
-    const bool characterValid = InRange(c, 0, kCharacterCount - 1);
-
-    // The entry under the list cursor of the items and magic pages.
-    const int itemEntry = ws.listRow * 3 + map->itemListScroll + ws.listColumn;
-    const int itemId =
-        InRange(itemEntry, 0, kInventoryCapacity - 1) ? map->InventoryList[itemEntry].itemId : 0;
-    const int itemType = InRange(itemId, 0, kItemCount - 1) ? map->items[itemId].type : 0;
-    const bool itemExists = itemType != 0;
-    int spellType = 0;
-    bool casterCanPay = false;
-    if (characterValid && caster != nullptr) {
-        const int spellEntry = ws.listRow * 3 + map->magicListScroll[c] + ws.listColumn;
-        const int spellId =
-            InRange(spellEntry, 0, kSpellListCapacity - 1) ? map->SpellList[c][spellEntry].spellId : 0;
-        if (InRange(spellId, 0, kMagicCount - 1)) {
-            const MagicRecord& m = map->magic[spellId];
-            spellType = m.type;
-            casterCanPay = caster->mp >= m.mpCost && caster->en >= m.enCost;
-        }
+// Whether the page window of the chosen command runs this frame: a page chosen in the member list runs
+// only for a member who can use it.
+bool PageRuns(const MenuFrame& f, const MenuSelection& s) {
+    const WindowState& ws = f.ws;
+    bool runs = (s.command == kCommandItems && ws.targetState == 0) || s.command == kCommandStatus ||
+                s.command == kCommandOptions || s.command == kCommandSave;
+    if (InRange(ws.memberState, 4, 16) && s.caster != nullptr) {
+        const bool stone = s.caster->ailments[kAilmentStone] != 0;
+        const bool silence = s.caster->ailments[kAilmentSilence] != 0;
+        if (s.command == kCommandMagic && s.caster->hp >= 1 && !stone && !silence && s.present) runs = true;
+        if (s.command == kCommandEquipment && !stone && s.present) runs = true;
+        if (s.command == kCommandOrder) runs = true;
     }
+    return runs;
+}
 
-    if (ws.menuState == window::kActive) {
-        // 2. The page window of the chosen command.
-        bool pageRuns = (command == kCommandItems && ws.targetState == 0) || command == kCommandStatus ||
-                        command == kCommandOptions || command == kCommandSave;
-        if (InRange(ws.memberState, 4, 16) && caster != nullptr) {
-            const bool stone = caster->ailments[kAilmentStone] != 0;
-            const bool silence = caster->ailments[kAilmentSilence] != 0;
-            if (command == kCommandMagic && caster->hp >= 1 && !stone && !silence && present) pageRuns = true;
-            if (command == kCommandEquipment && !stone && present) pageRuns = true;
-            if (command == kCommandOrder) pageRuns = true;
+// The page window of the chosen command: confirm opens it, cancel closes it while none of its own
+// windows stands open, and its closing resets the list cursors, the scrolls and the help text.
+void UpdatePageWindow(MenuFrame& f, const MenuSelection& s) {
+    if (!PageRuns(f, s)) return;
+    WindowState& ws = f.ws;
+    MapSceneEntity* map = f.map;
+    const bool padRow = s.command == kCommandOptions && InRange(ws.listRow, 6, 9);
+    // A page chosen in the member list opens only while that list stands open and idle: a list already
+    // closing would leave the page open over a member it no longer serves.
+    const bool fromMemberList =
+        s.command == kCommandMagic || s.command == kCommandEquipment || s.command == kCommandOrder;
+    const bool openable = !fromMemberList || ws.memberState == window::kActive;
+    if (ws.pageState == window::kClosed && f.confirm && openable) {
+        f.sound->PlaySe(kSeCursor);
+        window::OpenStep(ws.pageState, ws.pageProgress);
+    } else if (ws.pageState == window::kOpening) {
+        window::OpenStep(ws.pageState, ws.pageProgress);
+    } else if (ws.pageState == window::kOpened) {
+        if (!f.confirm) ws.pageState = window::kActive;
+    } else if (ws.pageState == window::kActive && f.cancel && ws.targetState == 0 && ws.actionState == 0 &&
+               !padRow) {
+        f.sound->PlaySe(kSeCursor);
+        window::CloseStep(ws.pageState, ws.pageProgress);
+    } else if (ws.pageState == window::kClosing) {
+        window::CloseStep(ws.pageState, ws.pageProgress);
+    } else if (ws.pageState == window::kClosedWaiting && !f.EitherHeld()) {
+        map->itemListScroll = 0;
+        if (s.characterValid) map->magicListScroll[s.character] = 0;
+        ws.listRow = 0;
+        ws.targetRow = 0;
+        ws.listColumn = 0;
+        ws.targetColumn = 0;
+        ws.actionCursor = 0;
+        ResetHelpText(map);
+        ws.pageState = window::kClosed;
+    }
+}
+
+bool UsesMemberList(int command) {
+    return command == kCommandMagic || command == kCommandEquipment || command == kCommandOrder ||
+           command == kCommandRow || command == kCommandQuit;
+}
+
+// The member list of the commands that choose a member, or the quit confirmation: its cursor starts on
+// the earliest present member; the quit's confirm answers and closes it.
+void UpdateMemberList(MenuFrame& f, const MenuSelection& s) {
+    if (!UsesMemberList(s.command)) return;
+    WindowState& ws = f.ws;
+    if ((f.confirm && ws.memberState == window::kClosed) || ws.memberState == window::kOpening) {
+        if (g_menuLatches.memberCursorSet == 0) {
+            ws.memberCursor = f.EarliestPresent(ws.memberCursor);
+            g_menuLatches.memberCursorSet = 1;
         }
-        if (pageRuns) {
-            const bool padRow = command == kCommandOptions && InRange(ws.listRow, 6, 9);
-            // A page chosen in the member list opens only while that list stands open and idle: a
-            // list already closing would leave the page open over a member it no longer serves.
-            const bool fromMemberList =
-                command == kCommandMagic || command == kCommandEquipment || command == kCommandOrder;
-            const bool openable = !fromMemberList || ws.memberState == window::kActive;
-            if (ws.pageState == window::kClosed && confirm && openable) {
-                pSound->PlaySe(kSeCursor);
-                window::OpenStep(ws.pageState, ws.pageProgress);
-            } else if (ws.pageState == window::kOpening) {
-                window::OpenStep(ws.pageState, ws.pageProgress);
-            } else if (ws.pageState == window::kOpened) {
-                if (!confirm) ws.pageState = window::kActive;
-            } else if (ws.pageState == window::kActive && cancel && ws.targetState == 0 &&
-                       ws.actionState == 0 && !padRow) {
-                pSound->PlaySe(kSeCursor);
-                window::CloseStep(ws.pageState, ws.pageProgress);
-            } else if (ws.pageState == window::kClosing) {
-                window::CloseStep(ws.pageState, ws.pageProgress);
-            } else if (ws.pageState == window::kClosedWaiting && !eitherHeld) {
-                map->itemListScroll = 0;
-                if (characterValid) map->magicListScroll[c] = 0;
-                ws.listRow = 0;
-                ws.targetRow = 0;
-                ws.listColumn = 0;
-                ws.targetColumn = 0;
-                ws.actionCursor = 0;
-                ResetHelpText(map);
-                ws.pageState = window::kClosed;
-            }
+        if (ws.memberState == window::kClosed) f.sound->PlaySe(kSeCursor);
+        window::OpenStep(ws.memberState, ws.memberProgress);
+    } else if (ws.memberState == window::kOpened) {
+        if (!f.confirm) ws.memberState = window::kActive;
+    } else if (ws.memberState == window::kActive &&
+               ((f.cancel && ws.pageState == 0) || (f.confirm && s.command == kCommandQuit))) {
+        f.sound->PlaySe(kSeCursor);
+        window::CloseStep(ws.memberState, ws.memberProgress);
+    } else if (ws.memberState == window::kClosing) {
+        window::CloseStep(ws.memberState, ws.memberProgress);
+    } else if (ws.memberState == window::kClosedWaiting && !f.EitherHeld()) {
+        ws.memberCursor = 0;
+        ws.choiceCursor = 0;
+        ws.memberState = window::kClosed;
+        g_menuLatches.memberCursorSet = 0;
+    }
+}
+
+// A list window that opens on confirm, closes on cancel and waits for the release of both. True on the
+// frame it comes back to closed.
+bool StepListWindow(MenuFrame& f, int32_t& state, int32_t& progress, bool canOpen, bool canClose) {
+    if (state == window::kClosed && f.confirm && canOpen) {
+        f.sound->PlaySe(kSeCursor);
+        window::OpenStep(state, progress);
+    } else if (state == window::kOpening) {
+        window::OpenStep(state, progress);
+    } else if (state == window::kOpened) {
+        if (!f.confirm) state = window::kActive;
+    } else if (state == window::kActive && f.cancel && canClose) {
+        f.sound->PlaySe(kSeCursor);
+        window::CloseStep(state, progress);
+    } else if (state == window::kClosing) {
+        window::CloseStep(state, progress);
+    } else if (state == window::kClosedWaiting && !f.EitherHeld()) {
+        state = window::kClosed;
+        return true;
+    }
+    return false;
+}
+
+// The closed target list waits for the release, then forgets its cursors.
+void ResetTargetListOnRelease(WindowState& ws) {
+    ws.targetRow = 0;
+    ws.targetColumn = 0;
+    ws.targetState = window::kClosed;
+    g_menuLatches.targetCursorSet = 0;
+}
+
+// The target list of an item or a spell: its cursor starts on the earliest present member.
+void StepTargetList(MenuFrame& f, bool canOpen) {
+    WindowState& ws = f.ws;
+    if ((f.confirm && ws.targetState == window::kClosed && canOpen) || ws.targetState == window::kOpening) {
+        if (g_menuLatches.targetCursorSet == 0) {
+            ws.targetRow = f.EarliestPresent(ws.targetRow);
+            g_menuLatches.targetCursorSet = 1;
         }
+        if (ws.targetState == window::kClosed) f.sound->PlaySe(kSeCursor);
+        window::OpenStep(ws.targetState, ws.targetProgress);
+    } else if (ws.targetState == window::kOpened) {
+        if (!f.confirm) ws.targetState = window::kActive;
+    } else if (ws.targetState == window::kActive && f.cancel) {
+        f.sound->PlaySe(kSeCursor);
+        window::CloseStep(ws.targetState, ws.targetProgress);
+    } else if (ws.targetState == window::kClosing) {
+        window::CloseStep(ws.targetState, ws.targetProgress);
+    } else if (ws.targetState == window::kClosedWaiting && !f.EitherHeld()) {
+        ResetTargetListOnRelease(ws);
+    }
+}
 
-        // 3. The member list, or the quit confirmation.
-        if (command == kCommandMagic || command == kCommandEquipment || command == kCommandOrder ||
-            command == kCommandRow || command == kCommandQuit) {
-            if ((confirm && ws.memberState == window::kClosed) || ws.memberState == window::kOpening) {
-                if (g_menuLatches.memberCursorSet == 0) {
-                    ws.memberCursor = f.EarliestPresent(ws.memberCursor);
-                    g_menuLatches.memberCursorSet = 1;
-                }
-                if (ws.memberState == window::kClosed) pSound->PlaySe(kSeCursor);
-                window::OpenStep(ws.memberState, ws.memberProgress);
-            } else if (ws.memberState == window::kOpened) {
-                if (!confirm) ws.memberState = window::kActive;
-            } else if (ws.memberState == window::kActive &&
-                       ((cancel && ws.pageState == 0) || (confirm && command == kCommandQuit))) {
-                pSound->PlaySe(kSeCursor);
-                window::CloseStep(ws.memberState, ws.memberProgress);
-            } else if (ws.memberState == window::kClosing) {
-                window::CloseStep(ws.memberState, ws.memberProgress);
-            } else if (ws.memberState == window::kClosedWaiting && !eitherHeld) {
-                ws.memberCursor = 0;
-                ws.choiceCursor = 0;
-                ws.memberState = window::kClosed;
-                g_menuLatches.memberCursorSet = 0;
-            }
-        }
+// The equipment page's item list, for a present member.
+void UpdateEquipmentItemList(MenuFrame& f, const MenuSelection& s) {
+    WindowState& ws = f.ws;
+    if (s.command == kCommandEquipment && ws.memberState == window::kActive &&
+        ws.pageState == window::kActive && s.present) {
+        StepListWindow(f, ws.targetState, ws.targetProgress, true, true);
+    }
+}
 
-        // A list window that opens on confirm, closes on cancel and waits for the release of both.
-        auto simpleWindow = [&](int32_t& state, int32_t& progress, bool canOpen, bool canClose) -> bool {
-            if (state == window::kClosed && confirm && canOpen) {
-                pSound->PlaySe(kSeCursor);
-                window::OpenStep(state, progress);
-            } else if (state == window::kOpening) {
-                window::OpenStep(state, progress);
-            } else if (state == window::kOpened) {
-                if (!confirm) state = window::kActive;
-            } else if (state == window::kActive && cancel && canClose) {
-                pSound->PlaySe(kSeCursor);
-                window::CloseStep(state, progress);
-            } else if (state == window::kClosing) {
-                window::CloseStep(state, progress);
-            } else if (state == window::kClosedWaiting && !eitherHeld) {
-                state = window::kClosed;
-                return true;
-            }
-            return false;
-        };
-        // The target list: its cursor starts on the earliest present member.
-        auto targetList = [&](bool canOpen) {
-            WindowState& w = ws;
-            if ((confirm && w.targetState == window::kClosed && canOpen) ||
-                w.targetState == window::kOpening) {
-                if (g_menuLatches.targetCursorSet == 0) {
-                    w.targetRow = f.EarliestPresent(w.targetRow);
-                    g_menuLatches.targetCursorSet = 1;
-                }
-                if (w.targetState == window::kClosed) pSound->PlaySe(kSeCursor);
-                window::OpenStep(w.targetState, w.targetProgress);
-            } else if (w.targetState == window::kOpened) {
-                if (!confirm) w.targetState = window::kActive;
-            } else if (w.targetState == window::kActive && cancel) {
-                pSound->PlaySe(kSeCursor);
-                window::CloseStep(w.targetState, w.targetProgress);
-            } else if (w.targetState == window::kClosing) {
-                window::CloseStep(w.targetState, w.targetProgress);
-            } else if (w.targetState == window::kClosedWaiting && !eitherHeld) {
-                w.targetRow = 0;
-                w.targetColumn = 0;
-                w.targetState = window::kClosed;
-                g_menuLatches.targetCursorSet = 0;
-            }
-        };
-
-        // 4. The equipment item list.
-        if (command == kCommandEquipment && ws.memberState == window::kActive &&
-            ws.pageState == window::kActive && present) {
-            simpleWindow(ws.targetState, ws.targetProgress, true, true);
-        }
-
-        if (command == kCommandItems && ws.pageState == window::kActive) {
-            if (itemExists) {
-                // 5. The item target list, for items used on a member or on the party.
-                const bool usable = InRange(itemType, 2, 13) || InRange(itemType, 19, 20);
-                // A list left open over an item that cannot be used (the used-up one's neighbour) still
-                // closes with cancel.
-                if (ws.actionState == window::kActive && ws.actionCursor == 0 &&
-                    (usable || ws.targetState != 0)) {
-                    targetList(usable);
-                }
-                // 7. The action window.
-                if (ws.targetState == 0) {
-                    if (simpleWindow(ws.actionState, ws.actionProgress, true, ws.confirmState == 0)) {
-                        ws.actionCursor = 0;
-                    }
-                }
-                // 8. The discard confirmation.
-                if (ws.actionState == window::kActive && ws.targetState == 0 &&
-                    InRange(ws.actionCursor, 1, 2)) {
-                    if (simpleWindow(ws.confirmState, ws.confirmProgress, true, true)) ws.confirmCursor = 0;
-                }
-            } else {
-                // 9. The item under the cursor is gone (used up or discarded).
-                if (ws.confirmState == 0 && InRange(ws.targetState, 1, 16) &&
-                    InRange(ws.actionState, 1, 16)) {
-                    const bool pressed =
-                        confirm && (ws.targetState == window::kActive || ws.actionState == window::kActive);
-                    if (pressed || ws.targetState == window::kClosing || ws.actionState == window::kClosing) {
-                        if (ws.targetState != window::kClosedWaiting) {
-                            window::CloseStep(ws.targetState, ws.targetProgress);
-                        }
-                        if (ws.actionState != window::kClosedWaiting) {
-                            window::CloseStep(ws.actionState, ws.actionProgress);
-                        }
-                    }
-                } else if (ws.targetState == 0 && InRange(ws.actionState, 1, 16) &&
-                           InRange(ws.confirmState, 1, 16)) {
-                    if (confirm && ws.actionState == window::kActive) {
-                        pSound->PlaySe(kSeCursor);
-                        window::CloseStep(ws.actionState, ws.actionProgress);
-                    } else if (ws.actionState == window::kClosing) {
-                        window::CloseStep(ws.actionState, ws.actionProgress);
-                    }
-                    if (confirm && ws.confirmState == window::kActive) {
-                        pSound->PlaySe(kSeCursor);
-                        window::CloseStep(ws.confirmState, ws.confirmProgress);
-                    } else if (ws.confirmState == window::kClosing) {
-                        window::CloseStep(ws.confirmState, ws.confirmProgress);
-                    }
-                } else if (ws.targetState == 0 && ws.confirmState == 0 && ws.actionState == window::kActive &&
-                           confirm) {
-                    // Only the action window is left over an empty cell: a confirm takes it down.
-                    pSound->PlaySe(kSeCursor);
-                    window::CloseStep(ws.actionState, ws.actionProgress);
-                } else if (ws.actionState == window::kClosing) {
-                    window::CloseStep(ws.actionState, ws.actionProgress);
-                } else if (ws.targetState == window::kClosing) {
-                    window::CloseStep(ws.targetState, ws.targetProgress);
-                }
-                // Windows that closed over an empty cell still wait for the release, then reset, so
-                // none of them stays in its closed-waiting state and keeps the page from closing.
-                if (!eitherHeld) {
-                    if (ws.targetState == window::kClosedWaiting) {
-                        ws.targetRow = 0;
-                        ws.targetColumn = 0;
-                        ws.targetState = window::kClosed;
-                        g_menuLatches.targetCursorSet = 0;
-                    }
-                    if (ws.confirmState == window::kClosedWaiting) {
-                        ws.confirmCursor = 0;
-                        ws.confirmState = window::kClosed;
-                    }
-                    if (ws.actionState == window::kClosedWaiting && ws.targetState == 0 &&
-                        ws.confirmState == 0) {
-                        ws.actionCursor = 0;
-                        ws.actionState = window::kClosed;
-                    }
-                }
-            }
-        }
-
-        // 6. The spell target list.
-        if (command == kCommandMagic && ws.pageState == window::kActive) {
-            const bool castable = InRange(spellType, 1, 12) || InRange(spellType, 26, 27);
-            if (castable && casterCanPay) {
-                targetList(true);
-            } else if (ws.targetState != 0) {
-                // The caster can no longer pay: a confirm takes the list down.
-                if (ws.targetState == window::kActive && confirm) {
-                    pSound->PlaySe(kSeCursor);
-                    window::CloseStep(ws.targetState, ws.targetProgress);
-                } else {
-                    targetList(false);
-                }
-            }
+// The windows over an item of the items page: the target list for an item used on a member or on the
+// party, the action window (use, discard one, discard all), and the confirmation of a discard.
+void UpdateWindowsOverItem(MenuFrame& f, int itemType) {
+    WindowState& ws = f.ws;
+    const bool usable = InRange(itemType, 2, 13) || InRange(itemType, 19, 20);
+    // A list left open over an item that cannot be used (the used-up one's neighbour) still closes with
+    // cancel.
+    if (ws.actionState == window::kActive && ws.actionCursor == 0 && (usable || ws.targetState != 0)) {
+        StepTargetList(f, usable);
+    }
+    if (ws.targetState == 0) {
+        if (StepListWindow(f, ws.actionState, ws.actionProgress, true, ws.confirmState == 0)) {
+            ws.actionCursor = 0;
         }
     }
+    if (ws.actionState == window::kActive && ws.targetState == 0 && InRange(ws.actionCursor, 1, 2)) {
+        if (StepListWindow(f, ws.confirmState, ws.confirmProgress, true, true)) ws.confirmCursor = 0;
+    }
+}
 
-    // 10. Cursor moves.
-    if (ws.menuState != window::kOpened && ws.menuState != window::kActive) return 1;
-    auto vertical = [&](int32_t& counter, window::RepeatPhase& phase) {
-        return window::StepRepeat(counter, phase, f.up, f.down, confirm);
-    };
-    auto horizontal = [&](int32_t& counter) {
-        return window::StepRepeat(counter, window::g_windowLatches.fieldMenuRepeatA, f.left, f.right,
-                                  confirm);
-    };
+// The item under the cursor is gone (used up or discarded): a confirm takes down the windows left over
+// the empty cell, and those already closing close.
+void TakeDownWindowsOverEmptyCell(MenuFrame& f) {
+    WindowState& ws = f.ws;
+    if (ws.confirmState == 0 && InRange(ws.targetState, 1, 16) && InRange(ws.actionState, 1, 16)) {
+        const bool pressed =
+            f.confirm && (ws.targetState == window::kActive || ws.actionState == window::kActive);
+        if (pressed || ws.targetState == window::kClosing || ws.actionState == window::kClosing) {
+            if (ws.targetState != window::kClosedWaiting)
+                window::CloseStep(ws.targetState, ws.targetProgress);
+            if (ws.actionState != window::kClosedWaiting)
+                window::CloseStep(ws.actionState, ws.actionProgress);
+        }
+    } else if (ws.targetState == 0 && InRange(ws.actionState, 1, 16) && InRange(ws.confirmState, 1, 16)) {
+        if (f.confirm && ws.actionState == window::kActive) {
+            f.sound->PlaySe(kSeCursor);
+            window::CloseStep(ws.actionState, ws.actionProgress);
+        } else if (ws.actionState == window::kClosing) {
+            window::CloseStep(ws.actionState, ws.actionProgress);
+        }
+        if (f.confirm && ws.confirmState == window::kActive) {
+            f.sound->PlaySe(kSeCursor);
+            window::CloseStep(ws.confirmState, ws.confirmProgress);
+        } else if (ws.confirmState == window::kClosing) {
+            window::CloseStep(ws.confirmState, ws.confirmProgress);
+        }
+    } else if (ws.targetState == 0 && ws.confirmState == 0 && ws.actionState == window::kActive &&
+               f.confirm) {
+        // Only the action window is left over an empty cell: a confirm takes it down.
+        f.sound->PlaySe(kSeCursor);
+        window::CloseStep(ws.actionState, ws.actionProgress);
+    } else if (ws.actionState == window::kClosing) {
+        window::CloseStep(ws.actionState, ws.actionProgress);
+    } else if (ws.targetState == window::kClosing) {
+        window::CloseStep(ws.targetState, ws.targetProgress);
+    }
+}
+
+// Windows that closed over an empty cell still wait for the release, then reset, so none of them stays in
+// its closed-waiting state and keeps the page from closing.
+void ResetWindowsClosedOverEmptyCell(MenuFrame& f) {
+    if (f.EitherHeld()) return;
+    WindowState& ws = f.ws;
+    if (ws.targetState == window::kClosedWaiting) ResetTargetListOnRelease(ws);
+    if (ws.confirmState == window::kClosedWaiting) {
+        ws.confirmCursor = 0;
+        ws.confirmState = window::kClosed;
+    }
+    if (ws.actionState == window::kClosedWaiting && ws.targetState == 0 && ws.confirmState == 0) {
+        ws.actionCursor = 0;
+        ws.actionState = window::kClosed;
+    }
+}
+
+// The windows of the open items page.
+void UpdateItemWindows(MenuFrame& f, const MenuSelection& s) {
+    if (s.command != kCommandItems || f.ws.pageState != window::kActive) return;
+    if (s.itemExists) {
+        UpdateWindowsOverItem(f, s.itemType);
+    } else {
+        TakeDownWindowsOverEmptyCell(f);
+        ResetWindowsClosedOverEmptyCell(f);
+    }
+}
+
+// The spell target list of the open magic page, for a field spell the caster can pay for.
+void UpdateSpellTargetList(MenuFrame& f, const MenuSelection& s) {
+    WindowState& ws = f.ws;
+    if (s.command != kCommandMagic || ws.pageState != window::kActive) return;
+    const bool castable = InRange(s.spellType, 1, 12) || InRange(s.spellType, 26, 27);
+    if (castable && s.casterCanPay) {
+        StepTargetList(f, true);
+    } else if (ws.targetState != 0) {
+        // The caster can no longer pay: a confirm takes the list down.
+        if (ws.targetState == window::kActive && f.confirm) {
+            f.sound->PlaySe(kSeCursor);
+            window::CloseStep(ws.targetState, ws.targetProgress);
+        } else {
+            StepTargetList(f, false);
+        }
+    }
+}
+
+// The command cursor while no member list or page stands open, and the member list's cursor: the quit
+// confirmation's two answers, the order page's every slot, the others' present members.
+void MoveCommandOrMemberCursor(MenuFrame& f, const MenuSelection& s) {
+    WindowState& ws = f.ws;
     const bool pageOpen = InRange(ws.pageState, 1, 16);
     const bool memberOpen = InRange(ws.memberState, 1, 16);
-
     if (!pageOpen && !memberOpen) {
-        const int move = vertical(ws.menuRepeat, window::g_windowLatches.fieldMenuRepeatA);
+        const int move = f.CommandVertical(ws.menuRepeat);
         if (move != 0) ws.menuCursor = Wrap(ws.menuCursor + move, 9);
     }
-    if (command == kCommandQuit && memberOpen) {
+    if (s.command == kCommandQuit && memberOpen) {
         if (ws.memberState == window::kOpening) ws.memberCursor = 0;
-        const int move = vertical(ws.memberRepeat, window::g_windowLatches.fieldMenuRepeatA);
+        const int move = f.CommandVertical(ws.memberRepeat);
         if (move != 0) ws.memberCursor = Wrap(ws.memberCursor + move, 2);
     } else if (ws.pageState == 0 && memberOpen) {
-        if (command == kCommandOrder) {
-            const int move = vertical(ws.memberRepeat, window::g_windowLatches.fieldMenuRepeatA);
+        if (s.command == kCommandOrder) {
+            const int move = f.CommandVertical(ws.memberRepeat);
             if (move != 0) ws.memberCursor = Wrap(ws.memberCursor + move, kPartySlotCount);
-        } else if (command == kCommandMagic || command == kCommandEquipment || command == kCommandRow) {
-            const int move = vertical(ws.memberRepeat, window::g_windowLatches.fieldMenuRepeatA);
+        } else if (s.command == kCommandMagic || s.command == kCommandEquipment || s.command == kCommandRow) {
+            const int move = f.CommandVertical(ws.memberRepeat);
             if (move != 0) ws.memberCursor = f.NextPresent(ws.memberCursor, move);
         }
     }
-    if (!pageOpen) return 1;
+}
 
-    switch (command) {
+// The cursors of the items and magic pages: the target list's, the action window's and the
+// confirmation's, else the list's, which scrolls (S with left/right by whole pages).
+void MoveListPageCursors(MenuFrame& f, const MenuSelection& s) {
+    WindowState& ws = f.ws;
+    MapSceneEntity* map = f.map;
+    const bool items = s.command == kCommandItems;
+    if (ws.pageState == window::kActive && InRange(ws.targetState, 1, 16) &&
+        (!items || (ws.actionState == window::kActive && ws.actionCursor == 0))) {
+        const int move = f.PageVertical(ws.targetRowRepeat);
+        if (move != 0) ws.targetRow = f.NextPresent(ws.targetRow, move);
+    }
+    if (items && ws.pageState == window::kActive && ws.targetState == 0) {
+        if (ws.confirmState == 0 && InRange(ws.actionState, 1, 16)) {
+            const int move = f.Horizontal(ws.actionRepeat);
+            if (move != 0) ws.actionCursor = Wrap(ws.actionCursor + move, 3);
+        }
+        if (ws.actionState == window::kActive && InRange(ws.actionCursor, 1, 2) &&
+            InRange(ws.confirmState, 1, 16)) {
+            const int move = f.Horizontal(ws.confirmRepeat);
+            if (move != 0) ws.confirmCursor = Wrap(ws.confirmCursor + move, 2);
+        }
+    }
+    if (ws.targetState != 0 || ws.actionState != 0) return;
+    if (!items && (!s.present || !s.characterValid)) return;
+    int32_t& scroll = items ? map->itemListScroll : map->magicListScroll[s.character];
+    const ScrollList& list = items ? kItemList : kSpellList;
+    const int rowMove = f.PageVertical(ws.listRowRepeat);
+    if (rowMove != 0) MoveListRow(ws.listRow, scroll, rowMove, list);
+    const int columnMove = f.Horizontal(ws.listColumnRepeat);
+    if (columnMove != 0) MoveListColumn(ws.listColumn, scroll, columnMove, f.sButton, list);
+}
+
+// The equipment page: the slot cursor, or the cursor of the item list over the inventory.
+void MoveEquipmentCursors(MenuFrame& f, const MenuSelection& s) {
+    if (!s.present) return;
+    WindowState& ws = f.ws;
+    if (ws.targetState == 0) {
+        const int move = f.PageVertical(ws.listRowRepeat);
+        if (move != 0) ws.listRow = Wrap(ws.listRow + move, 5);
+        return;
+    }
+    const int rowMove = f.PageVertical(ws.targetRowRepeat);
+    if (rowMove != 0) MoveListRow(ws.targetRow, f.map->itemListScroll, rowMove, kEquipmentList);
+    const int columnMove = f.Horizontal(ws.targetColumnRepeat);
+    if (columnMove != 0) {
+        MoveListColumn(ws.targetColumn, f.map->itemListScroll, columnMove, f.sButton, kEquipmentList);
+    }
+}
+
+// The options page: up and down choose a row, left and right change its value.
+void MoveOptionsCursor(MenuFrame& f, int32_t* optionValues) {
+    WindowState& ws = f.ws;
+    const int move = f.PageVertical(ws.listRowRepeat);
+    if (move != 0) ws.listRow = Wrap(ws.listRow + move, 11);
+    const int edit = f.Horizontal(ws.listColumnRepeat);
+    if (edit == 0 || !InRange(ws.listRow, 0, 10)) return;
+    int32_t& value = optionValues[ws.listRow];
+    const OptionRule rule = OptionRuleOf(ws.listRow);
+    if (rule.wraps) {
+        value = Wrap(value + edit, rule.count);
+    } else {
+        value += edit;
+        if (value < 0) value = 0;
+        if (value > rule.count - 1) value = rule.count - 1;
+    }
+    ws.listColumn = Wrap(ws.listColumn + edit, rule.count);
+}
+
+// The cursors of the open page of the chosen command.
+void MovePageCursors(MenuFrame& f, const MenuSelection& s, int32_t* optionValues) {
+    WindowState& ws = f.ws;
+    switch (s.command) {
         case kCommandItems:
-        case kCommandMagic: {
-            if (ws.pageState == window::kActive && InRange(ws.targetState, 1, 16) &&
-                (command == kCommandMagic || (ws.actionState == window::kActive && ws.actionCursor == 0))) {
-                const int move = vertical(ws.targetRowRepeat, window::g_windowLatches.fieldMenuRepeatB);
-                if (move != 0) ws.targetRow = f.NextPresent(ws.targetRow, move);
-            }
-            if (command == kCommandItems && ws.pageState == window::kActive && ws.targetState == 0) {
-                if (ws.confirmState == 0 && InRange(ws.actionState, 1, 16)) {
-                    const int move = horizontal(ws.actionRepeat);
-                    if (move != 0) ws.actionCursor = Wrap(ws.actionCursor + move, 3);
-                }
-                if (ws.actionState == window::kActive && InRange(ws.actionCursor, 1, 2) &&
-                    InRange(ws.confirmState, 1, 16)) {
-                    const int move = horizontal(ws.confirmRepeat);
-                    if (move != 0) ws.confirmCursor = Wrap(ws.confirmCursor + move, 2);
-                }
-            }
-            if (ws.targetState != 0 || ws.actionState != 0) break;
-            if (command == kCommandMagic && (!present || !characterValid)) break;
-            int32_t& scroll = command == kCommandItems ? map->itemListScroll : map->magicListScroll[c];
-            const ScrollList& list = command == kCommandItems ? kItemList : kSpellList;
-            const int rowMove = vertical(ws.listRowRepeat, window::g_windowLatches.fieldMenuRepeatB);
-            if (rowMove != 0) MoveListRow(ws.listRow, scroll, rowMove, list);
-            const int columnMove = horizontal(ws.listColumnRepeat);
-            if (columnMove != 0) MoveListColumn(ws.listColumn, scroll, columnMove, f.sButton, list);
+        case kCommandMagic:
+            MoveListPageCursors(f, s);
             break;
-        }
-        case kCommandEquipment: {
-            if (!present) break;
-            if (ws.targetState == 0) {
-                const int move = vertical(ws.listRowRepeat, window::g_windowLatches.fieldMenuRepeatB);
-                if (move != 0) ws.listRow = Wrap(ws.listRow + move, 5);
-            } else {
-                const int rowMove = vertical(ws.targetRowRepeat, window::g_windowLatches.fieldMenuRepeatB);
-                if (rowMove != 0) MoveListRow(ws.targetRow, map->itemListScroll, rowMove, kEquipmentList);
-                const int columnMove =
-                    window::StepRepeat(ws.targetColumnRepeat, window::g_windowLatches.fieldMenuRepeatA,
-                                       f.left, f.right, confirm);
-                if (columnMove != 0) {
-                    MoveListColumn(ws.targetColumn, map->itemListScroll, columnMove, f.sButton,
-                                   kEquipmentList);
-                }
-            }
+        case kCommandEquipment:
+            MoveEquipmentCursors(f, s);
             break;
-        }
         case kCommandOrder: {
-            const int move = vertical(ws.listRowRepeat, window::g_windowLatches.fieldMenuRepeatB);
+            const int move = f.PageVertical(ws.listRowRepeat);
             if (move != 0) ws.listRow = Wrap(ws.listRow + move, kPartySlotCount);
             break;
         }
-        case kCommandOptions: {
-            const int move = vertical(ws.listRowRepeat, window::g_windowLatches.fieldMenuRepeatB);
-            if (move != 0) ws.listRow = Wrap(ws.listRow + move, 11);
-            const int edit = horizontal(ws.listColumnRepeat);
-            if (edit != 0 && InRange(ws.listRow, 0, 10)) {
-                int32_t& value = pSystem->GetDisplay()->optionValues[ws.listRow];
-                const OptionRule rule = OptionRuleOf(ws.listRow);
-                if (rule.wraps) {
-                    value = Wrap(value + edit, rule.count);
-                } else {
-                    value += edit;
-                    if (value < 0) value = 0;
-                    if (value > rule.count - 1) value = rule.count - 1;
-                }
-                ws.listColumn = Wrap(ws.listColumn + edit, rule.count);
-            }
+        case kCommandOptions:
+            MoveOptionsCursor(f, optionValues);
             break;
-        }
         case kCommandSave: {
-            const int rowMove = vertical(ws.listRowRepeat, window::g_windowLatches.fieldMenuRepeatB);
+            const int rowMove = f.PageVertical(ws.listRowRepeat);
             if (rowMove != 0) ws.listRow = Wrap(ws.listRow + rowMove, 8);
-            const int columnMove = horizontal(ws.listColumnRepeat);
+            const int columnMove = f.Horizontal(ws.listColumnRepeat);
             if (columnMove != 0) ws.listColumn = Wrap(ws.listColumn + columnMove, 2);
             break;
         }
         default:
             break;
     }
+}
+
+}  // namespace
+
+int CMenuIcDX::UpdateFieldMenuInput() {
+    MenuFrame f = FrameOf(pMapScene, *pSystem->GetInput(), pSound);
+    UpdateCommandWindow(f);
+    const MenuSelection selection = SelectionOf(f);
+    if (f.ws.menuState == window::kActive) {
+        UpdatePageWindow(f, selection);
+        UpdateMemberList(f, selection);
+        UpdateEquipmentItemList(f, selection);
+        UpdateItemWindows(f, selection);
+        UpdateSpellTargetList(f, selection);
+    }
+    // The cursors move while the command window stands open.
+    if (f.ws.menuState != window::kOpened && f.ws.menuState != window::kActive) return 1;
+    MoveCommandOrMemberCursor(f, selection);
+    if (InRange(f.ws.pageState, 1, 16)) MovePageCursors(f, selection, pSystem->GetDisplay()->optionValues);
     return 1;
 }
