@@ -79,64 +79,37 @@ void SortByDepth(MapSceneEntity* map) {
     }
 }
 
-}  // namespace
-
-int Game::RunMapScene() {
-    // 1. The frame's objects and an empty sprite batch.
-    CDungeon dungeon;
-    CBGIcDX bg;
-    CObjectIcDX objects;
-    CMenuIcDX menu;
-    CReSur textures;
-    MapSceneEntity* map = pMapScene;
-    MapHeader& header = map->mapHeader;
-    WindowState& windows = map->windowState;
-    MessageTextState& message = map->messageTextState;
-    RuntimeState& runtime = pSystem->runtime;
-    const int areaWidth = pSystem->display.areaWidth;
-    const int areaHeight = pSystem->display.areaHeight;
-    MapObject& player = map->mapObjects[0];
-    pRenderer->ClearSprites();
-
-    // 2. The leader's walking sheet.
-    if (!textures.ReloadLeaderSheet()) return 0;
-
-    // 3. Levels and spells.
-    UpdateLevelsAndSpells(map);
-
-    // 4., 5. The player's input, the camera and the encounter countdown, once per cell reached.
-    if (IsMapObjectAtRest(map, 0) && map->eventLock == 0) {
-        mapscene::UpdateFieldMenuInput();
-        objects.ReadPlayerMoveInput();
-        objects.CheckMapObjectBlocked(0);
-        bg.FollowPlayer();
-        bool settingsApplied = false;
-        if (map->mapChanged == 1) {
-            dungeon.ApplyMapSettings(map->mapId);
-            settingsApplied = true;
-        }
-        if (map->encountersOn == 1 && map->stepCounted == 0) {
-            if (map->encounterArmed == 0) {
-                map->encounterSteps = RandomU(0, 9) + 40;
-                map->encounterArmed = 1;
-            }
-            if (!settingsApplied) --map->encounterSteps;
-            if (map->encounterSteps <= 0) {
-                map->encounterDue = 1;
-                map->encounterArmed = 0;
-                if (map->mapId == map->previousMapId && !settingsApplied) map->encounterPending = 1;
-            }
-            map->stepCounted = 1;
-        }
-    } else {
-        map->stepCounted = 0;
-        map->previousMapId = map->mapId;
+// The player stands on a cell: the field menu's keys, the next step and the camera, the settings of a
+// map just entered, and the encounter countdown of one cell reached.
+void ReadPlayerAtRest(MapSceneEntity* map, CObjectIcDX& objects, CBGIcDX& bg, CDungeon& dungeon) {
+    mapscene::UpdateFieldMenuInput();
+    objects.ReadPlayerMoveInput();
+    objects.CheckMapObjectBlocked(0);
+    bg.FollowPlayer();
+    bool settingsApplied = false;
+    if (map->mapChanged == 1) {
+        dungeon.ApplyMapSettings(map->mapId);
+        settingsApplied = true;
     }
+    if (map->encountersOn != 1 || map->stepCounted != 0) return;
+    // The countdown draws 40..49 cells and counts one per cell reached; a step that changed maps counts
+    // none and never meets a monster.
+    if (map->encounterArmed == 0) {
+        map->encounterSteps = RandomU(0, 9) + 40;
+        map->encounterArmed = 1;
+    }
+    if (!settingsApplied) --map->encounterSteps;
+    if (map->encounterSteps <= 0) {
+        map->encounterDue = 1;
+        map->encounterArmed = 0;
+        if (map->mapId == map->previousMapId && !settingsApplied) map->encounterPending = 1;
+    }
+    map->stepCounted = 1;
+}
 
-    // 6. The scripted events.
-    mapscene::EventUpdate();
-
-    // 7. The player's move; the others shift on the screen while the camera scrolls with it.
+// The player's move; the others shift on the screen while the camera scrolls with it.
+void MovePlayer(MapSceneEntity* map, CObjectIcDX& objects) {
+    MapObject& player = map->mapObjects[0];
     player.baseSpeed = 3;
     player.frameDivisor = 1;
     const bool playerMoving = !IsMapObjectAtRest(map, 0);
@@ -146,55 +119,68 @@ int Game::RunMapScene() {
         for (int i = 1; i < kMapObjectCount; ++i) objects.ScrollMapObject(i);
     }
     AdvanceMotionClock(map, player);
+}
 
-    // 8. The others' speeds, and a fresh start after a map change.
+// The others' speeds, and a fresh start of their clocks after a map change.
+void ResetOtherObjectSpeeds(MapSceneEntity* map) {
     for (int i = 1; i < kMapObjectCount; ++i) {
         map->mapObjects[i].baseSpeed = 1;
         map->mapObjects[i].frameDivisor = 1;
     }
-    if (map->objectsResetPending == 1) {
-        for (int i = 1; i < kMapObjectCount; ++i) {
-            MapObject& o = map->mapObjects[i];
-            o.speed = 1;
-            o.moveClock = kCell * o.frameDivisor;
-            o.stepProgress = kCell;
-            o.profileIndex = 65;
-        }
-        map->objectsResetPending = 0;
-    }
-
-    // 9. The people, chests and triggers near the play area.
-    const int objectPage = map->objectPage >= 0 && map->objectPage < kObjectPageCount ? map->objectPage : 0;
+    if (map->objectsResetPending != 1) return;
     for (int i = 1; i < kMapObjectCount; ++i) {
         MapObject& o = map->mapObjects[i];
-        const ObjectPage& page = o.pages[objectPage];
+        o.speed = 1;
+        o.moveClock = kCell * o.frameDivisor;
+        o.stepProgress = kCell;
+        o.profileIndex = 65;
+    }
+    map->objectsResetPending = 0;
+}
+
+// The motion command of an object at rest: it stands while the field menu is open, while a shop or its
+// own talk runs (facing its partner) and while its page fixes it; else it follows its page. Only an
+// object near the play area is given its page's motion and checked for a blocked step.
+void CommandObjectAtRest(MapSceneEntity* map, CObjectIcDX& objects, CMenuIcDX& menu, int i, bool inWindow) {
+    const WindowState& windows = map->windowState;
+    const MessageTextState& message = map->messageTextState;
+    MapObject& o = map->mapObjects[i];
+    const int objectPage = map->objectPage >= 0 && map->objectPage < kObjectPageCount ? map->objectPage : 0;
+    const ObjectPage& page = o.pages[objectPage];
+    MotionCommand command{};
+    command.object = i;
+    command.facing = page.pageFacing;
+    command.kind = page.motionKind;
+    command.restProgress = kCell;
+    command.restProfileIndex = 65;
+    MotionCommand stand = command;
+    stand.kind = 0;
+    if (o.fixedMotion == 1 || InOpening(windows.menuState)) {
+        objects.SetMapObjectMotion(&stand);
+    } else if (InOpening(windows.shopState)) {
+        menu.FaceTalkPartner();
+        objects.SetMapObjectMotion(&stand);
+    } else if (inWindow) {
+        if (InOpening(windows.messageState) && i == message.talkTarget && message.talkActive == 1) {
+            menu.FaceTalkPartner();
+            objects.SetMapObjectMotion(&stand);
+        } else {
+            objects.SetMapObjectMotion(&command);
+        }
+        objects.CheckMapObjectBlocked(i);
+    }
+}
+
+// The people, chests and triggers near the play area: each at rest gets its command, and each moves on
+// its own clock while the field menu is closed. The others stand still.
+void MoveOtherObjects(MapSceneEntity* map, CObjectIcDX& objects, CMenuIcDX& menu, int areaWidth,
+                      int areaHeight) {
+    for (int i = 1; i < kMapObjectCount; ++i) {
+        MapObject& o = map->mapObjects[i];
         const bool inWindow = o.screenX >= -96 && o.screenX < areaWidth + 96 && o.screenY >= -240 &&
                               o.screenY < areaHeight + 240;
-        if (IsMapObjectAtRest(map, i)) {
-            MotionCommand command{};
-            command.object = i;
-            command.facing = page.pageFacing;
-            command.kind = page.motionKind;
-            command.restProgress = kCell;
-            command.restProfileIndex = 65;
-            MotionCommand stand = command;
-            stand.kind = 0;
-            if (o.fixedMotion == 1 || InOpening(windows.menuState)) {
-                objects.SetMapObjectMotion(&stand);
-            } else if (InOpening(windows.shopState)) {
-                menu.FaceTalkPartner();
-                objects.SetMapObjectMotion(&stand);
-            } else if (inWindow) {
-                if (InOpening(windows.messageState) && i == message.talkTarget && message.talkActive == 1) {
-                    menu.FaceTalkPartner();
-                    objects.SetMapObjectMotion(&stand);
-                } else {
-                    objects.SetMapObjectMotion(&command);
-                }
-                objects.CheckMapObjectBlocked(i);
-            }
-        }
-        if (inWindow && !InOpening(windows.menuState)) {
+        if (IsMapObjectAtRest(map, i)) CommandObjectAtRest(map, objects, menu, i, inWindow);
+        if (inWindow && !InOpening(map->windowState.menuState)) {
             if (o.frameDivisor != 0 && o.moveClock % o.frameDivisor == 0) {
                 objects.MoveMapObject(i);
                 objects.AnimateMapObject(i);
@@ -202,77 +188,103 @@ int Game::RunMapScene() {
             AdvanceMotionClock(map, o);
         }
     }
+}
 
-    // 10. The fades.
-    UpdateScreenFade();
-    UpdateBgmFade();
-
-    // 11., 12. The depth order and the global animation cycle.
-    SortByDepth(map);
-    g_mapObjectLatches.animFrame = (g_mapObjectLatches.animFrame + 1) % 48;
-
-    // 13. Into battle once the player has finished the step and the screen is black.
-    if (IsMapObjectAtRest(map, 0) && (map->encounterPending == 1 || map->eventBattleKind >= 1)) {
-        map->playerControl = 0;
-        if (header.fadeLevel == 0) {
-            header.fadeOutOn = 1;
-            header.fadeInOn = 0;
-        } else if (header.fadeLevel == 255) {
-            runtime.bgmTrackBeforeBattle = runtime.bgmTrack;
-            const int track = map->eventBattleKind == 2 ? 2 : map->eventBattleKind == 3 ? 3 : 4;
-            runtime.bgmTrack = track;
-            if (pSound != nullptr) pSound->RewindTrack(track);
-            map->ClearWindowState();
-            if (map->eventBattleKind == 0) {
-                map->battleKind = 1;
-                map->formationId = 0;
-            }
-            runtime.bgmRestartPending = 0;
-            map->encounterPending = 0;
-            header.fadeLevel = 255;
-            header.fadeOutOn = 0;
-            header.fadeInOn = 1;
-            map->eventBattleKind = 0;
-            map->playerControl = 1;
-            map->encounterDue = 0;
-            map->SceneId = 3;
-        }
+// Into battle once the player has finished the step: the screen fades out, and once it is black the
+// battle's music starts from its beginning, every window closes and the battle scene takes over.
+void SwitchToBattleWhenDue(MapSceneEntity* map, RuntimeState& runtime, CXa2* sound) {
+    MapHeader& header = map->mapHeader;
+    if (!IsMapObjectAtRest(map, 0) || (map->encounterPending != 1 && map->eventBattleKind < 1)) return;
+    map->playerControl = 0;
+    if (header.fadeLevel == 0) {
+        header.fadeOutOn = 1;
+        header.fadeInOn = 0;
+        return;
     }
+    if (header.fadeLevel != 255) return;
+    runtime.bgmTrackBeforeBattle = runtime.bgmTrack;
+    const int track = map->eventBattleKind == 2 ? 2 : map->eventBattleKind == 3 ? 3 : 4;
+    runtime.bgmTrack = track;
+    if (sound != nullptr) sound->RewindTrack(track);
+    map->ClearWindowState();
+    if (map->eventBattleKind == 0) {
+        map->battleKind = 1;
+        map->formationId = 0;
+    }
+    runtime.bgmRestartPending = 0;
+    map->encounterPending = 0;
+    header.fadeLevel = 255;
+    header.fadeOutOn = 0;
+    header.fadeInOn = 1;
+    map->eventBattleKind = 0;
+    map->playerControl = 1;
+    map->encounterDue = 0;
+    map->SceneId = 3;
+}
 
-    // 14. The tiles under the objects, the objects in depth order, the tiles over them.
+// The tiles under the objects, the objects in depth order, the tiles over them.
+void DrawMap(CBGIcDX& bg, CObjectIcDX& objects) {
     bg.DrawMapLayers(0);
     for (int position = 0; position < kMapObjectCount; ++position) objects.DrawMapObject(position);
     bg.DrawMapLayers(1);
+}
 
-    // 15. The yes/no prompt of a talk.
+}  // namespace
+
+int Game::RunMapScene() {
+    // The frame's objects and an empty sprite batch.
+    CDungeon dungeon;
+    CBGIcDX bg;
+    CObjectIcDX objects;
+    CMenuIcDX menu;
+    CReSur textures;
+    MapSceneEntity* map = pMapScene;
+    MapHeader& header = map->mapHeader;
+    const MessageTextState& message = map->messageTextState;
+    pRenderer->ClearSprites();
+
+    if (!textures.ReloadLeaderSheet()) return 0;
+    UpdateLevelsAndSpells(map);
+    if (IsMapObjectAtRest(map, 0) && map->eventLock == 0) {
+        ReadPlayerAtRest(map, objects, bg, dungeon);
+    } else {
+        map->stepCounted = 0;
+        map->previousMapId = map->mapId;
+    }
+    mapscene::EventUpdate();
+
+    MovePlayer(map, objects);
+    ResetOtherObjectSpeeds(map);
+    MoveOtherObjects(map, objects, menu, pSystem->display.areaWidth, pSystem->display.areaHeight);
+    UpdateScreenFade();
+    UpdateBgmFade();
+    SortByDepth(map);
+    g_mapObjectLatches.animFrame = (g_mapObjectLatches.animFrame + 1) % 48;
+    SwitchToBattleWhenDue(map, pSystem->runtime, pSound);
+    DrawMap(bg, objects);
+
+    // The yes/no prompt of a talk.
     if (map->eventTalkActive != 0 && message.pageComplete != 0 && message.pagesLeft == 1) {
         menu.UpdateChoiceWindow();
     }
-
-    // 16. The end of the game (request 1), or back to the title (request 2), once the screen is black.
+    // The end of the game (request 1), or back to the title (request 2), once the screen is black.
     if (header.endRequest == 1 || header.endRequest == 2) menu.ReturnToTitle(header.endRequest == 1 ? 1 : 0);
-
-    // 17. Message glyphs go once the closed window's keys are released.
-    if ((pSystem->input.buttonBits & 0x03) == 0 && windows.messageState == 16) {
-        windows.messageState = 0;
+    // Message glyphs go once the closed window's keys are released.
+    if ((pSystem->input.buttonBits & 0x03) == 0 && map->windowState.messageState == 16) {
+        map->windowState.messageState = 0;
         menu.ReleaseGlyphTextures();
     }
-
-    // 18., 19. The message window, at the bottom, or at the top while the player stands low on the screen;
-    // then the field menu.
+    // The message window, at the bottom, or at the top while the player stands low on the screen; then
+    // the field menu and the shop.
     menu.DrawFieldWindows();
-
-    // 20. The shop.
     if (map->shopActive != 0) {
         mapscene::UpdateShopInput();
         mapscene::UpdateShop();
     }
 
-    // 21. The map's second fade step: map fades run at twice the speed of the other scenes.
+    // The map's second fade step: map fades run at twice the speed of the other scenes.
     UpdateScreenFade();
     UpdateBgmFade();
-
-    // 22. The overlays.
     objects.DrawOverlays();
     return 1;
 }
