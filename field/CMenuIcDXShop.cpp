@@ -82,63 +82,62 @@ ShopChoice ChoiceOf(const MapSceneEntity* map) {
     return choice;
 }
 
-}  // namespace
+// The keys of one frame of the shop, with the windows they act on.
+struct ShopFrame {
+    MapSceneEntity* map;
+    WindowState& ws;
+    InputState& input;
+    CXa2* sound;
+    bool confirm;
+    bool cancel;
 
-void CMenuIcDX::ClearClosedMenu() {
-    if (pMapScene->windowState.menuState == window::kClosedWaiting) pMapScene->windowState.menuState = 0;
-}
+    bool Neither() const { return !confirm && !cancel; }
+};
 
-int CMenuIcDX::UpdateShopInput() {
-    MapSceneEntity* map = pMapScene;
-    WindowState& ws = map->windowState;
-    InputState& input = *pSystem->GetInput();
-    const bool confirm = (input.buttonBits & kConfirm) != 0;
-    const bool cancel = (input.buttonBits & kCancel) != 0;
-    const bool neither = !confirm && !cancel;
-
-    // 1. The main window.
-    auto lockOthers = [&]() {
+// The main window: the shop's opening locks the message window and the field menu; confirm hands the
+// focus on (to the amount, then the list, then the confirmation of a listed entry), cancel back, and a
+// cancel on the main window closes the shop without a sound, the event then ending it.
+void UpdateShopMainWindow(ShopFrame& f) {
+    MapSceneEntity* map = f.map;
+    WindowState& ws = f.ws;
+    auto lockOthers = [&ws]() {
         ws.messageState = window::kLocked;
         ws.menuState = window::kLocked;
     };
+    auto handOver = [&f](int mode) {
+        f.sound->PlaySe(kSeCursor);
+        f.map->shopMode = mode;
+        f.ws.shopState = kShopHandOver;
+    };
+    const bool active = ws.shopState == window::kActive;
     if (ws.shopState == window::kClosed && map->shopActive == 1) {
-        pSound->PlaySe(kSeCursor);
+        f.sound->PlaySe(kSeCursor);
         window::OpenStep(ws.shopState, ws.menuProgress);
         lockOthers();
     } else if (ws.shopState == window::kOpening) {
         window::OpenStep(ws.shopState, ws.menuProgress);
         lockOthers();
-    } else if (ws.shopState == window::kOpened && neither) {
+    } else if (ws.shopState == window::kOpened && f.Neither()) {
         ws.shopState = window::kActive;
-    } else if (ws.shopState == window::kActive && confirm && ws.shopAmountState == 0 &&
-               map->shopMode == kModeMain) {
-        pSound->PlaySe(kSeCursor);
-        map->shopMode = kModeAmount;
-        ws.shopState = kShopHandOver;
-    } else if (ws.shopState == window::kActive && confirm && ws.shopListState == 0 &&
-               map->shopMode == kModeAmount && ws.memberProgress == window::kFullProgress) {
-        pSound->PlaySe(kSeCursor);
-        map->shopMode = kModeList;
-        ws.shopState = kShopHandOver;
-    } else if (ws.shopState == window::kActive && confirm && ws.shopConfirmState == 0 &&
-               map->shopMode == kModeList && ws.targetProgress == window::kFullProgress &&
-               ChoiceOf(map).listed) {
-        pSound->PlaySe(kSeCursor);
-        map->shopMode = kModeConfirm;
-        ws.shopState = kShopHandOver;
+    } else if (active && f.confirm && ws.shopAmountState == 0 && map->shopMode == kModeMain) {
+        handOver(kModeAmount);
+    } else if (active && f.confirm && ws.shopListState == 0 && map->shopMode == kModeAmount &&
+               ws.memberProgress == window::kFullProgress) {
+        handOver(kModeList);
+    } else if (active && f.confirm && ws.shopConfirmState == 0 && map->shopMode == kModeList &&
+               ws.targetProgress == window::kFullProgress && ChoiceOf(map).listed) {
+        handOver(kModeConfirm);
         // The press that opens the confirmation is not also its answer.
-        MarkConfirmPress(input);
-    } else if (ws.shopState == window::kActive && cancel &&
+        MarkConfirmPress(f.input);
+    } else if (active && f.cancel &&
                (map->shopMode == kModeAmount || (map->shopMode == kModeList && ws.shopListState == 0) ||
                 (map->shopMode == kModeConfirm && ws.shopConfirmState == 0))) {
-        pSound->PlaySe(kSeCursor);
+        f.sound->PlaySe(kSeCursor);
         ws.shopState = kShopHandOver;
-    } else if (ws.shopState == kShopHandOver && neither) {
+    } else if (ws.shopState == kShopHandOver && f.Neither()) {
         ws.shopState = window::kActive;
-    } else if ((ws.shopState == window::kActive && cancel && map->shopMode == kModeMain &&
-                ws.shopAmountState == 0) ||
+    } else if ((active && f.cancel && map->shopMode == kModeMain && ws.shopAmountState == 0) ||
                ws.shopState == window::kClosing) {
-        // The shop closes without a sound; the event then ends it.
         if (window::CloseStep(ws.shopState, ws.menuProgress)) {
             ws.messageState = 0;
             ws.menuState = 0;
@@ -148,66 +147,111 @@ int CMenuIcDX::UpdateShopInput() {
             ws.choiceMode = 0;
             map->itemListScroll = 0;
         }
-    } else if (ws.shopState == window::kClosedWaiting && !cancel) {
+    } else if (ws.shopState == window::kClosedWaiting && !f.cancel) {
         ws.shopState = window::kClosed;
         ResetShopHelpText(map->messageTextState);
     }
+}
 
-    // 2. The window that has the focus.
-    if (ws.shopState == window::kOpened || ws.shopState == window::kActive || ws.shopState == kShopHandOver) {
-        int32_t* state = nullptr;
-        int32_t* progress = nullptr;
-        int previous = kModeMain;
-        if (map->shopMode == kModeAmount) {
-            state = &ws.shopAmountState;
-            progress = &ws.memberProgress;
-            previous = kModeMain;
-        } else if (map->shopMode == kModeList) {
-            state = &ws.shopListState;
-            progress = &ws.targetProgress;
-            previous = kModeAmount;
-        } else if (map->shopMode == kModeConfirm) {
-            state = &ws.shopConfirmState;
-            progress = &ws.pageProgress;
-            previous = kModeList;
+// The window that has the focus (the amount, the list or the confirmation): confirm opens it, cancel
+// closes it and resets its cursor, and once the keys are up the focus goes back to the window before.
+void UpdateShopFocusWindow(ShopFrame& f) {
+    MapSceneEntity* map = f.map;
+    WindowState& ws = f.ws;
+    if (ws.shopState != window::kOpened && ws.shopState != window::kActive && ws.shopState != kShopHandOver) {
+        return;
+    }
+    int32_t* state = nullptr;
+    int32_t* progress = nullptr;
+    int previous = kModeMain;
+    if (map->shopMode == kModeAmount) {
+        state = &ws.shopAmountState;
+        progress = &ws.memberProgress;
+        previous = kModeMain;
+    } else if (map->shopMode == kModeList) {
+        state = &ws.shopListState;
+        progress = &ws.targetProgress;
+        previous = kModeAmount;
+    } else if (map->shopMode == kModeConfirm) {
+        state = &ws.shopConfirmState;
+        progress = &ws.pageProgress;
+        previous = kModeList;
+    }
+    if (state == nullptr) return;
+    bool closed = false;
+    if (*state == window::kClosed && f.confirm) {
+        f.sound->PlaySe(kSeCursor);
+        window::OpenStep(*state, *progress);
+    } else if (*state == window::kOpening) {
+        window::OpenStep(*state, *progress);
+    } else if (*state == window::kOpened && !f.confirm) {
+        *state = window::kActive;
+    } else if (*state == window::kActive && f.cancel) {
+        f.sound->PlaySe(kSeCursor);
+        closed = window::CloseStep(*state, *progress);
+    } else if (*state == window::kClosing) {
+        closed = window::CloseStep(*state, *progress);
+    } else if (*state == window::kClosedWaiting && f.Neither()) {
+        *state = window::kClosed;
+        ResetShopHelpText(map->messageTextState);
+        map->shopMode = previous;
+    }
+    if (closed) {
+        if (map->shopMode == kModeAmount) ws.choiceCursor = 0;
+        if (map->shopMode == kModeList) ws.targetRow = ws.targetColumn = 0;
+        if (map->shopMode == kModeConfirm) ws.listColumn = 0;
+    }
+}
+
+// The sell list over the inventory: rows scroll by three entries at the ends, S with left/right by a
+// whole page.
+void MoveSellListCursor(ShopFrame& f, int rowMove, int columnMove) {
+    WindowState& ws = f.ws;
+    int32_t& scroll = f.map->itemListScroll;
+    if (rowMove < 0) {
+        if (ws.targetRow > 0) {
+            --ws.targetRow;
+        } else if (scroll >= 3) {
+            scroll -= 3;
+        } else {
+            scroll = kSellScrollEnd;
+            ws.targetRow = kSellLastRow;
         }
-        if (state != nullptr) {
-            bool closed = false;
-            if (*state == window::kClosed && confirm) {
-                pSound->PlaySe(kSeCursor);
-                window::OpenStep(*state, *progress);
-            } else if (*state == window::kOpening) {
-                window::OpenStep(*state, *progress);
-            } else if (*state == window::kOpened && !confirm) {
-                *state = window::kActive;
-            } else if (*state == window::kActive && cancel) {
-                pSound->PlaySe(kSeCursor);
-                closed = window::CloseStep(*state, *progress);
-            } else if (*state == window::kClosing) {
-                closed = window::CloseStep(*state, *progress);
-            } else if (*state == window::kClosedWaiting && neither) {
-                *state = window::kClosed;
-                ResetShopHelpText(map->messageTextState);
-                map->shopMode = previous;
-            }
-            if (closed) {
-                if (map->shopMode == kModeAmount) ws.choiceCursor = 0;
-                if (map->shopMode == kModeList) ws.targetRow = ws.targetColumn = 0;
-                if (map->shopMode == kModeConfirm) ws.listColumn = 0;
-            }
+    } else if (rowMove > 0) {
+        if (ws.targetRow < kSellLastRow) {
+            ++ws.targetRow;
+        } else if (scroll < kSellScrollEnd) {
+            scroll += 3;
+        } else {
+            scroll = 0;
+            ws.targetRow = 0;
         }
     }
+    if (columnMove != 0 && (f.input.buttonBits & kSButton) != 0) {
+        if (columnMove < 0) {
+            scroll = scroll - kSellPage < 0 ? 0 : scroll - kSellPage;
+        } else {
+            scroll = scroll > kSellPageSnapAt ? kSellScrollEnd : scroll + kSellPage;
+        }
+    } else if (columnMove != 0) {
+        ws.targetColumn = ((ws.targetColumn + columnMove) % 3 + 3) % 3;
+    }
+}
 
-    // 3. Cursor moves.
+// The cursor of the window that has the focus: buy or sell, one or ten (all), yes or no, or the list's.
+void MoveShopCursors(ShopFrame& f) {
+    MapSceneEntity* map = f.map;
+    WindowState& ws = f.ws;
+    const InputState& input = f.input;
     const bool up = (input.dirBits & kDirUp) != 0;
     const bool down = (input.dirBits & kDirDown) != 0;
     const bool left = (input.dirBits & kDirLeft) != 0;
     const bool right = (input.dirBits & kDirRight) != 0;
     auto horizontal = [&](int32_t& counter) {
-        return window::StepRepeat(counter, window::g_windowLatches.horizontalRepeat, left, right, confirm);
+        return window::StepRepeat(counter, window::g_windowLatches.horizontalRepeat, left, right, f.confirm);
     };
     auto vertical = [&](int32_t& counter) {
-        return window::StepRepeat(counter, window::g_windowLatches.verticalRepeat, up, down, confirm);
+        return window::StepRepeat(counter, window::g_windowLatches.verticalRepeat, up, down, f.confirm);
     };
     switch (map->shopMode) {
         case kModeMain:
@@ -225,42 +269,32 @@ int CMenuIcDX::UpdateShopInput() {
                 const int count = OfferedCount(map);
                 if (move != 0 && count > 0) ws.targetRow = ((ws.targetRow + move) % count + count) % count;
             } else {
-                const int move = vertical(ws.targetRowRepeat);
-                int32_t& scroll = map->itemListScroll;
-                if (move < 0) {
-                    if (ws.targetRow > 0) {
-                        --ws.targetRow;
-                    } else if (scroll >= 3) {
-                        scroll -= 3;
-                    } else {
-                        scroll = kSellScrollEnd;
-                        ws.targetRow = kSellLastRow;
-                    }
-                } else if (move > 0) {
-                    if (ws.targetRow < kSellLastRow) {
-                        ++ws.targetRow;
-                    } else if (scroll < kSellScrollEnd) {
-                        scroll += 3;
-                    } else {
-                        scroll = 0;
-                        ws.targetRow = 0;
-                    }
-                }
-                const int step = horizontal(ws.targetColumnRepeat);
-                if (step != 0 && (input.buttonBits & kSButton) != 0) {
-                    if (step < 0) {
-                        scroll = scroll - kSellPage < 0 ? 0 : scroll - kSellPage;
-                    } else {
-                        scroll = scroll > kSellPageSnapAt ? kSellScrollEnd : scroll + kSellPage;
-                    }
-                } else if (step != 0) {
-                    ws.targetColumn = ((ws.targetColumn + step) % 3 + 3) % 3;
-                }
+                const int rowMove = vertical(ws.targetRowRepeat);
+                MoveSellListCursor(f, rowMove, horizontal(ws.targetColumnRepeat));
             }
             break;
         default:
             break;
     }
+}
+
+}  // namespace
+
+void CMenuIcDX::ClearClosedMenu() {
+    if (pMapScene->windowState.menuState == window::kClosedWaiting) pMapScene->windowState.menuState = 0;
+}
+
+int CMenuIcDX::UpdateShopInput() {
+    InputState& input = *pSystem->GetInput();
+    ShopFrame f{pMapScene,
+                pMapScene->windowState,
+                input,
+                pSound,
+                (input.buttonBits & kConfirm) != 0,
+                (input.buttonBits & kCancel) != 0};
+    UpdateShopMainWindow(f);
+    UpdateShopFocusWindow(f);
+    MoveShopCursors(f);
     return 1;
 }
 
