@@ -278,6 +278,179 @@ void MoveShopCursors(ShopFrame& f) {
     }
 }
 
+// The deal under the cursor: what it is, what it costs, and whether it can be made.
+struct ShopDeal {
+    ShopChoice choice;
+    const ItemRecord* item;
+    bool buying;
+    bool ten;  // ten at once when buying, the whole entry when selling
+    int64_t cost;
+    bool heldLimit;  // buying would take the party past what it can hold
+    bool tooDear;
+};
+
+ShopDeal DealOf(const MapSceneEntity* map) {
+    const WindowState& ws = map->windowState;
+    ShopDeal deal{};
+    deal.choice = ChoiceOf(map);
+    deal.item = &map->items[deal.choice.itemId];
+    deal.buying = ws.choiceMode == kBuying;
+    deal.ten = ws.choiceCursor == 1;
+    deal.cost = static_cast<int64_t>(deal.item->price) * (deal.ten ? 9 : 1);
+    deal.heldLimit = deal.ten ? deal.choice.held >= kMostHeldForTen : deal.choice.held >= kMostHeld;
+    deal.tooDear = map->gold < deal.cost;
+    return deal;
+}
+
+// The deal answered yes: a purchase adds the items and takes the gold; a sale takes one piece or the
+// whole entry and pays half the price of what was handed over. Either answer closes the confirmation.
+void MakeDealOnConfirm(CMenuIcDX& menu, MapSceneEntity* map, InputState& input, const ShopDeal& deal) {
+    WindowState& ws = map->windowState;
+    if ((input.buttonBits & kConfirm) == 0) input.consumedBits &= ~1;
+    if (map->shopMode != kModeConfirm || !ConfirmPressReady(input)) return;
+    if (ws.listColumn == 1) {
+        if (deal.buying) {
+            menu.AddInventoryItem(deal.choice.itemId, deal.ten ? 10 : 1);
+            map->AddGold(-deal.cost);
+        } else if (deal.choice.entry >= 0) {
+            int32_t& quantity = map->inventoryQuantity[deal.choice.entry];
+            if (!deal.ten) {
+                // Only a piece actually handed over is paid for.
+                if (quantity >= 1) {
+                    --quantity;
+                    map->AddGold(deal.item->price / 2);
+                }
+            } else {
+                map->AddGold(static_cast<int64_t>(quantity) * deal.item->price / 2);
+                quantity = 0;
+            }
+            if (quantity == 0 && deal.choice.itemId != 0) menu.RemoveInventoryEntry(deal.choice.entry);
+        }
+    }
+    if (ws.shopConfirmState == window::kActive) menu.pSound->PlaySe(kSeCursor);
+    ws.shopConfirmState = window::kClosing;
+    MarkConfirmPress(input);
+}
+
+// The shop's windows and cursors, each growing with its open progress: the main window with buy and
+// sell, the amount, the confirmation and the list.
+void DrawShopWindows(CMenuIcDX& menu, const MapSceneEntity* map, const ShopDeal& deal) {
+    const WindowState& ws = map->windowState;
+    const int mp = ws.menuProgress;
+    menu.DrawWindow(200, 24, 879 * mp / 8, 12 * mp);
+    menu.DrawWindow(200, 120, 879 * mp / 8, 5 * mp);
+    menu.DrawCursor(308 + 80 * ws.choiceMode, 130, 60, 20, mp);
+    if (InRange(ws.shopAmountState, 1, 16)) {
+        menu.DrawCursor(558 + 80 * ws.choiceCursor, 130, 40, 20, ws.memberProgress);
+    }
+    const int cp = ws.pageProgress;
+    if (InRange(ws.shopConfirmState, 1, 16)) {
+        if (deal.buying) {
+            menu.DrawWindow(200, 554, 879 * cp / 8, 5 * cp);
+            menu.DrawCursor(708 + 80 * ws.listColumn, 564, 80, 20, cp);
+        } else if (deal.item->type != 0) {
+            menu.DrawWindow(200, 620, 879 * cp / 8, 5 * cp);
+            menu.DrawCursor(708 + 80 * ws.listColumn, 630, 80, 20, cp);
+        }
+    }
+    const int lp = ws.targetProgress;
+    if (InRange(ws.shopListState, 1, 16)) {
+        if (deal.buying) {
+            menu.DrawWindow(200, 160, 879 * lp / 8, 354 * lp / 8);
+            if (OfferedCount(map) > 0) menu.DrawCursor(208, 170 + 20 * ws.targetRow, 863, 20, lp);
+            menu.DrawWindow(200, 514, 879 * lp / 8, 5 * lp);
+        } else {
+            menu.DrawWindow(200, 160, 879 * lp / 8, 460 * lp / 8);
+            menu.DrawCursor(208 + 288 * ws.targetColumn, 170 + 20 * ws.targetRow, 272, 20, lp);
+        }
+    }
+}
+
+// The sell list: the inventory in three columns with the quantities; a spent entry stays clear.
+void DrawSellList(CMenuIcDX& menu, const MapSceneEntity& map) {
+    char text[128];
+    ForEachListedItem(map, kSellRows * 3, [&](const ListedItem& entry) {
+        const uint32_t colour = entry.quantity == 0 ? kTransparent : kWhite;
+        menu.DrawItemEntry(entry.itemId, 214 + 288 * entry.column, 168 + 20 * entry.row, colour);
+        if (entry.itemId > 299) {
+            std::snprintf(text, sizeof text, "  ");
+        } else {
+            std::snprintf(text, sizeof text, "%2d", entry.quantity);
+        }
+        menu.DrawAsciiText(text, 2, 450 + 288 * entry.column, 168 + 20 * entry.row);
+    });
+}
+
+// The buy list: the offered items with their prices, of one or of ten.
+void DrawBuyList(CMenuIcDX& menu, const MapSceneEntity& map, bool ten) {
+    char text[128];
+    const int count = OfferedCount(&map);
+    for (int j = 0; j < count; ++j) {
+        const int itemId = map.shopItems[j];
+        if (!InRange(itemId, 0, kItemCount - 1)) continue;
+        menu.DrawItemEntry(itemId, 278, 170 + 20 * j, kWhite);
+        std::snprintf(text, sizeof text, "%8d", map.items[itemId].price * (ten ? 9 : 1));
+        menu.DrawAsciiText(text, 8, 798, 170 + 20 * j);
+    }
+}
+
+// Who can wear the item under the buy cursor, and whether it is better than what they wear.
+void DrawWearers(CMenuIcDX& menu, const MapSceneEntity& map, const ShopDeal& deal) {
+    const ItemRecord& item = *deal.item;
+    const bool equipment = InRange(item.type, 14, 18);
+    for (int k = 0; k < kPartySlotCount && k < map.partyCount; ++k) {
+        const int c = map.roster[k];
+        if (!InRange(c, 0, kCharacterCount - 1) || map.characterAbsent[c] != 0) continue;
+        if (LineLength(map.CharacterNames, c) == 0) continue;
+        const bool barred = equipment && item.cannotEquip[c] != 0;
+        menu.DrawGlyphText(LineText(map.CharacterNames, c), LineLength(map.CharacterNames, c), 216 + 176 * k,
+                           522, barred ? kGrey : kWhite);
+        if (!equipment || barred) continue;
+        const CharacterRecord& ch = map.characters[c];
+        const int slot = item.type - 14;
+        const int worn = slot == 0 ? ch.weaponItem : ch.armourItems[slot - 1];
+        const int wornPower = InRange(worn, 0, kItemCount - 1) ? map.items[worn].amount : 0;
+        int line = 26;
+        if (worn == deal.choice.itemId) {
+            line = 27;
+        } else if (item.amount > wornPower) {
+            line = 24;
+        } else if (item.amount < wornPower) {
+            line = 25;
+        }
+        menu.DrawSystemLine(line, 326 + 176 * k, 522);
+    }
+}
+
+// The confirmation's question: yes and no, what the deal comes to, or why it cannot be made.
+void DrawDealLine(CMenuIcDX& menu, const MapSceneEntity& map, const ShopDeal& deal) {
+    const ItemRecord& item = *deal.item;
+    const int y = deal.buying ? 562 : 628;
+    menu.DrawSystemLine(15, 718, y);
+    menu.DrawSystemLine(16, 808, y);
+    int64_t price = -1;
+    if (!deal.buying) {
+        // A sale class of its own says what the shop pays: 1 half the price, 2 nothing.
+        if (item.shopFlag == kHalfPrice) menu.DrawSystemLine(17, 358, y);
+        if (item.shopFlag == kNotForSale) menu.DrawSystemLine(18, 358, y);
+        if (item.shopFlag == kHalfPrice) {
+            price = deal.ten ? static_cast<int64_t>(deal.choice.held) * item.price / 2 : item.price / 2;
+        }
+    } else if (deal.heldLimit) {
+        menu.DrawSystemLine(20, 358, y);
+    } else if (map.gold >= deal.cost) {
+        menu.DrawSystemLine(17, 358, y);
+        price = deal.cost;
+    } else {
+        menu.DrawSystemLine(19, 358, y);
+    }
+    if (price >= 0) {
+        char text[128];
+        std::snprintf(text, sizeof text, "%8lld", static_cast<long long>(price));
+        menu.DrawAsciiText(text, 8, 278, y);
+    }
+}
+
 }  // namespace
 
 void CMenuIcDX::ClearClosedMenu() {
@@ -301,141 +474,35 @@ int CMenuIcDX::UpdateShopInput() {
 void CMenuIcDX::UpdateShop() {
     MapSceneEntity* map = pMapScene;
     WindowState& ws = map->windowState;
-    InputState& input = *pSystem->GetInput();
-    // 1.
     SortInventory();
-    // 2.
     if (ws.shopState < 1 || ws.shopState > 16) return;
     window::AdvanceCursorPulse(map->mapHeader.cursorPulse);
-
-    // 3., 4. What the cursor stands on, and the deals that must be answered no.
-    const ShopChoice choice = ChoiceOf(map);
-    const ItemRecord& item = map->items[choice.itemId];
-    const bool buying = ws.choiceMode == kBuying;
-    const bool ten = ws.choiceCursor == 1;
-    const int64_t cost = static_cast<int64_t>(item.price) * (ten ? 9 : 1);
-    const bool heldLimit = ten ? choice.held >= kMostHeldForTen : choice.held >= kMostHeld;
-    const bool tooDear = map->gold < cost;
-    if (!choice.listed || (buying ? (heldLimit || tooDear) : item.shopFlag == kNotForSale)) ws.listColumn = 0;
-
-    // 5. The deal.
-    if ((input.buttonBits & kConfirm) == 0) input.consumedBits &= ~1;
-    if (map->shopMode == kModeConfirm && ConfirmPressReady(input)) {
-        if (ws.listColumn == 1) {
-            if (buying) {
-                AddInventoryItem(choice.itemId, ten ? 10 : 1);
-                map->AddGold(-cost);
-            } else if (choice.entry >= 0) {
-                int32_t& quantity = map->inventoryQuantity[choice.entry];
-                if (!ten) {
-                    // Only a piece actually handed over is paid for.
-                    if (quantity >= 1) {
-                        --quantity;
-                        map->AddGold(item.price / 2);
-                    }
-                } else {
-                    map->AddGold(static_cast<int64_t>(quantity) * item.price / 2);
-                    quantity = 0;
-                }
-                if (quantity == 0 && choice.itemId != 0) RemoveInventoryEntry(choice.entry);
-            }
-        }
-        if (ws.shopConfirmState == window::kActive) pSound->PlaySe(kSeCursor);
-        ws.shopConfirmState = window::kClosing;
-        MarkConfirmPress(input);
-    }
-
-    // 6. Drawing.
-    const int mp = ws.menuProgress;
-    DrawWindow(200, 24, 879 * mp / 8, 12 * mp);
-    DrawWindow(200, 120, 879 * mp / 8, 5 * mp);
-    DrawCursor(308 + 80 * ws.choiceMode, 130, 60, 20, mp);
-    if (InRange(ws.shopAmountState, 1, 16))
-        DrawCursor(558 + 80 * ws.choiceCursor, 130, 40, 20, ws.memberProgress);
-    const int cp = ws.pageProgress;
-    if (InRange(ws.shopConfirmState, 1, 16)) {
-        if (buying) {
-            DrawWindow(200, 554, 879 * cp / 8, 5 * cp);
-            DrawCursor(708 + 80 * ws.listColumn, 564, 80, 20, cp);
-        } else if (item.type != 0) {
-            DrawWindow(200, 620, 879 * cp / 8, 5 * cp);
-            DrawCursor(708 + 80 * ws.listColumn, 630, 80, 20, cp);
-        }
-    }
-    const int lp = ws.targetProgress;
-    if (InRange(ws.shopListState, 1, 16)) {
-        if (buying) {
-            DrawWindow(200, 160, 879 * lp / 8, 354 * lp / 8);
-            if (OfferedCount(map) > 0) DrawCursor(208, 170 + 20 * ws.targetRow, 863, 20, lp);
-            DrawWindow(200, 514, 879 * lp / 8, 5 * lp);
-        } else {
-            DrawWindow(200, 160, 879 * lp / 8, 460 * lp / 8);
-            DrawCursor(208 + 288 * ws.targetColumn, 170 + 20 * ws.targetRow, 272, 20, lp);
-        }
-    }
+    // A deal that cannot be made stands on the answer no.
+    const ShopDeal deal = DealOf(map);
+    const bool impossible =
+        deal.buying ? (deal.heldLimit || deal.tooDear) : deal.item->shopFlag == kNotForSale;
+    if (!deal.choice.listed || impossible) ws.listColumn = 0;
+    MakeDealOnConfirm(*this, map, *pSystem->GetInput(), deal);
+    DrawShopWindows(*this, map, deal);
     DrawShopTexts();
 }
 
 void CMenuIcDX::DrawShopTexts() {
-    MapSceneEntity* map = pMapScene;
-    WindowState& ws = map->windowState;
-    const ShopChoice choice = ChoiceOf(map);
-    const ItemRecord& item = map->items[choice.itemId];
-    const bool buying = ws.choiceMode == kBuying;
-    const bool ten = ws.choiceCursor == 1;
-    char text[128];
-
+    const MapSceneEntity* map = pMapScene;
+    const WindowState& ws = map->windowState;
+    const ShopDeal deal = DealOf(map);
     if ((map->shopMode == kModeConfirm || map->shopMode == kModeList) && ws.targetProgress > 7) {
-        if (!buying) {
-            ForEachListedItem(*map, kSellRows * 3, [&](const ListedItem& entry) {
-                const uint32_t colour = entry.quantity == 0 ? kTransparent : kWhite;
-                DrawItemEntry(entry.itemId, 214 + 288 * entry.column, 168 + 20 * entry.row, colour);
-                if (entry.itemId > 299) {
-                    std::snprintf(text, sizeof text, "  ");
-                } else {
-                    std::snprintf(text, sizeof text, "%2d", entry.quantity);
-                }
-                DrawAsciiText(text, 2, 450 + 288 * entry.column, 168 + 20 * entry.row);
-            });
+        if (!deal.buying) {
+            DrawSellList(*this, *map);
             DrawHelpText(0, 0, 2);
         } else {
-            const int count = OfferedCount(map);
-            for (int j = 0; j < count; ++j) {
-                const int itemId = map->shopItems[j];
-                if (!InRange(itemId, 0, kItemCount - 1)) continue;
-                DrawItemEntry(itemId, 278, 170 + 20 * j, kWhite);
-                std::snprintf(text, sizeof text, "%8d", map->items[itemId].price * (ten ? 9 : 1));
-                DrawAsciiText(text, 8, 798, 170 + 20 * j);
-            }
-            // Who can wear the item, and whether it is better than what they wear.
-            const bool equipment = InRange(item.type, 14, 18);
-            for (int k = 0; k < kPartySlotCount && k < map->partyCount; ++k) {
-                const int c = map->roster[k];
-                if (!InRange(c, 0, kCharacterCount - 1) || map->characterAbsent[c] != 0) continue;
-                if (LineLength(map->CharacterNames, c) == 0) continue;
-                const bool barred = equipment && item.cannotEquip[c] != 0;
-                DrawGlyphText(LineText(map->CharacterNames, c), LineLength(map->CharacterNames, c),
-                              216 + 176 * k, 522, barred ? kGrey : kWhite);
-                if (!equipment || barred) continue;
-                const CharacterRecord& ch = map->characters[c];
-                const int slot = item.type - 14;
-                const int worn = slot == 0 ? ch.weaponItem : ch.armourItems[slot - 1];
-                const int wornPower = InRange(worn, 0, kItemCount - 1) ? map->items[worn].amount : 0;
-                int line = 26;
-                if (worn == choice.itemId) {
-                    line = 27;
-                } else if (item.amount > wornPower) {
-                    line = 24;
-                } else if (item.amount < wornPower) {
-                    line = 25;
-                }
-                DrawSystemLine(line, 326 + 176 * k, 522);
-            }
+            DrawBuyList(*this, *map, deal.ten);
+            DrawWearers(*this, *map, deal);
             DrawHelpText(0, 0, 1);
         }
     }
-
     if (ws.menuProgress > 7) {
+        char text[128];
         DrawSystemLine(11, 878, 128);
         DrawSystemLine(13, 313, 128);
         DrawSystemLine(14, 393, 128);
@@ -444,35 +511,7 @@ void CMenuIcDX::DrawShopTexts() {
     }
     if (ws.memberProgress > 7) {
         DrawAsciiText(" 1", 2, 563, 128);
-        DrawAsciiText(buying ? "10" : "ALL", 3, 643, 128);
+        DrawAsciiText(deal.buying ? "10" : "ALL", 3, 643, 128);
     }
-
-    if (map->shopMode == kModeConfirm && ws.pageProgress > 7) {
-        const int y = buying ? 562 : 628;
-        DrawSystemLine(15, 718, y);
-        DrawSystemLine(16, 808, y);
-        int64_t price = -1;
-        if (!buying) {
-            // A sale class of its own says what the shop pays: 1 half the price, 2 nothing.
-            if (item.shopFlag == kHalfPrice) DrawSystemLine(17, 358, y);
-            if (item.shopFlag == kNotForSale) DrawSystemLine(18, 358, y);
-            if (item.shopFlag == kHalfPrice)
-                price = ten ? static_cast<int64_t>(choice.held) * item.price / 2 : item.price / 2;
-        } else {
-            const int64_t cost = static_cast<int64_t>(item.price) * (ten ? 9 : 1);
-            const bool heldLimit = ten ? choice.held >= kMostHeldForTen : choice.held >= kMostHeld;
-            if (heldLimit) {
-                DrawSystemLine(20, 358, y);
-            } else if (map->gold >= cost) {
-                DrawSystemLine(17, 358, y);
-                price = cost;
-            } else {
-                DrawSystemLine(19, 358, y);
-            }
-        }
-        if (price >= 0) {
-            std::snprintf(text, sizeof text, "%8lld", static_cast<long long>(price));
-            DrawAsciiText(text, 8, 278, y);
-        }
-    }
+    if (map->shopMode == kModeConfirm && ws.pageProgress > 7) DrawDealLine(*this, *map, deal);
 }
