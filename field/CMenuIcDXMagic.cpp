@@ -156,96 +156,121 @@ int CastOnParty(int type, int amount, CharacterRecord* const* members, int n) {
     }
 }
 
+bool PresentSlot(const MapSceneEntity* map, int s) {
+    if (!InRange(s, 0, kPartySlotCount - 1)) return false;
+    const int t = map->roster[s];
+    return InRange(t, 0, kCharacterCount - 1) && map->characterAbsent[t] == 0;
+}
+
+// The caster and the spell under the magic page's cursors.
+struct FieldCast {
+    int caster;  // character id
+    int spellId;
+    const MagicRecord* spell;
+};
+
+bool FieldCastOf(const MapSceneEntity* map, FieldCast* cast) {
+    const WindowState& ws = map->windowState;
+    const int casterSlot = ws.memberCursor;
+    const int c = InRange(casterSlot, 0, kPartySlotCount - 1) ? map->roster[casterSlot] : -1;
+    if (!InRange(c, 0, kCharacterCount - 1)) return false;
+    const int e = ws.listRow * 3 + map->magicListScroll[c] + ws.listColumn;
+    const int spellId = InRange(e, 0, kSpellListCapacity - 1) ? map->SpellList[c][e].spellId : 0;
+    if (!InRange(spellId, 0, kMagicCount - 1)) return false;
+    *cast = {c, spellId, &map->magic[spellId]};
+    return true;
+}
+
+// The target list's boxes: around every present member when the spell acts on the party.
+void DrawTargetCursors(CMenuIcDX& menu, const MapSceneEntity* map) {
+    const WindowState& ws = map->windowState;
+    if (ws.targetColumn == 1) {
+        for (int s = 0; s < kPartySlotCount && s < map->partyCount; ++s) {
+            if (PresentSlot(map, s)) menu.DrawMemberCursor(28, 218 + 96 * s, 158, 88, ws.targetProgress);
+        }
+    } else {
+        menu.DrawMemberCursor(28, 218 + 96 * ws.targetRow, 158, 88, ws.targetProgress);
+    }
+}
+
+// Left or right, once per press, switches a heal between one member and the party; the spells that can
+// act only one way are set to it.
+void ChooseTargetSide(InputState& input, WindowState& ws, const FieldCast& cast) {
+    for (const int32_t bit : {kDirLeft, kDirRight}) {
+        if ((input.dirBits & bit) == 0) {
+            input.consumedDirBits &= ~bit;
+        } else if ((input.consumedDirBits & bit) == 0) {
+            input.consumedDirBits |= bit;
+            if (cast.spell->type == 1) ws.targetColumn = ws.targetColumn == 0 ? 1 : 0;
+        }
+    }
+    if (InRange(cast.spell->type, 3, 12)) ws.targetColumn = 0;
+    for (const int id : {4, 5, 6, 9, 77, 78, 109}) {
+        if (cast.spellId == id) ws.targetColumn = 1;
+    }
+}
+
+// The spell on the party, or the return spell's start: it takes the party home once the screen is black
+// (RunReturnSpellWarp), cast by a living target while the screen is clear. The sound of a spell that
+// took effect, else 0.
+int CastOnWholeParty(MapSceneEntity* map, const FieldCast& cast, bool targetAlive) {
+    const MagicRecord& spell = *cast.spell;
+    if (spell.type == kReturnSpellType) {
+        if (targetAlive && map->mapHeader.fadeLevel == 0) {
+            g_menuLatches.returnSpellPending = 1;
+            g_menuLatches.returnSpellCast = {cast.caster, spell.mpCost, spell.enCost};
+        }
+        return 0;
+    }
+    CharacterRecord* members[kPartySlotCount] = {};
+    int n = 0;
+    for (int s = 0; s < kPartySlotCount && s < map->partyCount; ++s) {
+        if (PresentSlot(map, s)) members[n++] = &map->characters[map->roster[s]];
+    }
+    const CharacterRecord& caster = map->characters[cast.caster];
+    return CastOnParty(spell.type, spell.power * caster.baseStats[kStatMagic] / 2, members, n);
+}
+
 }  // namespace
 
 int CMenuIcDX::CastSpell() {
     MapSceneEntity* map = pMapScene;
     WindowState& ws = map->windowState;
     InputState& input = *pSystem->GetInput();
-    MapHeader& header = map->mapHeader;
+    FieldCast cast{};
     if (ws.menuCursor != kCommandMagic || ws.pageState != window::kActive ||
-        !InRange(ws.targetState, 1, 16)) {
+        !InRange(ws.targetState, 1, 16) || !FieldCastOf(map, &cast)) {
         return 1;
     }
-    const int casterSlot = ws.memberCursor;
-    const int c = InRange(casterSlot, 0, kPartySlotCount - 1) ? map->roster[casterSlot] : -1;
-    if (!InRange(c, 0, kCharacterCount - 1)) return 1;
-    CharacterRecord& caster = map->characters[c];
-    const int e = ws.listRow * 3 + map->magicListScroll[c] + ws.listColumn;
-    const int spellId = InRange(e, 0, kSpellListCapacity - 1) ? map->SpellList[c][e].spellId : 0;
-    if (!InRange(spellId, 0, kMagicCount - 1)) return 1;
-    const MagicRecord& spell = map->magic[spellId];
+    CharacterRecord& caster = map->characters[cast.caster];
+    const MagicRecord& spell = *cast.spell;
     const bool castable = InRange(spell.type, 1, 12) || InRange(spell.type, 26, 27);
     const bool canPay = caster.mp >= spell.mpCost && caster.en >= spell.enCost;
-
-    auto presentSlot = [&](int s) {
-        if (!InRange(s, 0, kPartySlotCount - 1)) return false;
-        const int t = map->roster[s];
-        return InRange(t, 0, kCharacterCount - 1) && map->characterAbsent[t] == 0;
-    };
-    auto drawCursors = [&]() {
-        if (ws.targetColumn == 1) {
-            for (int s = 0; s < kPartySlotCount && s < map->partyCount; ++s) {
-                if (presentSlot(s)) DrawMemberCursor(28, 218 + 96 * s, 158, 88, ws.targetProgress);
-            }
-        } else {
-            DrawMemberCursor(28, 218 + 96 * ws.targetRow, 158, 88, ws.targetProgress);
-        }
-    };
     if (!castable || !canPay) {
         // The list stays drawn until a confirm takes it down.
-        drawCursors();
+        DrawTargetCursors(*this, map);
         return 1;
     }
+    ChooseTargetSide(input, ws, cast);
+    const bool targetAlive =
+        PresentSlot(map, ws.targetRow) && map->characters[map->roster[ws.targetRow]].hp >= 1;
+    DrawTargetCursors(*this, map);
 
-    // 1. Left or right switches a heal between one member and the party.
-    for (const int32_t bit : {kDirLeft, kDirRight}) {
-        if ((input.dirBits & bit) == 0) {
-            input.consumedDirBits &= ~bit;
-        } else if ((input.consumedDirBits & bit) == 0) {
-            input.consumedDirBits |= bit;
-            if (spell.type == 1) ws.targetColumn = ws.targetColumn == 0 ? 1 : 0;
-        }
-    }
-
-    // 2. The return spell's warp runs by itself once the screen is black (RunReturnSpellWarp).
-    const bool targetAlive = presentSlot(ws.targetRow) && map->characters[map->roster[ws.targetRow]].hp >= 1;
-
-    // 3. Which spells act on the whole party.
-    if (InRange(spell.type, 3, 12)) ws.targetColumn = 0;
-    for (const int id : {4, 5, 6, 9, 77, 78, 109}) {
-        if (spellId == id) ws.targetColumn = 1;
-    }
-    // 4.
-    drawCursors();
-
-    // 5. The cast; nothing more is cast while the party is on its way back.
+    // The cast; nothing more is cast while the party is on its way back.
     if (ws.pageState != window::kActive || ws.targetState != window::kActive || !ConfirmPressReady(input) ||
         g_menuLatches.returnSpellPending != 0)
         return 1;
     int sound = 0;
     if (ws.targetColumn == 1) {
-        CharacterRecord* members[kPartySlotCount] = {};
-        int n = 0;
-        for (int s = 0; s < kPartySlotCount && s < map->partyCount; ++s) {
-            if (presentSlot(s)) members[n++] = &map->characters[map->roster[s]];
-        }
-        if (spell.type == kReturnSpellType) {
-            if (targetAlive && header.fadeLevel == 0) {
-                g_menuLatches.returnSpellPending = 1;
-                g_menuLatches.returnSpellCast = {c, spell.mpCost, spell.enCost};
-            }
-        } else {
-            sound = CastOnParty(spell.type, spell.power * caster.baseStats[kStatMagic] / 2, members, n);
-        }
+        sound = CastOnWholeParty(map, cast, targetAlive);
     } else {
         // An absent target leaves the press for another one.
-        if (!presentSlot(ws.targetRow)) return 1;
+        if (!PresentSlot(map, ws.targetRow)) return 1;
         sound = CastOnMember(spell.type, spell.power * caster.baseStats[kStatMagic],
                              map->characters[map->roster[ws.targetRow]]);
     }
     MarkConfirmPress(input);
-    // 6. The cost and the sound of a spell that took effect.
+    // A spell that took effect costs its MP and EN and sounds.
     if (sound != 0) {
         caster.mp -= spell.mpCost;
         caster.en -= spell.enCost;
