@@ -202,6 +202,106 @@ bool AdvancesWalkFrame(int speed, bool diagonal, int progress) {
     }
 }
 
+// The cell a step starts from: its column and row.
+struct StepCell {
+    int column;
+    int row;
+};
+
+// Whether another solid object refuses the step in `direction`; an object met in the way becomes the
+// found one.
+bool ObjectsRefuseStep(MapSceneEntity* map, int object, StepCell cell, int direction, int* found) {
+    if (direction < 0) return false;
+    bool refused = false;
+    const BlockRow& table = kBlockTable[direction];
+    for (int j = 0; j < kMapObjectCount; ++j) {
+        if (j == object || CurrentPage(map, j).triggerKind != 0) continue;
+        const MapObject& o = map->mapObjects[j];
+        const int rowOffset = o.worldY / kCell - cell.row;
+        const int columnOffset = o.worldX / kCell - cell.column;
+        const bool betweenColumns = o.worldX % kCell != 0;
+        const bool betweenRows = o.worldY % kCell != 0;
+        const int motion = DirectionOf(o.dirX, o.dirY);
+        for (const BlockCase& bc : table.cases) {
+            if (bc.row == 0 && bc.firstColumn == 0 && bc.lastColumn == 0) continue;
+            if (bc.row != rowOffset || columnOffset < bc.firstColumn || columnOffset > bc.lastColumn)
+                continue;
+            if ((bc.need & kBetweenColumns) != 0 && !betweenColumns) continue;
+            if ((bc.need & kBetweenRows) != 0 && !betweenRows) continue;
+            if (bc.motions != kAnyMotion && (motion < 0 || (bc.motions & M(motion)) == 0)) continue;
+            refused = true;
+            if (bc.found) *found = j;
+        }
+    }
+    return refused;
+}
+
+// Whether a trigger is stood on (kind 1) or pushed into (kinds 2..5, with its direction held or during
+// an event), while no menu or message window stands open; the last one hit becomes the found object.
+bool FindTrigger(MapSceneEntity* map, int object, StepCell cell, int dirBits, int* found) {
+    const WindowState& w = map->windowState;
+    const bool windowsIdle = WindowIdle(w.menuState) && WindowIdle(w.messageState);
+    const bool pushing = map->eventLock >= 1;
+    const int c = cell.column;
+    const int r = cell.row;
+    bool triggerFound = false;
+    for (int j = 0; j < kMapObjectCount; ++j) {
+        if (j == object) continue;
+        const int kind = CurrentPage(map, j).triggerKind;
+        if (kind < 1 || !windowsIdle) continue;
+        const MapObject& o = map->mapObjects[j];
+        const int oc = o.worldX / kCell;
+        const int orow = o.worldY / kCell;
+        bool hit = false;
+        switch (kind) {
+            case 1:
+                hit = oc == c && orow == r;
+                break;
+            case 2:
+                hit = oc == c && orow == r - 1 && ((dirBits & 1) != 0 || pushing);
+                break;
+            case 3:
+                hit = oc == c && orow == r + 1 && ((dirBits & 2) != 0 || pushing);
+                break;
+            case 4:
+                hit = oc == c - 1 && orow == r && ((dirBits & 4) != 0 || pushing);
+                break;
+            case 5:
+                hit = oc == c + 1 && orow == r && ((dirBits & 8) != 0 || pushing);
+                break;
+            default:
+                break;
+        }
+        if (hit) {
+            triggerFound = true;
+            *found = j;
+        }
+    }
+    return triggerFound;
+}
+
+// Whether the map's collision layer refuses the step: value 1 blocks everyone, value 2 all but the
+// player. A diagonal step checks the three cells of the row ahead and the one beside.
+bool MapRefusesStep(const MapSceneEntity* map, const MapObject& m, StepCell cell, bool player) {
+    const int blockValue = player ? 1 : 0;
+    auto blocks = [&](int column, int row) {
+        const int v = CollisionAt(map, column, row);
+        return v == 1 || (v == 2 && blockValue == 0);
+    };
+    const int c = cell.column;
+    const int r = cell.row;
+    if (m.dirX != 0 && m.dirY != 0) {
+        bool refused = false;
+        const int rowAhead = r + m.dirY;
+        const int first = m.dirX < 0 ? c - 1 : c;
+        for (int k = 0; k < 3; ++k) refused = refused || blocks(first + k, rowAhead);
+        return refused || blocks(m.dirX < 0 ? c - 1 : c + 2, r);
+    }
+    const int c2 = c + m.dirX;
+    const int r2 = r + m.dirY;
+    return blocks(c2, r2) || blocks(c2 + 1, r2);
+}
+
 void PutSprite(int x, int y, int w, int h, int srcX, int srcY, int srcW, int srcH, float pivotX, float pivotY,
                uint32_t argb, int texture) {
     SpriteRequest r = SpriteQuadRequest(x, y, w, h, srcX, srcY, srcW, srcH, argb, texture);
@@ -347,96 +447,18 @@ void CObjectIcDX::CheckMapObjectBlocked(int object) {
     if (object < 0 || object >= kMapObjectCount) return;
     MapSceneEntity* map = pMapScene;
     MapObject& m = map->mapObjects[object];
-    const WindowState& w = map->windowState;
     m.screenStepX = m.speed;
     m.screenStepY = m.speed;
-    const int c = m.worldX / kCell;
-    const int r = m.worldY / kCell;
-
+    const StepCell cell{m.worldX / kCell, m.worldY / kCell};
     int direction = DirectionOf(m.dirX, m.dirY);
     if (direction < 0 && IsFacingCode(m.facing)) direction = m.facing / 10;
 
-    // Other solid objects.
-    bool objectRefused = false;
     int found = 0;
-    if (direction >= 0) {
-        const BlockRow& table = kBlockTable[direction];
-        for (int j = 0; j < kMapObjectCount; ++j) {
-            if (j == object || CurrentPage(map, j).triggerKind != 0) continue;
-            const MapObject& o = map->mapObjects[j];
-            const int rowOffset = o.worldY / kCell - r;
-            const int columnOffset = o.worldX / kCell - c;
-            const bool betweenColumns = o.worldX % kCell != 0;
-            const bool betweenRows = o.worldY % kCell != 0;
-            const int motion = DirectionOf(o.dirX, o.dirY);
-            for (const BlockCase& bc : table.cases) {
-                if (bc.row == 0 && bc.firstColumn == 0 && bc.lastColumn == 0) continue;
-                if (bc.row != rowOffset || columnOffset < bc.firstColumn || columnOffset > bc.lastColumn)
-                    continue;
-                if ((bc.need & kBetweenColumns) != 0 && !betweenColumns) continue;
-                if ((bc.need & kBetweenRows) != 0 && !betweenRows) continue;
-                if (bc.motions != kAnyMotion && (motion < 0 || (bc.motions & M(motion)) == 0)) continue;
-                objectRefused = true;
-                if (bc.found) found = j;
-            }
-        }
-    }
+    const bool objectRefused = ObjectsRefuseStep(map, object, cell, direction, &found);
+    const bool triggerFound = FindTrigger(map, object, cell, pSystem->input.dirBits, &found);
+    const bool mapRefused = MapRefusesStep(map, m, cell, object == 0);
 
-    // Triggers stood on or pushed into.
-    bool triggerFound = false;
-    const bool windowsIdle = WindowIdle(w.menuState) && WindowIdle(w.messageState);
-    const int bits = pSystem->input.dirBits;
-    for (int j = 0; j < kMapObjectCount; ++j) {
-        if (j == object) continue;
-        const int kind = CurrentPage(map, j).triggerKind;
-        if (kind < 1 || !windowsIdle) continue;
-        const MapObject& o = map->mapObjects[j];
-        const int oc = o.worldX / kCell;
-        const int orow = o.worldY / kCell;
-        bool hit = false;
-        switch (kind) {
-            case 1:
-                hit = oc == c && orow == r;
-                break;
-            case 2:
-                hit = oc == c && orow == r - 1 && ((bits & 1) != 0 || map->eventLock >= 1);
-                break;
-            case 3:
-                hit = oc == c && orow == r + 1 && ((bits & 2) != 0 || map->eventLock >= 1);
-                break;
-            case 4:
-                hit = oc == c - 1 && orow == r && ((bits & 4) != 0 || map->eventLock >= 1);
-                break;
-            case 5:
-                hit = oc == c + 1 && orow == r && ((bits & 8) != 0 || map->eventLock >= 1);
-                break;
-            default:
-                break;
-        }
-        if (hit) {
-            triggerFound = true;
-            found = j;
-        }
-    }
-
-    // The map's collision layer.
-    const int blockValue = object == 0 ? 1 : 0;
-    auto blocks = [&](int column, int row) {
-        const int v = CollisionAt(map, column, row);
-        return v == 1 || (v == 2 && blockValue == 0);
-    };
-    bool mapRefused = false;
-    if (m.dirX != 0 && m.dirY != 0) {
-        const int rowAhead = r + m.dirY;
-        const int first = m.dirX < 0 ? c - 1 : c;
-        for (int k = 0; k < 3; ++k) mapRefused = mapRefused || blocks(first + k, rowAhead);
-        mapRefused = mapRefused || blocks(m.dirX < 0 ? c - 1 : c + 2, r);
-    } else {
-        const int c2 = c + m.dirX;
-        const int r2 = r + m.dirY;
-        mapRefused = blocks(c2, r2) || blocks(c2 + 1, r2);
-    }
-
+    // A trigger lets the step into it go on; the player talking stands still unless something is met.
     const bool anything = objectRefused || triggerFound || mapRefused || found != 0;
     bool refused = mapRefused || (objectRefused && !triggerFound);
     if (object == 0 && map->messageTextState.talkActive == 1 && !anything) refused = true;
