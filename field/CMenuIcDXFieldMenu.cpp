@@ -96,19 +96,14 @@ int CMenuIcDX::UpdateFieldMenu() {
     // A press is acted on once: the mark lasts until confirm is released.
     if ((input.buttonBits & kConfirm) == 0) input.consumedBits &= ~1;
 
-    // 1.
     window::AdvanceCursorPulse(pMapScene->mapHeader.cursorPulse);
-    // 2.
     AnswerDiscard();
-    // 3.
     DrawCommonWindows();
     FlipRow();
-    // 4., 5., 6.
     DrawPageWindows();
     if (RunPageActions() == 0) return 0;
-    // 7.
     UpkeepParty();
-    // 8.
+    // The texts once the command window stands fully open.
     if (pMapScene->windowState.menuProgress > 7) {
         DrawFrameTexts();
         DrawPageTexts();
@@ -207,7 +202,7 @@ void CMenuIcDX::DrawPageWindows() {
 int CMenuIcDX::RunPageActions() {
     WindowState& ws = pMapScene->windowState;
     InputState& input = *pSystem->GetInput();
-    // 4. The options, the order swap and the save.
+    // The options, the order swap and the save.
     if (ws.menuCursor == kCommandOptions && InRange(ws.pageState, 1, 16)) ApplyOptions();
     if (ws.menuCursor == kCommandOrder && ws.pageState == window::kActive && ConfirmPressReady(input) &&
         ws.listRow != ws.memberCursor && InRange(ws.listRow, 0, kPartySlotCount - 1) &&
@@ -225,7 +220,7 @@ int CMenuIcDX::RunPageActions() {
     if (ws.menuCursor == kCommandSave && ws.pageState == window::kActive && ConfirmPressReady(input)) {
         if (SaveToSlot() == 0) return 0;
     }
-    // 5. The item windows and their actions.
+    // The item windows and their actions.
     DrawItemActionWindows();
     UseItem();
     if (ws.menuCursor == kCommandItems && ws.pageState == window::kActive) {
@@ -235,7 +230,7 @@ int CMenuIcDX::RunPageActions() {
             RemoveInventoryEntry(e);
         }
     }
-    // 6. Spells and equipment.
+    // Spells and equipment.
     if (CastSpell() == 0) return 0;
     EquipItem();
     return 1;

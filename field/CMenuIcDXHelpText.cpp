@@ -19,14 +19,14 @@ int CMenuIcDX::DrawHelpText(int which, int magic, int caller) {
     const WindowState& ws = map->windowState;
     MessageTextState& m = map->messageTextState;
 
-    // 1. A new subject restarts the typing, one frame after the cursor reached it.
+    // A new subject restarts the typing, one frame after the cursor reached it.
     if (m.helpText != m.helpTextShown) {
         m.pageComplete = 0;
         m.glyphCount = 0;
         m.helpTextShown = m.helpText;
     }
 
-    // 2. The subject under the cursor: its own index + 1.
+    // The subject under the cursor: its own index + 1.
     int xOffset = 288;
     int yOffset = 0;
     int marker = kMarkerListPage;
@@ -64,7 +64,7 @@ int CMenuIcDX::DrawHelpText(int which, int magic, int caller) {
         }
     }
 
-    // 3. One more character, or the whole page at once.
+    // One more character, or the whole page at once.
     if (ws.menuProgress > 7) {
         if (m.instantPage == 1) {
             FillMessagePage(1, xOffset, yOffset, source);
@@ -72,7 +72,7 @@ int CMenuIcDX::DrawHelpText(int which, int magic, int caller) {
             DrawMessageText(1, xOffset, yOffset, source);
         }
     }
-    // 4. The blinking marker of a complete page.
+    // The blinking marker of a complete page.
     if (m.pageComplete == 1) DrawPageCursor(marker);
     return 1;
 }

@@ -39,10 +39,10 @@ void CMenuIcDX::SortInventory() {
 
 void CMenuIcDX::UpkeepParty() {
     MapSceneEntity* map = pMapScene;
-    // 1. The inventory in id order.
+    // The inventory in id order.
     SortInventory();
 
-    // 2. Every spell list in id order, each spell once.
+    // Every spell list in id order, each spell once.
     for (int c = 0; c < kCharacterCount; ++c) {
         SpellListEntry* list = map->SpellList[c];
         int32_t& count = map->spellCount[c];
@@ -70,7 +70,7 @@ void CMenuIcDX::UpkeepParty() {
             if (c >= 0 && c < kCharacterCount) step(c, map->characters[c]);
         }
     };
-    // 3. HP, MP and EN inside their maxima; the fallen are left as they are.
+    // HP, MP and EN inside their maxima; the fallen are left as they are.
     forEachMember([](int, CharacterRecord& ch) {
         if (ch.hp <= 0) return;
         if (ch.hp > ch.maxHp) ch.hp = ch.maxHp;
@@ -78,23 +78,23 @@ void CMenuIcDX::UpkeepParty() {
         if (ch.mp > ch.maxMp) ch.mp = ch.maxMp;
         if (ch.en > ch.maxEn) ch.en = ch.maxEn;
     });
-    // 4. Levels from experience; a level never falls.
+    // Levels from experience; a level never falls.
     forEachMember([map](int, CharacterRecord& ch) {
         for (int level = 1; level <= kMaxLevel; ++level) {
             if (ch.exp >= map->expTotal[level] && ch.level < level) ch.level = level;
         }
         if (ch.level < 1) ch.level = 1;
     });
-    // 5. Spells due at the new level.
+    // Spells due at the new level.
     forEachMember([map](int c, CharacterRecord&) { map->LearnSpells(c); });
-    // 6. Statistics of the level.
+    // Statistics of the level.
     forEachMember([](int, CharacterRecord& ch) {
         for (int g = 0; g < 4; ++g) ch.baseStats[g] = ch.growth[g] * ch.level;
         ch.maxHp = ch.baseStats[kStatVitality] * 4;
         ch.maxEn = ch.baseStats[kStatVitality] / 4;
         ch.maxMp = ch.baseStats[kStatMagic] / 4;
     });
-    // 7. Caps.
+    // Quantities and experience stay inside their caps.
     for (int k = 0; k < kItemCount; ++k) {
         if (map->inventoryQuantity[k] > kMostQuantity - 1) map->inventoryQuantity[k] = kMostQuantity;
     }

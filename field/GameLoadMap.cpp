@@ -118,17 +118,17 @@ bool Game::LoadMap(const char16_t* scenarioList, const char16_t* scenarioImageLi
     loader.pSystem = pSystem;
     loader.pMapScene = map;
 
-    // 1. The scenario file list: the map, eight object pages, the formations.
+    // The scenario file list: the map, eight object pages, the formations.
     if (!loader.LoadScenarioFileList(DataPath(pSystem, scenarioList).c_str())) {
         return false;
     }
 
-    // 2.-4. The map's cells.
+    // The map's cells.
     if (!loader.LoadMapData(DataPath(pSystem, ScenarioName(map->ScenarioFileNames, 0).c_str()).c_str())) {
         return false;
     }
 
-    // 5. The eight object pages.
+    // The eight object pages.
     std::vector<uint8_t> file;
     for (int page = 0; page < kObjectPageCount; ++page) {
         if (!ReadZeroed(DataPath(pSystem, ScenarioName(map->ScenarioFileNames, 1 + page).c_str()), file,
@@ -138,7 +138,7 @@ bool Game::LoadMap(const char16_t* scenarioList, const char16_t* scenarioImageLi
         FillPages(map, page, file);
     }
 
-    // 6., 7. The player where the caller put it, the others on their marked start cells.
+    // The player where the caller put it, the others on their marked start cells.
     CBGIcDX bg;
     bg.PlaceObjectInView(0);
     const MapHeader& header = map->mapHeader;
@@ -162,14 +162,14 @@ bool Game::LoadMap(const char16_t* scenarioList, const char16_t* scenarioImageLi
         bg.PlaceObjectInView(j);
     }
 
-    // 8. The map's pictures, with the textures whose names changed.
+    // The map's pictures, with the textures whose names changed.
     CReSur textures;
     if (!loader.LoadScenarioNames1(DataPath(pSystem, scenarioImageList).c_str()) || !textures.Reload(2) ||
         !loader.LoadScenarioNames2(DataPath(pSystem, sharedImageList).c_str()) || !textures.Reload(3)) {
         return false;
     }
 
-    // 9. The battle formations.
+    // The battle formations.
     if (!ReadZeroed(DataPath(pSystem, ScenarioName(map->ScenarioFileNames, 9).c_str()), file,
                     kFormationFileBytes)) {
         return false;

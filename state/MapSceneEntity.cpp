@@ -51,12 +51,12 @@ void MapSceneEntity::ClearMapHeaderToEnd() {
 }
 
 void MapSceneEntity::Init() {
-    // 1. Save images and map objects.
+    // Save images and map objects.
     ClearBlock(saveSlots);
     ClearBlock(mapObjects);
     SetMapObjectDefaults();
 
-    // 2. Characters with the built-in learn lists, and monsters.
+    // Characters with the built-in learn lists, and monsters.
     ClearBlock(characters);
     ClearBlock(monsterStats);
     for (const worldtables::LearnList& list : worldtables::kLearnLists) {
@@ -67,7 +67,7 @@ void MapSceneEntity::Init() {
         }
     }
 
-    // 3. Window state and the data-table area.
+    // Window state and the data-table area.
     ClearWindowState();
     ClearBlock(MessageDisplayBuffer);
     ClearBlock(GlyphList);
@@ -93,7 +93,7 @@ void MapSceneEntity::Init() {
     messageTextState.glyphWidth = 25;
     messageTextState.lineHeight = 25;
 
-    // 4. Everything from the trigonometric tables to the end.
+    // Everything from the trigonometric tables to the end.
     ClearBlock(cosTable);
     ClearBlock(sinTable);
     ClearBlock(SoundFileNames);
@@ -104,12 +104,12 @@ void MapSceneEntity::Init() {
     ClearBlock(BattlerSpriteTables);
     ClearMapHeaderToEnd();
 
-    // 5. Walk-frame columns.
+    // Walk-frame columns.
     for (int i = 0; i < 48; ++i) {
         ObjectSheetTable[i] = worldtables::kObjectSheetTable[i];
     }
 
-    // 6. Battler sprite offsets: tables 1..6, row A, table 7, tables 8..12 (= 2..6), row B.
+    // Battler sprite offsets: tables 1..6, row A, table 7, tables 8..12 (= 2..6), row B.
     for (int t = 0; t < 6; ++t) {
         const worldtables::SpriteTableSource& source = worldtables::kSpriteTables1to6[t];
         for (int row = 0; row < 48; ++row) {
@@ -131,7 +131,7 @@ void MapSceneEntity::Init() {
         }
     }
 
-    // 7., 8. World defaults and the monster tables.
+    // World defaults and the monster tables.
     WriteWorldDefaults();
     InitMonsterTables();
 }
