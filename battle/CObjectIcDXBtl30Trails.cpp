@@ -29,7 +29,6 @@ constexpr int kSpriteCentre = 48;
 constexpr uint32_t kTrailStartColour = 0x7EFFFFFF;  // white at alpha 126
 constexpr uint32_t kClearWhite = 0x00FFFFFF;
 constexpr uint32_t kFadeStep = 0x06000000;  // alpha 126 falls to 0 in 21 frames
-constexpr int kFadePhase = 9;
 constexpr int kStartSpin = 192;
 constexpr int kFarX = -2048;  // where a fresh trail's points wait, far outside the screen
 constexpr int kFarY = -1536;
@@ -37,10 +36,6 @@ constexpr int kShotSpeed = 32;
 constexpr int kLastAimedShot = 102;  // shots up to this id fly from phase 5, later ones from the first frame
 constexpr int kFirstOpeningShot = 104;
 constexpr int kSpellOfTwoLooks = 75;
-constexpr int kSpreadToOtherSide =
-    20;  // a spell of this type also shows on every fit battler of the other side
-constexpr int kEffectAtCentre = 1;
-constexpr int kEffectAtBottom = 2;
 constexpr int kBarrierPlanes = 4;
 
 // Spells an enemy casts with its sprites mirrored left-right.
@@ -114,14 +109,15 @@ public:
             action_.spell = e.spellId[action_.s];
             action_.item = e.itemId[action_.s];
         }
-        const bool actionStart = t_.phase == 0 && t_.phaseFrame == 1;
+        const bool actionStart = battle::PhaseBegins(t_, battle::kPhaseWindUp);
 
-        ChooseParameters();  // 1.
-        WrapTrackAngles();   // 2.
-        AdvanceTrail();      // 3. to 5.
+        ChooseParameters();
+        WrapTrackAngles();
+        AdvanceTrail();
         if (actionStart) StartAction();
-        trail_.spin = WrapAngle((trail_.spin + 4) / 3);  // 7. 192, 65, 23, 9, 4, 2, 2, ...
-        if (t_.phase >= kFadePhase) lasting_.trailColour = Faded(lasting_.trailColour);
+        // A spiral's spin slows: 192, 65, 23, 9, 4, 2, 2, ...
+        trail_.spin = WrapAngle((trail_.spin + 4) / 3);
+        if (t_.phase >= battle::kPhaseTrailFade) lasting_.trailColour = Faded(lasting_.trailColour);
         TurnBarrier(actionStart);
         if (p_.pulse) CountPulse(actionStart);
         Draw();
@@ -149,7 +145,7 @@ private:
         trail_.spin = kStartSpin;
     }
 
-    // 1. The look of this frame, from the actor's spell or item.
+    // The look of this frame, from the actor's spell or item.
     void ChooseParameters() {
         p_ = TrailParameters{};
         const bool usesItem = action_.item != 0 && action_.spell == 0;
@@ -161,9 +157,9 @@ private:
             return;
         }
         const TrailRow* row = usesItem ? &trails::ItemTrailRow() : trails::FindTrailRow(action_.spell);
-        if (!usesItem && action_.spell == kSpellOfTwoLooks && t_.phase >= 5) {
+        if (!usesItem && action_.spell == kSpellOfTwoLooks && t_.phase >= battle::kPhaseImpact) {
             // From phase 5 the spiral turns into a falling stream, starting from where the emitter stands.
-            if (t_.phase == 5 && t_.phaseFrame == 0) Restart(kTracks, kPoints);
+            if (t_.phase == battle::kPhaseImpact && t_.phaseFrame == 0) Restart(kTracks, kPoints);
             row = &trails::LateSpell75Row();
         }
         if (row == nullptr) return;  // the default drift, with the blend mode left as it was
@@ -207,7 +203,7 @@ private:
         }
     }
 
-    // 2. Every angle of a drawn track stays inside one turn.
+    // Every angle of a drawn track stays inside one turn.
     void WrapTrackAngles() {
         for (int k = 0; k < p_.tracks && k < kTracks; ++k) {
             trail_.turnA[k] = WrapAngle(trail_.turnA[k]);
@@ -221,13 +217,13 @@ private:
 
     // Whether a shot moves on this frame.
     bool ShotFlies() const {
-        if (action_.spell <= kLastAimedShot) return t_.phase >= 5;
-        if (action_.spell >= kFirstOpeningShot) return t_.phase >= 0;
+        if (action_.spell <= kLastAimedShot) return t_.phase >= battle::kPhaseImpact;
+        if (action_.spell >= kFirstOpeningShot) return t_.phase >= battle::kPhaseWindUp;
         return false;
     }
     bool ShotLaunches() const {
-        if (action_.spell <= kLastAimedShot) return t_.phase == 5 && t_.phaseFrame == 0;
-        if (action_.spell >= kFirstOpeningShot) return t_.phase == 0 && t_.phaseFrame == 1;
+        if (action_.spell <= kLastAimedShot) return t_.phase == battle::kPhaseImpact && t_.phaseFrame == 0;
+        if (action_.spell >= kFirstOpeningShot) return battle::PhaseBegins(t_, battle::kPhaseWindUp);
         return false;
     }
 
@@ -279,81 +275,17 @@ private:
         return static_cast<int>(std::atan2(-dy, dx) / std::numbers::pi * 128.0 + 256.0) % 256;
     }
 
-    // 3. to 5. A new point for every track, turned by the track's angles, and the trail moved on by one
-    // place.
+    // A new point for every track, turned by the track's angles, and the trail moved on by one place.
     void AdvanceTrail() {
         const int tracks = battle::Clamp(p_.tracks, 0, kTracks);
         const int length = battle::Clamp(p_.length, 0, kPoints);
         if (tracks == 0 || length == 0) return;
-        bool made = true;
         int newX = 0;
         int newY = 0;
-        switch (p_.mode) {
-            case TrailMode::kSpiral: {
-                const int s = trail_.spin;
-                const int x = static_cast<int>(Cos(s) * trail_.emitterX - Sin(s) * trail_.emitterY);
-                const int y = static_cast<int>(Sin(s) * trail_.emitterX + Cos(s) * trail_.emitterY);
-                trail_.emitterX = x;
-                trail_.emitterY = y;
-                newX = x;
-                newY = y;
-                break;
-            }
-            case TrailMode::kDrift:
-                newX = trail_.emitterX;
-                newY = p_.driftY;
-                trail_.emitterX += p_.stepX;
-                trail_.emitterY += p_.stepY;
-                break;
-            case TrailMode::kShot:
-                made = ShotFlies();
-                if (made) {
-                    if (ShotLaunches()) {
-                        lasting_.shotX = lasting_.shotY = 0.0;
-                        lasting_.waveStep = 0;
-                    }
-                    const int d = ShotHeading();
-                    lasting_.shotX += Cos(d) * kShotSpeed;
-                    lasting_.shotY -= Sin(d) * kShotSpeed;
-                    trail_.emitterX = static_cast<int>(lasting_.shotX);
-                    trail_.emitterY = static_cast<int>(lasting_.shotY);
-                    if (p_.wave) {
-                        const float phase = static_cast<float>(lasting_.waveStep) / 3.0f;
-                        trail_.emitterY += static_cast<int>(std::sin(phase) * 120.0f);
-                        ++lasting_.waveStep;
-                    }
-                    newX = trail_.emitterX;
-                    newY = trail_.emitterY;
-                }
-                break;
-        }
+        const bool made = MoveEmitter(newX, newY);
         const int last = length - 1;
         for (int k = 0; k < tracks; ++k) {
-            if (made) {
-                int x = newX;
-                int y = newY;
-                int z = 0;
-                if (p_.mode != TrailMode::kShot) {
-                    const int a = trail_.turnA[k];
-                    const int b = trail_.turnB[k];
-                    const int c = trail_.turnC[k];
-                    const int x1 = static_cast<int>(Cos(a) * x - Sin(a) * y);
-                    const int y1 = static_cast<int>(Sin(a) * x + Cos(a) * y);
-                    const int x2 = static_cast<int>(Sin(b) * z + Cos(b) * x1);
-                    const int z2 = static_cast<int>(Cos(b) * z - Sin(b) * x1);
-                    x = x2;
-                    y = y1;
-                    z = z2;
-                    if (!p_.noTurnC) {
-                        y = static_cast<int>(Cos(c) * y1 - Sin(c) * z2);
-                        z = static_cast<int>(Sin(c) * y1 + Cos(c) * z2);
-                    }
-                }
-                if (p_.mode == TrailMode::kDrift) y -= trail_.emitterY;
-                trail_.pointX[k][last] = x;
-                trail_.pointY[k][last] = y;
-                trail_.pointZ[k][last] = z;
-            }
+            if (made) PutNewPoint(k, last, newX, newY);
             for (int i = 0; i < last; ++i) {
                 trail_.pointX[k][i] = trail_.pointX[k][i + 1];
                 trail_.pointY[k][i] = trail_.pointY[k][i + 1];
@@ -362,7 +294,80 @@ private:
         }
     }
 
-    // 6. Every action starts a fresh trail, its points far outside the screen.
+    // The emitter moves by the trail's mode: a spiral turns it, a drift steps it, a shot flies it along its
+    // heading (waving when the look says so). False when a shot does not move on this frame.
+    bool MoveEmitter(int& newX, int& newY) {
+        switch (p_.mode) {
+            case TrailMode::kSpiral: {
+                const int s = trail_.spin;
+                const int x = static_cast<int>(Cos(s) * trail_.emitterX - Sin(s) * trail_.emitterY);
+                const int y = static_cast<int>(Sin(s) * trail_.emitterX + Cos(s) * trail_.emitterY);
+                trail_.emitterX = newX = x;
+                trail_.emitterY = newY = y;
+                return true;
+            }
+            case TrailMode::kDrift:
+                newX = trail_.emitterX;
+                newY = p_.driftY;
+                trail_.emitterX += p_.stepX;
+                trail_.emitterY += p_.stepY;
+                return true;
+            case TrailMode::kShot:
+                if (!ShotFlies()) return false;
+                if (ShotLaunches()) {
+                    lasting_.shotX = lasting_.shotY = 0.0;
+                    lasting_.waveStep = 0;
+                }
+                FlyShot();
+                newX = trail_.emitterX;
+                newY = trail_.emitterY;
+                return true;
+        }
+        return true;
+    }
+
+    void FlyShot() {
+        const int d = ShotHeading();
+        lasting_.shotX += Cos(d) * kShotSpeed;
+        lasting_.shotY -= Sin(d) * kShotSpeed;
+        trail_.emitterX = static_cast<int>(lasting_.shotX);
+        trail_.emitterY = static_cast<int>(lasting_.shotY);
+        if (p_.wave) {
+            const float phase = static_cast<float>(lasting_.waveStep) / 3.0f;
+            trail_.emitterY += static_cast<int>(std::sin(phase) * 120.0f);
+            ++lasting_.waveStep;
+        }
+    }
+
+    // The new point of track k at the end of the track, turned in three dimensions by the track's angles
+    // (a shot's points are not turned); a drifting trail's points stand the emitter's height over it.
+    void PutNewPoint(int k, int last, int newX, int newY) {
+        int x = newX;
+        int y = newY;
+        int z = 0;
+        if (p_.mode != TrailMode::kShot) {
+            const int a = trail_.turnA[k];
+            const int b = trail_.turnB[k];
+            const int c = trail_.turnC[k];
+            const int x1 = static_cast<int>(Cos(a) * x - Sin(a) * y);
+            const int y1 = static_cast<int>(Sin(a) * x + Cos(a) * y);
+            const int x2 = static_cast<int>(Sin(b) * z + Cos(b) * x1);
+            const int z2 = static_cast<int>(Cos(b) * z - Sin(b) * x1);
+            x = x2;
+            y = y1;
+            z = z2;
+            if (!p_.noTurnC) {
+                y = static_cast<int>(Cos(c) * y1 - Sin(c) * z2);
+                z = static_cast<int>(Sin(c) * y1 + Cos(c) * z2);
+            }
+        }
+        if (p_.mode == TrailMode::kDrift) y -= trail_.emitterY;
+        trail_.pointX[k][last] = x;
+        trail_.pointY[k][last] = y;
+        trail_.pointZ[k][last] = z;
+    }
+
+    // Every action starts a fresh trail, its points far outside the screen.
     void StartAction() {
         Restart(battle::Clamp(p_.tracks, 0, kTracks), battle::Clamp(p_.length, 0, kPoints));
         for (int k = 0; k < kTracks; ++k) {
@@ -375,7 +380,7 @@ private:
         lasting_.trailColour = kTrailStartColour;
     }
 
-    // 9. The barrier planes spin a sixteenth of a turn a frame.
+    // The barrier planes spin a sixteenth of a turn a frame.
     void TurnBarrier(bool actionStart) {
         for (int k = 0; k < kBarrierPlanes; ++k) {
             trail_.barrierSpriteTurnY[k] = WrapAngle(trail_.barrierSpriteTurnY[k] + 16);
@@ -391,13 +396,14 @@ private:
             }
             lasting_.barrierColour = kTrailStartColour;
         }
-        if (t_.phase >= kFadePhase) lasting_.barrierColour = Faded(lasting_.barrierColour);
+        if (t_.phase >= battle::kPhaseTrailFade) lasting_.barrierColour = Faded(lasting_.barrierColour);
     }
 
-    // 10. The pulsing shots beat twice in each of phases 6 to 11.
+    // The pulsing shots beat twice in each of phases 6 to 11.
     void CountPulse(bool actionStart) {
         if (actionStart) lasting_.trailPulse = 0;
-        if (t_.phase >= 6 && t_.phase <= 11 && (t_.phaseFrame == 1 || t_.phaseFrame == 5))
+        if (t_.phase >= battle::kPhaseFollowThrough && t_.phase <= battle::kPhaseSettle &&
+            (t_.phaseFrame == 1 || t_.phaseFrame == 5))
             ++lasting_.trailPulse;
     }
 
@@ -435,8 +441,8 @@ private:
     // Where a one-target trail stands: the screen's centre or bottom for the effects shown there, else at the
     // target when the look says so, else at the actor.
     Anchor Where(const Anchor& target) const {
-        if (t_.effectKind == kEffectAtCentre) return Centre();
-        if (t_.effectKind == kEffectAtBottom) return Bottom();
+        if (t_.effectKind == battle::kEffectAtCentre) return Centre();
+        if (t_.effectKind == battle::kEffectAtBottom) return Bottom();
         return p_.atTarget ? target : AtActor();
     }
 
@@ -492,15 +498,16 @@ private:
     // An all-target spell: the trail on every fit battler of the side, the barrier on those that reflect it,
     // then the spread to the other side and the trail that comes back to the actor.
     void QueueAtSide(bool enemiesSide, bool backToActor) {
-        if (t_.effectKind == kEffectAtCentre) {
+        if (t_.effectKind == battle::kEffectAtCentre) {
             QueueTrail(Centre());
-        } else if (t_.effectKind == kEffectAtBottom) {
+        } else if (t_.effectKind == battle::kEffectAtBottom) {
             QueueTrail(Bottom());
         } else {
             QueueEverySide(enemiesSide, true);
         }
         const MagicRecord* magic = battle::MagicOf(map_, action_.spell);
-        if (magic != nullptr && magic->type == kSpreadToOtherSide) QueueEverySide(!enemiesSide, false);
+        // A release shows on every fit battler of the other side as well.
+        if (magic != nullptr && magic->type == battle::kSpellRelease) QueueEverySide(!enemiesSide, false);
         if (backToActor && ActorFit()) QueueTrail(AtActor());
     }
     void QueueEverySide(bool enemiesSide, bool barriers) {
@@ -532,10 +539,10 @@ private:
                               : battle::Able(battle_->enemies[action_.slot]);
     }
 
-    // 11. The drawing blocks, by who acts and at which side.
+    // The trail and the barriers, by who acts and at which side.
     void Draw() {
         if (map_->roundActive != 1 || t_.roundOver != 0 || t_.resultFrames != 0) return;
-        if (t_.phase == 0 && t_.phaseFrame == 0) return;
+        if (t_.phase == battle::kPhaseWindUp && t_.phaseFrame == 0) return;
         const int s = action_.s;
         if (action_.member) {
             const PartyBattler& m = battle_->party[action_.slot];
