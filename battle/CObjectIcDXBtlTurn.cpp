@@ -544,7 +544,7 @@ private:
                 map_->partyPoseAux[memberIndex_] = battle::kPoseNone;
             }
             Advance();
-            t_.phase = 0;
+            t_.phase = kPhaseWindUp;
             t_.phaseFrame = 0;
             EndTurn();
         }
@@ -567,7 +567,7 @@ private:
             Advance();
             t_.enemySlot = 0;
         }
-        t_.phase = 0;
+        t_.phase = kPhaseWindUp;
         t_.phaseFrame = 0;
         EndTurn();
     }

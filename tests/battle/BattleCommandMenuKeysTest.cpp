@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/InputBits.h"
+#include "battle/BattleCodes.h"
 #include "tests/battle/BattleTestSupport.h"
 
 // The battle command menu under held and combined keys: every state it can stand in, whatever is held
@@ -60,14 +61,15 @@ public:
         return done();
     }
     bool AtCommandChoice() {
-        return map->roundActive == 0 && W().menuState == 5 && W().pageState == 0 && W().confirmState == 0;
+        return map->roundActive == 0 && W().menuState == battle::kMenuCommand && W().pageState == 0 &&
+               W().confirmState == 0;
     }
     // Member 0 guards; member 1 then chooses, with the cursor on `command`.
     void ToMemberOne(int command) {
-        ASSERT_TRUE(WaitFor([&] { return W().menuState == 5; }, 60));
+        ASSERT_TRUE(WaitFor([&] { return W().menuState == battle::kMenuCommand; }, 60));
         W().memberCursor = kGuard;
         PressKey(kButtonConfirm);
-        ASSERT_TRUE(WaitFor([&] { return W().menuState == 5 && Member() == 1; }, 60));
+        ASSERT_TRUE(WaitFor([&] { return W().menuState == battle::kMenuCommand && Member() == 1; }, 60));
         W().memberCursor = command;
     }
     // The list of the command under the cursor, open and active.
@@ -75,20 +77,21 @@ public:
         HoldFor(kButtonConfirm, 1);
         HoldFor(0, 1);
         ASSERT_TRUE(WaitFor([&] { return W().pageState == 4; }, 20));
-        ASSERT_EQ(W().menuState, 10);
+        ASSERT_EQ(W().menuState, battle::kMenuList);
     }
 
     // Plain single presses of cancel lead back to the command choice; from there magic, its spell and its
     // target lead on to the next member. True when both hold, with what went wrong in `why`.
     bool WayBackAndOn(std::string& why) {
         WindowState& w = map->windowState;
-        for (int press = 0; press < 12 && !(map->roundActive == 0 && w.menuState == 5 && w.pageState == 0 &&
-                                            w.confirmState == 0);
+        for (int press = 0; press < 12 && !(map->roundActive == 0 && w.menuState == battle::kMenuCommand &&
+                                            w.pageState == 0 && w.confirmState == 0);
              ++press) {
             Press(kButtonCancel);
-            for (int i = 0; i < 15 && w.menuState != 5; ++i) Press(0);
+            for (int i = 0; i < 15 && w.menuState != battle::kMenuCommand; ++i) Press(0);
         }
-        if (map->roundActive != 0 || w.menuState != 5 || w.pageState != 0 || w.confirmState != 0) {
+        if (map->roundActive != 0 || w.menuState != battle::kMenuCommand || w.pageState != 0 ||
+            w.confirmState != 0) {
             why = "no way back: menuState " + std::to_string(w.menuState) + ", pageState " +
                   std::to_string(w.pageState) + ", confirmState " + std::to_string(w.confirmState);
             return false;
@@ -97,7 +100,7 @@ public:
         w.memberCursor = kMagic;
         Press(kButtonConfirm);
         for (int i = 0; i < 20 && w.pageState != 4; ++i) Press(0);
-        if (w.menuState != 10 || w.pageState != 4) {
+        if (w.menuState != battle::kMenuList || w.pageState != 4) {
             why = "the list does not open: menuState " + std::to_string(w.menuState) + ", pageState " +
                   std::to_string(w.pageState);
             return false;
@@ -113,7 +116,7 @@ public:
         Frames(1);
         Press(kButtonConfirm);  // the spell
         Press(0);
-        if (w.menuState != 4) {
+        if (w.menuState != battle::kMenuTarget) {
             why = "no target choice after the spell: menuState " + std::to_string(w.menuState);
             return false;
         }
@@ -139,7 +142,7 @@ TEST_F(BattleCommandMenuKeys, EveryStateHasAWayBackAndOnWhateverIsHeldTogether) 
         {"2 open, waiting for the keys to go up", kMagic,
          [](T& t) {
              t.HoldFor(kButtonCancel, 1);  // back to member 0 and its window opening again
-             t.WaitFor([&] { return t.W().menuState == 2; }, 20);
+             t.WaitFor([&] { return t.W().menuState == battle::kMenuOpen; }, 20);
          }},
         {"5 on attack", kAttack, [](T&) {}},
         {"5 on magic", kMagic, [](T&) {}},
@@ -147,7 +150,7 @@ TEST_F(BattleCommandMenuKeys, EveryStateHasAWayBackAndOnWhateverIsHeldTogether) 
          [](T& t) {
              t.OpenList();
              t.PressKey(kButtonCancel);
-             t.WaitFor([&] { return t.W().menuState == 5; }, 30);
+             t.WaitFor([&] { return t.W().menuState == battle::kMenuCommand; }, 30);
          }},
         {"5 on item", kItem, [](T&) {}},
         {"6 before the target of an attack", kAttack, [](T& t) { t.HoldFor(kButtonConfirm, 1); }},
@@ -285,7 +288,7 @@ TEST_F(BattleCommandMenuKeys, ACancelHeldOnAfterConfirmOnMagicLeavesTheListOpen)
     }
     HoldFor(0, 5);
     EXPECT_FALSE(closed) << "the list opening under a held cancel does not close";
-    EXPECT_EQ(W().menuState, 10);
+    EXPECT_EQ(W().menuState, battle::kMenuList);
     EXPECT_EQ(W().pageState, 4);
 }
 

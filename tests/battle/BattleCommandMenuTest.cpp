@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/InputBits.h"
+#include "battle/BattleCodes.h"
 #include "tests/battle/BattleTestSupport.h"
 
 // The battle command menu: who gets to choose, refused commands and entries, the target modes that
@@ -16,11 +17,12 @@ protected:
 
     // Frames until the command window waits for a command, at most a second.
     void WaitForCommand() {
-        for (int i = 0; i < 60 && Windows().menuState != 5 && map->roundActive == 0; ++i) Frames(1);
+        for (int i = 0; i < 60 && Windows().menuState != battle::kMenuCommand && map->roundActive == 0; ++i)
+            Frames(1);
     }
     void Choose(int command) {
         WaitForCommand();
-        ASSERT_EQ(Windows().menuState, 5);
+        ASSERT_EQ(Windows().menuState, battle::kMenuCommand);
         Windows().memberCursor = command;
         Press(kButtonConfirm);
     }
@@ -61,7 +63,7 @@ TEST_F(BattleCommandMenu, MembersWhoCannotChooseArePassedOver) {
     EXPECT_EQ(map->battleCommand[1], 2) << "a sleeping one keeps its command";
     EXPECT_EQ(b->party[2].choosingCommand, 1);
     Press(kButtonCancel);
-    EXPECT_EQ(Windows().menuState, 0) << "cancel takes the window back to its start";
+    EXPECT_EQ(Windows().menuState, battle::kMenuClosed) << "cancel takes the window back to its start";
     Frames(1);
     EXPECT_EQ(Windows().messageState, -1) << "and it opens again";
     WaitForCommand();
@@ -75,7 +77,8 @@ TEST_F(BattleCommandMenu, WithNobodyAbleToChooseTheRoundStartsAtOnce) {
     Frames(1);
     EXPECT_EQ(map->roundActive, 1);
     EXPECT_EQ(Windows().menuProgress, 0);
-    EXPECT_EQ(Windows().menuState, 1) << "left opening, so the next window opens without its sound";
+    EXPECT_EQ(Windows().menuState, battle::kMenuOpening)
+        << "left opening, so the next window opens without its sound";
 }
 
 TEST_F(BattleCommandMenu, RefusedCommandsAndEntriesLeaveTheMenuWhereItWas) {
@@ -105,7 +108,7 @@ TEST_F(BattleCommandMenu, RefusedCommandsAndEntriesLeaveTheMenuWhereItWas) {
         b->party[0].en = c.en;
         Choose(1);
         if (c.expectState == 5) {
-            EXPECT_EQ(Windows().menuState, 5);
+            EXPECT_EQ(Windows().menuState, battle::kMenuCommand);
             EXPECT_EQ(Windows().memberCursor, 1) << "the cursor stays on magic";
             continue;
         }
@@ -181,7 +184,7 @@ TEST_F(BattleCommandMenu, LeftAndRightReachTheTargetModesOfTheAction) {
             ChooseFirstSpell();
         }
         Frames(1);
-        ASSERT_EQ(Windows().menuState, 4);
+        ASSERT_EQ(Windows().menuState, battle::kMenuTarget);
         EXPECT_EQ(Windows().choiceMode, c.startMode);
         for (size_t k = 0; k < c.taps.size(); ++k) {
             map->ableParty = c.ableParty;
@@ -195,7 +198,7 @@ TEST_F(BattleCommandMenu, LeftAndRightReachTheTargetModesOfTheAction) {
 TEST_F(BattleCommandMenu, TheNextMemberFindsTheTargetCursorWhereThePreviousLeftIt) {
     Choose(0);
     Frames(1);
-    ASSERT_EQ(Windows().menuState, 4);
+    ASSERT_EQ(Windows().menuState, battle::kMenuTarget);
     EXPECT_EQ(b->party[0].enemyTarget[0], 0) << "the list starts at its lowest slot";
     Tap(kDirectionDown);
     EXPECT_EQ(b->party[0].enemyTarget[0], 1);
@@ -237,10 +240,10 @@ TEST_F(BattleCommandMenu, ABlankCellOfAListIsNoEntry) {
         ASSERT_EQ(Windows().listColumn, 1);
         Hold(kButtonConfirm);
         Frames(1);
-        EXPECT_EQ(Windows().menuState, 10) << "nothing is chosen";
+        EXPECT_EQ(Windows().menuState, battle::kMenuList) << "nothing is chosen";
         Hold(0);
         Frames(2);
-        EXPECT_EQ(Windows().menuState, 10);
+        EXPECT_EQ(Windows().menuState, battle::kMenuList);
     }
 }
 
@@ -258,11 +261,11 @@ TEST_F(BattleCommandMenu, AnEmptyTargetListLeavesTheCursorWhereItIs) {
     ASSERT_EQ(Windows().pageState, 4);
     Press(kButtonConfirm);
     Frames(1);
-    ASSERT_EQ(Windows().menuState, 4);
+    ASSERT_EQ(Windows().menuState, battle::kMenuTarget);
     ASSERT_EQ(Windows().choiceMode, 2) << "one member";
     for (int32_t direction : {kDirectionDown, kDirectionUp, kDirectionDown}) {
         Tap(direction);
-        EXPECT_EQ(Windows().menuState, 4);
+        EXPECT_EQ(Windows().menuState, battle::kMenuTarget);
     }
     EXPECT_EQ(b->party[0].allyTarget[0], 0) << "the cursor of the empty list stays at its start";
 }

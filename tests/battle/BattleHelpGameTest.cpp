@@ -9,6 +9,7 @@
 #include "app/GameHarness.h"
 #include "app/GameMain.h"
 #include "app/System.h"
+#include "battle/BattleCodes.h"
 #include "field/Menu.h"
 #include "field/WindowStateMachine.h"
 #include "media/CReSur.h"
@@ -61,7 +62,8 @@ protected:
         map->characters[leader].mp = map->characters[leader].maxMp = 30;
         battletest::SwitchToFixedBattle(map);
         ASSERT_TRUE(Frames(30));
-        ASSERT_EQ(map->windowState.menuState, 5) << "the command window waits for the leader's command";
+        ASSERT_EQ(map->windowState.menuState, battle::kMenuCommand)
+            << "the command window waits for the leader's command";
     }
 
     // One battle frame as the main loop runs it, without drawing; then the cursor sounds it started.
@@ -93,7 +95,7 @@ protected:
         ASSERT_EQ(map->windowState.memberCursor, command);
         ASSERT_TRUE(Hold({kKeyConfirm}, 1));
         ASSERT_TRUE(Frames(12));
-        ASSERT_EQ(map->windowState.menuState, 10);
+        ASSERT_EQ(map->windowState.menuState, battle::kMenuList);
         ASSERT_EQ(map->windowState.pageState, 4);
     }
     std::u16string Typed() const {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/InputBits.h"
+#include "battle/BattleCodes.h"
 #include "tests/battle/BattleTestSupport.h"
 #include "tests/input/MenuSprites.h"
 
@@ -58,12 +59,12 @@ protected:
 
     // The leader's item list, open and active.
     void OpenItemList() {
-        for (int i = 0; i < 60 && Windows().menuState != 5; ++i) Frames(1);
-        ASSERT_EQ(Windows().menuState, 5);
+        for (int i = 0; i < 60 && Windows().menuState != battle::kMenuCommand; ++i) Frames(1);
+        ASSERT_EQ(Windows().menuState, battle::kMenuCommand);
         Windows().memberCursor = 3;
         Press(kButtonConfirm);
         for (int i = 0; i < 20 && Windows().pageState != 4; ++i) Frames(1);
-        ASSERT_EQ(Windows().menuState, 10);
+        ASSERT_EQ(Windows().menuState, battle::kMenuList);
         ASSERT_EQ(Windows().pageState, 4);
     }
     // The help window over it, active: the menu button held until it stands open, then released.
@@ -216,7 +217,7 @@ TEST_F(BattleHelp, ConfirmDoesNothingWhileTheHelpIsOpen) {
         if (c.atTarget) {
             Hold(kButtonConfirm);
             Frames(1);
-            ASSERT_EQ(Windows().menuState, 15);
+            ASSERT_EQ(Windows().menuState, battle::kMenuChosen);
             Hold(kButtonConfirm | kButtonMenu);
             Frames(9);
             ASSERT_EQ(Windows().confirmState, 2) << "still over the list while confirm is held";
@@ -234,12 +235,12 @@ TEST_F(BattleHelp, ConfirmDoesNothingWhileTheHelpIsOpen) {
         if (c.atTarget) {
             Press(kButtonCancel);  // back to the list, the help still open over it
             Frames(2);
-            ASSERT_EQ(Windows().menuState, 10);
+            ASSERT_EQ(Windows().menuState, battle::kMenuList);
         }
         CloseHelp();
         Hold(kButtonConfirm);
         Frames(1);
-        EXPECT_EQ(Windows().menuState, 15) << "with the help closed a press takes the entry";
+        EXPECT_EQ(Windows().menuState, battle::kMenuChosen) << "with the help closed a press takes the entry";
     }
 }
 
@@ -250,12 +251,12 @@ TEST_F(BattleHelp, CancelClosesTheHelpBeforeTheList) {
     Frames(12);
     EXPECT_EQ(Windows().confirmState, 16) << "closed, waiting for the release";
     EXPECT_EQ(Windows().pageState, 4) << "the list stays";
-    EXPECT_EQ(Windows().menuState, 10);
+    EXPECT_EQ(Windows().menuState, battle::kMenuList);
     Hold(0);
     Frames(1);
     EXPECT_EQ(Windows().confirmState, 0);
     Press(kButtonCancel);
-    EXPECT_EQ(Windows().menuState, 11) << "the next cancel closes the list";
+    EXPECT_EQ(Windows().menuState, battle::kMenuListClosing) << "the next cancel closes the list";
 }
 
 }  // namespace

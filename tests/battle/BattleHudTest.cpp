@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/InputBits.h"
+#include "battle/BattleCodes.h"
 #include "battle/CMenuIcDXBtl.h"
 #include "media/TextureSlots.h"
 #include "tests/battle/BattleTestSupport.h"
@@ -30,7 +31,7 @@ protected:
     // One drawing of the HUD with the list of command 1 (spells) or 3 (items) fully open.
     std::vector<QueuedQuad> DrawWithList(int command) {
         WindowState& w = map->windowState;
-        w.menuState = 10;
+        w.menuState = battle::kMenuList;
         w.menuProgress = 8;
         w.memberCursor = command;
         w.pageState = 4;
@@ -219,8 +220,8 @@ TEST_F(BattleHud, TheListCursorTurnsThePages) {
         for (int k = 0; k < 120; ++k) map->SpellList[0][k] = {k, 1 + k % 120};
         map->inventoryCount = 303;
         for (int k = 0; k < 303; ++k) map->InventoryList[k] = {k, k + 1};
-        for (int i = 0; i < 60 && map->windowState.menuState != 5; ++i) Frames(1);
-        ASSERT_EQ(map->windowState.menuState, 5);
+        for (int i = 0; i < 60 && map->windowState.menuState != battle::kMenuCommand; ++i) Frames(1);
+        ASSERT_EQ(map->windowState.menuState, battle::kMenuCommand);
         map->windowState.memberCursor = c.command;
         Press(kButtonConfirm);
         Frames(12);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/InputBits.h"
+#include "battle/BattleCodes.h"
 #include "tests/battle/BattleTestSupport.h"
 
 namespace {
@@ -9,7 +10,9 @@ class BattleRound : public battletest::BattleFixture {
 protected:
     // Frames until the command window waits for a command, at most a second.
     void WaitForCommand() {
-        for (int i = 0; i < 60 && map->windowState.menuState != 5 && map->roundActive == 0; ++i) Frames(1);
+        for (int i = 0; i < 60 && map->windowState.menuState != battle::kMenuCommand && map->roundActive == 0;
+             ++i)
+            Frames(1);
     }
     // Every member attacks the enemy under the cursor.
     void AllAttack() {
@@ -17,7 +20,8 @@ protected:
             WaitForCommand();
             Press(kButtonConfirm);  // attack
             Press(kButtonConfirm);  // the target
-            for (int i = 0; i < 30 && map->windowState.menuState != 0 && map->roundActive == 0; ++i)
+            for (int i = 0;
+                 i < 30 && map->windowState.menuState != battle::kMenuClosed && map->roundActive == 0; ++i)
                 Frames(1);
         }
     }
@@ -28,7 +32,7 @@ protected:
             if (map->windowState.targetState == 1 || map->windowState.targetState == 2) {
                 Press(kButtonConfirm);
                 frames += 2;
-            } else if (map->roundActive == 0 && map->windowState.menuState == 5) {
+            } else if (map->roundActive == 0 && map->windowState.menuState == battle::kMenuCommand) {
                 Press(kButtonConfirm);
                 Press(kButtonConfirm);
                 frames += 4;
@@ -43,12 +47,12 @@ protected:
 
 TEST_F(BattleRound, CommandWindowOpensInNineFramesAndRoundStartsAfterTheLastMember) {
     Frames(8);
-    EXPECT_EQ(map->windowState.menuState, 1);
+    EXPECT_EQ(map->windowState.menuState, battle::kMenuOpening);
     EXPECT_EQ(map->windowState.menuProgress, 8);
     Frames(1);
-    EXPECT_EQ(map->windowState.menuState, 2) << "opened, waiting for the buttons to be up";
+    EXPECT_EQ(map->windowState.menuState, battle::kMenuOpen) << "opened, waiting for the buttons to be up";
     Frames(1);
-    EXPECT_EQ(map->windowState.menuState, 5);
+    EXPECT_EQ(map->windowState.menuState, battle::kMenuCommand);
     EXPECT_EQ(b->party[0].choosingCommand, 1);
 
     // Down twice, held: the cursor moves at once, then not again before 56 frames.
@@ -68,7 +72,7 @@ TEST_F(BattleRound, CommandWindowOpensInNineFramesAndRoundStartsAfterTheLastMemb
     map->windowState.memberCursor = 2;
     Press(kButtonConfirm);  // guard
     EXPECT_EQ(map->battleCommand[0], 2);
-    EXPECT_EQ(map->windowState.menuState, 8);
+    EXPECT_EQ(map->windowState.menuState, battle::kMenuClosing);
     Frames(12);
     EXPECT_EQ(b->GetTurn()->menuMember, 1) << "the window moves on to member 1";
 
@@ -134,13 +138,13 @@ TEST_F(BattleRound, AHealingSpellChosenFromTheListHealsTheChosenMember) {
     Frames(1);
     ASSERT_EQ(map->windowState.memberCursor, 1);
     Press(kButtonConfirm);
-    EXPECT_EQ(map->windowState.menuState, 10) << "the list is up";
+    EXPECT_EQ(map->windowState.menuState, battle::kMenuList) << "the list is up";
     Frames(12);
     EXPECT_EQ(map->windowState.pageState, 4) << "and active";
     EXPECT_EQ(b->party[0].spellId[0], 40) << "the entry under the cursor";
     Press(kButtonConfirm);
     Frames(1);
-    EXPECT_EQ(map->windowState.menuState, 4) << "choosing a member";
+    EXPECT_EQ(map->windowState.menuState, battle::kMenuTarget) << "choosing a member";
     EXPECT_EQ(map->windowState.choiceMode, 2);
     for (int press = 0; press < 2; ++press) {
         Hold(0, kDirectionDown);
@@ -187,7 +191,7 @@ TEST_F(BattleRound, DropsAndLevelUpsGetPagesOfTheirOwn) {
         if (page > 0 && page < 8) {
             lastPage = page > lastPage ? page : lastPage;
             Press(kButtonConfirm);
-        } else if (map->roundActive == 0 && map->windowState.menuState == 5) {
+        } else if (map->roundActive == 0 && map->windowState.menuState == battle::kMenuCommand) {
             Press(kButtonConfirm);
             Press(kButtonConfirm);
         } else {

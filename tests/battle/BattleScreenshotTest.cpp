@@ -7,6 +7,7 @@
 #include "app/Game.h"
 #include "app/GameHarness.h"
 #include "app/System.h"
+#include "battle/BattleCodes.h"
 #include "field/Menu.h"
 #include "field/WindowStateMachine.h"
 #include "media/CReSur.h"
@@ -25,7 +26,8 @@ TEST(BattleScreenshot, TheOpeningOfAGrasslandBattle) {
     MapSceneEntity* map = g_pGame->pMapScene;
     battletest::SwitchToFixedBattle(map);
     ASSERT_TRUE(harness.Step(30));
-    EXPECT_EQ(map->windowState.menuState, 5) << "the command window waits for the leader's command";
+    EXPECT_EQ(map->windowState.menuState, battle::kMenuCommand)
+        << "the command window waits for the leader's command";
 
     std::vector<uint8_t> rgba;
     ASSERT_TRUE(harness.ReadPixels(rgba));

@@ -7,6 +7,7 @@
 #include "app/Game.h"
 #include "app/GameHarness.h"
 #include "app/System.h"
+#include "battle/BattleCodes.h"
 #include "field/Menu.h"
 #include "field/WindowStateMachine.h"
 #include "media/CReSur.h"
@@ -29,7 +30,8 @@ TEST(TrailScreenshot, AMistSpiralsOverEveryEnemy) {
     BattleSceneEntity* b = g_pGame->pBattleScene;
     battletest::SwitchToFixedBattle(map);
     ASSERT_TRUE(harness.Step(30));
-    ASSERT_EQ(map->windowState.menuState, 5) << "the command window waits for the leader's command";
+    ASSERT_EQ(map->windowState.menuState, battle::kMenuCommand)
+        << "the command window waits for the leader's command";
 
     BattleTurnBlock& t = *b->GetTurn();
     battletest::OrderMistOverEveryEnemy(map, b);
