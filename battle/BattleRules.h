@@ -11,8 +11,12 @@
 // Rules every battle layer shares: the battle's random draws, who counts as able, weapon classes.
 namespace battle {
 
-constexpr int kPartySlots = 5;
-constexpr int kEnemySlots = 6;
+constexpr int kPartySlots = kPartySlotCount;
+constexpr int kEnemySlots = kEnemySlotCount;
+
+// Sprites are drawn opaque white, or fully clear for a battler that has faded away.
+constexpr uint32_t kWhite = 0xFFFFFFFF;
+constexpr uint32_t kClearWhite = 0x00FFFFFF;
 
 // One generator per call, seeded as every draw of the game is; U(a, b) draws from a to b inclusive.
 class Draws {

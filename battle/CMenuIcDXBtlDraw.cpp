@@ -10,9 +10,9 @@
 #include "state/BattleSceneEntity.h"
 #include "state/MapSceneEntity.h"
 
-namespace {
+using battle::kWhite;
 
-constexpr uint32_t kWhite = 0xFFFFFFFF;
+namespace {
 
 constexpr int kTextFirstCommand = 29;
 constexpr int kTextVictory = 35;

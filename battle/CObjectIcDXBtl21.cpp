@@ -56,7 +56,7 @@ int ElementStep(Relation r) {
 // In a formation whose flag is 1 or more no ailment but Sleep lands.
 bool OnlySleepLands(const MapSceneEntity* map) {
     const int formation = battle::FormationOf(map);
-    return map->formationFlag[formation] >= 1;
+    return map->formationFlag[formation] >= battle::kSpecialFoes;
 }
 
 // Ailment a lands on the target: Down takes its HP to 0 and is kept unless the target is immune to it;

@@ -11,12 +11,12 @@
 #include "state/BattleSceneEntity.h"
 #include "state/MapSceneEntity.h"
 
+using battle::kClearWhite;
 using enum battle::Command;
 
 namespace {
 
 constexpr uint32_t kFadeStep = 0x11000000;
-constexpr uint32_t kClearWhite = 0x00FFFFFF;
 
 // The weapon sprite state kept in the battlers: a member's six ints, a special foe's three.
 constexpr int kWeaponColumn = 0;

@@ -10,6 +10,8 @@
 #include "state/BattleSceneEntity.h"
 #include "state/MapSceneEntity.h"
 
+using battle::kClearWhite;
+
 // Spells and items are drawn as trails of small sprites on the effect sheet: up to four tracks that follow a
 // moving emitter, each turned in three dimensions by its own angles. A reflected spell shows a spinning
 // barrier of four planes around the battler that turned it back.
@@ -27,8 +29,7 @@ constexpr int kCellSize = 32;
 constexpr int kSpriteSize = 96;
 constexpr int kSpriteCentre = 48;
 constexpr uint32_t kTrailStartColour = 0x7EFFFFFF;  // white at alpha 126
-constexpr uint32_t kClearWhite = 0x00FFFFFF;
-constexpr uint32_t kFadeStep = 0x06000000;  // alpha 126 falls to 0 in 21 frames
+constexpr uint32_t kFadeStep = 0x06000000;          // alpha 126 falls to 0 in 21 frames
 constexpr int kStartSpin = 192;
 constexpr int kFarX = -2048;  // where a fresh trail's points wait, far outside the screen
 constexpr int kFarY = -1536;

@@ -15,11 +15,11 @@
 #include "state/MapSceneEntity.h"
 
 using battle::g_battleLatches;
+using battle::kWhite;
 using enum battle::Command;
 
 namespace {
 
-constexpr uint32_t kWhite = 0xFFFFFFFF;
 constexpr int kLastPoisonStep = 11;          // the step of the round's end at which poison knocks out
 constexpr uint32_t kHealGreen = 0xFF00FF9F;  // healing, and a drain of HP
 constexpr uint32_t kMpCyan = 0xFF00FFFF;     // MP restored by an item, and a drain of MP
