@@ -182,7 +182,7 @@ TEST_F(BattleHelpGame, TheHelpTypesTheSampleDescriptionOfTheEntryUnderTheCursor)
     }
 }
 
-TEST_F(BattleHelpGame, TheItemListWithItsHelpWindow) {
+TEST_F(BattleHelpGame, TheItemListWithItsHelpWindowLooksAsKept) {
     OpenList(3);
     ASSERT_TRUE(Hold({kKeyMenu}, 9));
     // Part of the page typed: the description and the start of its effect line.

@@ -19,7 +19,7 @@
 namespace {
 
 // The opening of a grassland battle of the sample world, its command window open for the leader.
-TEST(BattleScreenshot, TheOpeningOfAGrasslandBattle) {
+TEST(BattleScreenshot, TheOpeningOfAGrasslandBattleLooksAsKept) {
     const std::filesystem::path testFolder = std::filesystem::current_path();
     GameHarness harness;
     ASSERT_NO_FATAL_FAILURE(battletest::StartOnGrassland(harness));

@@ -8,7 +8,7 @@ namespace {
 
 using BattleSetUp = battletest::BattleFixture;
 
-TEST_F(BattleSetUp, SetUpBuildsBattlersFromTheFormation) {
+TEST_F(BattleSetUp, TheOpeningFrameBuildsTheBattlersFromTheirRecordsOnce) {
     map->characters[2].baseStats[kStatSpeed] = 0;
     map->characters[3].hp = 10;
     map->characters[4].hp = 0;
@@ -55,7 +55,7 @@ TEST_F(BattleSetUp, NothingTheLastBattleLeftInTheLatchesCarriesIntoTheNext) {
     EXPECT_EQ(latches.drainNumberColor, 0xFF00FF9Fu);
 }
 
-TEST_F(BattleSetUp, FormationsPlaceTheEnemies) {
+TEST_F(BattleSetUp, EachFormationPlacesItsEnemiesInItsZigzagAndOneWithoutAPlacementAtTheCorner) {
     struct Case {
         int formation;
         int x[5];

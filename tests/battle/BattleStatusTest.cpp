@@ -30,7 +30,7 @@ std::vector<int> QueuedX(const CDx_Gr& r, int texture) {
     return xs;
 }
 
-TEST_F(BattleStatus, StatusLinesAndAilmentIcons) {
+TEST_F(BattleStatus, EachMembersLinesShowItsValuesAndEveryLastingAilmentHasAnIcon) {
     map->characterAbsent[4] = 1;
     CObjectIcDXBtl setUp;
     setUp.SetUpBattle();

@@ -89,7 +89,7 @@ protected:
     }
 };
 
-TEST_F(SpecialFoeWeapon, EachWeaponClassFromItsTablesAndCell) {
+TEST_F(SpecialFoeWeapon, EachWeaponClassIsSwungByItsOffsetTablesFromItsCell) {
     struct Case {
         const char* what;
         int cell;
@@ -186,7 +186,7 @@ TEST_F(SpecialFoeWeapon, SwingingAdvancesTheHitEffectEveryFourFrames) {
 
 // Special foes are drawn from their own sheet up to the actor, all of them while one of them acts, and by
 // the ordinary enemies' loop from the formation's sheet while the party chooses or acts.
-TEST_F(SpecialFoeWeapon, WhichLoopsDrawTheSpecialFoes) {
+TEST_F(SpecialFoeWeapon, TheSpecialFoesAreDrawnFromTheirOwnSheetOrTheFormationsByWhoActs) {
     struct Case {
         const char* what;
         int roundActive, roundOver, actor;

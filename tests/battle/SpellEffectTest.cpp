@@ -15,7 +15,7 @@ constexpr int kSpell = 40;
 constexpr int kItem = 50;
 
 // Member 1 casts spell 40 (or uses item 50) at enemy 0 or at member 2, on the frame the action resolves.
-TEST_F(SpellEffects, OneTargetSpellsAndItemsByType) {
+TEST_F(SpellEffects, EachTypeOfSpellAndItemActsOnItsOneTarget) {
     struct Case {
         const char* name;
         int type;
@@ -160,7 +160,7 @@ TEST_F(SpellEffects, OneTargetSpellsAndItemsByType) {
 
 // Member 1 casts spell 40 (or uses item 50) at every enemy or at every member, on the frame the action
 // resolves.
-TEST_F(SpellEffects, AllTargetSpellsAndItemsByType) {
+TEST_F(SpellEffects, EachTypeOfSpellAndItemActsOnEveryTargetOfItsSide) {
     struct Case {
         const char* name;
         int type;

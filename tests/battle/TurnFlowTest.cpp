@@ -292,7 +292,7 @@ TEST_F(TurnFlow, AnEnemyWithAnExtraActionPlansTwoActionsAndTargetsEachRound) {
     EXPECT_EQ(b->enemies[1].actMagic[1], 0) << "a single action plans one slot";
 }
 
-TEST_F(TurnFlow, BaseCellsOfThePartyByState) {
+TEST_F(TurnFlow, EachMembersStateChoosesItsSpriteCell) {
     struct Case {
         const char* name;
         void (*make)(PartyBattler&, MapSceneEntity&, BattleTurnBlock&);
