@@ -371,9 +371,17 @@ void CMenuIcDXBtl::UpdateCommandInput() {
     }
     if (pMapScene->roundActive != 0) return;
     UpdateHelpWindow();
+    StepCommandState(confirm, cancel);
+    if (w.menuState == kMenuListOpened || w.menuState == kMenuList || w.menuState == kMenuListClosing) {
+        UpdateListWindow();
+    }
+}
+
+// One step of the command window's states on the buttons held.
+void CMenuIcDXBtl::StepCommandState(bool confirm, bool cancel) {
+    WindowState& w = pMapScene->windowState;
     // While the help window is open a confirm picks neither a target nor a list entry.
     const bool helpOpen = HelpWindowOpen();
-
     switch (w.menuState) {
         case kMenuOpen:
             if (!confirm && !cancel) w.menuState = kMenuCommand;
@@ -429,9 +437,6 @@ void CMenuIcDXBtl::UpdateCommandInput() {
             break;
         default:
             break;
-    }
-    if (w.menuState == kMenuListOpened || w.menuState == kMenuList || w.menuState == kMenuListClosing) {
-        UpdateListWindow();
     }
 }
 

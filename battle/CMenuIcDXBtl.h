@@ -48,6 +48,7 @@ private:
     int CommandChosen() const;
     void ClearTargetMarks();
     void UpdateCommandInput();
+    void StepCommandState(bool confirm, bool cancel);
     void ChooseCommand(bool confirm, bool cancel);
     void LeaveTargetChoice();
     void CloseCommandWindow();
