@@ -8,6 +8,18 @@ namespace platform {
 class Clock;
 }
 
+// The game's keys by virtual-key code, as HoldKeys takes them.
+namespace gamekey {
+inline constexpr int kConfirm = 'Z';
+inline constexpr int kCancel = 'X';
+inline constexpr int kMenu = 'A';
+inline constexpr int kFourth = 'S';
+inline constexpr int kLeft = 0x25;
+inline constexpr int kUp = 0x26;
+inline constexpr int kRight = 0x27;
+inline constexpr int kDown = 0x28;
+}  // namespace gamekey
+
 // Runs the real game in this process without a display: tests and the headless runner drive it frame by
 // frame with key states of their own, read back the drawn frames and the files the game wrote.
 // One game runs at a time.

@@ -3,22 +3,20 @@
 #include <span>
 
 #include "app/Game.h"
+#include "app/InputBits.h"
 #include "app/System.h"
 #include "field/CEvent001Tables.h"
 #include "field/CMenuIcDX.h"
 #include "field/LeaveCurrentMap.h"
 #include "media/CXa2.h"
+#include "media/GameFades.h"
+#include "media/SoundEffectId.h"
 #include "state/CLoadFile.h"
 #include "state/MapSceneEntity.h"
 
 using namespace eventtables;
 
 namespace {
-
-constexpr int kSeInn = 1;
-constexpr int kSeItem = 15;
-constexpr int32_t kConfirm = 0x01;
-constexpr uint8_t kFadedOut = 255;
 constexpr int kFirstChestMap = 910;
 constexpr int kLastChestMap = 916;
 
@@ -142,7 +140,7 @@ bool CEvent001::Holds(int variable, int value) const {
 // random battle that is due takes precedence over any event.
 bool CEvent001::Pressed(int object) const {
     const MapSceneEntity* map = pMapScene;
-    return (pSystem->input.buttonBits & kConfirm) != 0 && map->windowState.messageState == 0 &&
+    return (pSystem->input.buttonBits & kButtonConfirm) != 0 && map->windowState.messageState == 0 &&
            map->talkTargetFound == 1 && map->messageTextState.talkTarget == object && map->encounterDue != 1;
 }
 
@@ -339,7 +337,7 @@ void CEvent001::UpdateChests() {
     OpenTalk(chest.window, false);
     StartTalk(row.message, 1, 0, 0);
     if (map->windowState.messageState != 16 || map->EventVariables[row.flag] != 0) return;
-    pSound->PlaySe(kSeItem);
+    pSound->PlaySe(SeItem);
     PageOf(row.object).animMode = 1;
     map->EventVariables[row.flag] = 1;
     if (row.item != 0) {
@@ -414,7 +412,7 @@ void CEvent001::UpdateInn(int /*price*/) {
             if (map->choiceResult == 1 && map->gold >= kInnPrice) {
                 g_events.innAnswer = kInnPaid;
                 g_events.innPaid = 1;
-                pSound->PlaySe(kSeInn);
+                pSound->PlaySe(SeInn);
                 map->gold -= kInnPrice;
                 for (int s = 0; s < map->partyCount && s < kPartySlotCount; ++s) {
                     const int c = map->roster[s];
@@ -459,13 +457,13 @@ void CEvent001::UpdateInn(int /*price*/) {
             inn.stage = kInnWaking;
             return;
         case kInnWaking:
-            if (header.fadeLevel != 0) return;
+            if (header.fadeLevel != kFadedIn) return;
             header.fadeInOn = 0;
             map->playerControl = 1;
             ResetLatch(inn);
             return;
         default:
-            if ((pSystem->input.buttonBits & kConfirm) != 0) return;
+            if ((pSystem->input.buttonBits & kButtonConfirm) != 0) return;
             map->playerControl = 1;
             ResetLatch(inn);
             return;
@@ -490,7 +488,7 @@ void CEvent001::UpdatePartyJoining() {
             if (ws.messageState != 16) return;
             g_events.joinAnswer = map->choiceResult;
             if (g_events.joinAnswer == 1) {
-                pSound->PlaySe(kSeItem);
+                pSound->PlaySe(SeItem);
                 for (int s = 0; s < kPartySlotCount; ++s) {
                     const int c = map->roster[s];
                     if (c >= 0 && c < kCharacterCount) map->characterAbsent[c] = 0;
@@ -513,7 +511,7 @@ void CEvent001::UpdatePartyJoining() {
             joining.stage = kJoinWaitRelease;
             return;
         default:
-            if ((pSystem->input.buttonBits & kConfirm) != 0) return;
+            if ((pSystem->input.buttonBits & kButtonConfirm) != 0) return;
             ResetLatch(joining);
             return;
     }

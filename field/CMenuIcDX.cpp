@@ -13,9 +13,6 @@
 namespace {
 
 using namespace menurules;
-
-constexpr int kFirstMessageGlyphSlot = 528;
-constexpr int kLastMessageGlyphSlot = 1327;
 constexpr int kMessageGlyphSlots = kLastMessageGlyphSlot - kFirstMessageGlyphSlot + 1;  // 800
 // The text of a record starts at character 6; the record holds 800.
 constexpr int kRecordTextStart = 6;
@@ -247,8 +244,8 @@ void CMenuIcDX::UpdateChoiceWindow() {
     WindowState& ws = pMapScene->windowState;
     MessageTextState& m = pMapScene->messageTextState;
     InputState* input = pSystem->GetInput();
-    const bool confirm = (input->buttonBits & kConfirm) != 0;
-    const bool cancel = (input->buttonBits & kCancel) != 0;
+    const bool confirm = (input->buttonBits & kButtonConfirm) != 0;
+    const bool cancel = (input->buttonBits & kButtonCancel) != 0;
     const int areaHeight = pSystem->GetDisplay()->areaHeight;
 
     window::AdvanceCursorPulse(pMapScene->mapHeader.cursorPulse);
@@ -259,7 +256,7 @@ void CMenuIcDX::UpdateChoiceWindow() {
         switch (ws.memberState) {
             case window::kOpening:
                 if (m.pageComplete == 1) {
-                    if (ws.memberProgress == 0) pSound->PlaySe(kSeCursor);
+                    if (ws.memberProgress == 0) pSound->PlaySe(SeCursor);
                     window::OpenStep(ws.memberState, ws.memberProgress);
                 }
                 break;
@@ -268,7 +265,7 @@ void CMenuIcDX::UpdateChoiceWindow() {
                 break;
             case window::kActive:
                 if (confirm || cancel) {
-                    pSound->PlaySe(kSeCursor);
+                    pSound->PlaySe(SeCursor);
                     closed = window::CloseStep(ws.memberState, ws.memberProgress);
                 }
                 break;
@@ -293,9 +290,9 @@ void CMenuIcDX::UpdateChoiceWindow() {
     }
 
     if (ws.memberState == window::kActive && ws.menuCursor != 7) {
-        const int move =
-            window::StepRepeat(ws.memberRepeat, window::g_windowLatches.verticalRepeat,
-                               (input->dirBits & kDirUp) != 0, (input->dirBits & kDirDown) != 0, confirm);
+        const int move = window::StepRepeat(ws.memberRepeat, window::g_windowLatches.verticalRepeat,
+                                            (input->dirBits & kDirectionUp) != 0,
+                                            (input->dirBits & kDirectionDown) != 0, confirm);
         if (move != 0) {
             ws.memberCursor += move;
             if (ws.memberCursor < 0) ws.memberCursor = 1;
@@ -323,7 +320,7 @@ void CMenuIcDX::UpdateEventTalk(int message, int pages, int withChoice, int hand
     WindowState& ws = pMapScene->windowState;
     MessageTextState& m = pMapScene->messageTextState;
     const int32_t buttons = pSystem->GetInput()->buttonBits;
-    const bool confirmOrCancel = (buttons & (kConfirm | kCancel)) != 0;
+    const bool confirmOrCancel = (buttons & (kButtonConfirm | kButtonCancel)) != 0;
     const int lastPageClock = 2 * pages - 2;
 
     // The resets of a talk window that has been taken down.
@@ -351,7 +348,7 @@ void CMenuIcDX::UpdateEventTalk(int message, int pages, int withChoice, int hand
             FaceTalkPartner();
             break;
         case window::kOpened:
-            if ((buttons & kConfirm) == 0) ws.messageState = window::kActive;
+            if ((buttons & kButtonConfirm) == 0) ws.messageState = window::kActive;
             break;
         case window::kActive:
             if (m.pageComplete != 1) break;

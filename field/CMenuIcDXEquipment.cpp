@@ -98,7 +98,7 @@ void CMenuIcDX::DrawEquipmentPageTexts() {
     }
     for (int k = 0; k < 6; ++k) {
         if (ch.ailments[k] != 0)
-            QueueQuad(358 + 28 * k, 198, 32, 32, 96 + 16 * k, 0, 16, 16, kWhite, kIconTexture);
+            QueueQuad(358 + 28 * k, 198, 32, 32, 96 + 16 * k, 0, 16, 16, kWhite, kSystemAtlasSlot);
     }
 
     ForEachListedItem(*map, 57, [&](const ListedItem& entry) {

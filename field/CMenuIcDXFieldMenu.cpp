@@ -21,7 +21,7 @@ constexpr int kSystemTextUse = 21;
 }  // namespace
 
 bool ConfirmPressReady(const InputState& input) {
-    return (input.buttonBits & kConfirm) != 0 && (input.consumedBits & 1) == 0;
+    return (input.buttonBits & kButtonConfirm) != 0 && (input.consumedBits & 1) == 0;
 }
 
 void MarkConfirmPress(InputState& input) {
@@ -35,7 +35,7 @@ void CMenuIcDX::DrawGlyphText(const char16_t* text, int length, int x, int y, ui
 void CMenuIcDX::DrawAsciiText(const char* text, int count, int x, int y, uint32_t colour) {
     for (int i = 0; i < count && text[i] != '\0'; ++i) {
         const int c = static_cast<unsigned char>(text[i]);
-        QueueQuad(x + 10 * i, y, 16, 32, (c % 16) * 16, (c / 16) * 32, 16, 32, colour, kAsciiSheetTexture);
+        QueueQuad(x + 10 * i, y, 16, 32, (c % 16) * 16, (c / 16) * 32, 16, 32, colour, kAsciiSheetSlot);
     }
 }
 
@@ -88,13 +88,13 @@ void CMenuIcDX::DrawItemIcon(int itemId, int x, int y, uint32_t colour) {
             if (InRange(item.type, 2, 13) || InRange(item.type, 19, 20)) sx = 64;
             break;
     }
-    QueueQuad(x, y, 16, 16, sx, 16, 16, 16, colour, kIconTexture);
+    QueueQuad(x, y, 16, 16, sx, 16, 16, 16, colour, kSystemAtlasSlot);
 }
 
 int CMenuIcDX::UpdateFieldMenu() {
     InputState& input = *pSystem->GetInput();
     // A press is acted on once: the mark lasts until confirm is released.
-    if ((input.buttonBits & kConfirm) == 0) input.consumedBits &= ~1;
+    if ((input.buttonBits & kButtonConfirm) == 0) input.consumedBits &= ~1;
 
     window::AdvanceCursorPulse(pMapScene->mapHeader.cursorPulse);
     AnswerDiscard();
@@ -138,7 +138,7 @@ void CMenuIcDX::FlipRow() {
     const int c = pMapScene->roster[ws.memberCursor];
     if (!InRange(c, 0, kCharacterCount - 1) || pMapScene->characterAbsent[c] != 0) return;
     if (!ConfirmPressReady(input)) return;
-    pSound->PlaySe(kSeCursor);
+    pSound->PlaySe(SeCursor);
     int32_t& row = pMapScene->characters[c].backRow;
     row = row == 0 ? 1 : 0;
     MarkConfirmPress(input);
@@ -329,7 +329,7 @@ void CMenuIcDX::RunQuitPath() {
     WindowState& ws = map->windowState;
     MapHeader& header = map->mapHeader;
     if (ws.menuCursor != kCommandQuit) return;
-    const bool confirm = (pSystem->GetInput()->buttonBits & kConfirm) != 0;
+    const bool confirm = (pSystem->GetInput()->buttonBits & kButtonConfirm) != 0;
     if (ws.memberState == window::kActive) map->choiceResult = ws.memberCursor;
     // The yes answer starts the fade-out; the same press closes the confirmation.
     if (confirm && ws.memberCursor == 1 && InRange(ws.memberState, 4, 8)) {
@@ -362,7 +362,7 @@ void CMenuIcDX::FinishQuitToTitle() {
     header.fadeLevel = kFadedOut;
     header.fadeOutOn = 0;
     header.fadeInOn = 1;
-    map->SceneId = kTitleScene;
+    map->SceneId = scene::kTitle;
 }
 
 void CMenuIcDX::DrawStatusPageTexts() {
@@ -373,7 +373,7 @@ void CMenuIcDX::DrawStatusPageTexts() {
         const CharacterRecord& ch = map->characters[c];
         DrawGlyphText(LineText(map->CharacterNames, c), LineLength(map->CharacterNames, c), 320 + 176 * s, 8);
         QueueQuad(348 + 174 * s, 228, 96, 240, (c % 8) * 32, (c / 8) * 80, 32, 80, 0xFFFFFFFF,
-                  kPortraitTexture);
+                  kPortraitSheetSlot);
         char text[128];
         const int x = 312 + 176 * s;
         std::snprintf(text, sizeof text, "Level   %8d", ch.level);
@@ -399,7 +399,7 @@ void CMenuIcDX::DrawStatusPageTexts() {
         for (int k = 0; k < 6; ++k) {
             if (ch.ailments[k] != 0) {
                 QueueQuad(306 + 176 * s + 28 * k, 262, 32, 32, 96 + 16 * k, 0, 16, 16, 0xFFFFFFFF,
-                          kIconTexture);
+                          kSystemAtlasSlot);
             }
         }
     }

@@ -94,14 +94,14 @@ MenuFrame FrameOf(MapSceneEntity* map, const InputState& input, CXa2* sound) {
     return MenuFrame{map,
                      map->windowState,
                      sound,
-                     (input.buttonBits & kConfirm) != 0,
-                     (input.buttonBits & kCancel) != 0,
-                     (input.buttonBits & kMenuButton) != 0,
-                     (input.buttonBits & kSButton) != 0,
-                     (input.dirBits & kDirUp) != 0,
-                     (input.dirBits & kDirDown) != 0,
-                     (input.dirBits & kDirLeft) != 0,
-                     (input.dirBits & kDirRight) != 0};
+                     (input.buttonBits & kButtonConfirm) != 0,
+                     (input.buttonBits & kButtonCancel) != 0,
+                     (input.buttonBits & kButtonMenu) != 0,
+                     (input.buttonBits & kButtonFourth) != 0,
+                     (input.dirBits & kDirectionUp) != 0,
+                     (input.dirBits & kDirectionDown) != 0,
+                     (input.dirBits & kDirectionLeft) != 0,
+                     (input.dirBits & kDirectionRight) != 0};
 }
 
 // What the cursors stand on once the command window has run: the command, the member and the entry
@@ -216,7 +216,7 @@ void UpdateCommandWindow(MenuFrame& f) {
         ws.shopState = window::kLocked;
     };
     if (ws.menuState == window::kClosed && f.menuButton) {
-        f.sound->PlaySe(kSeCursor);
+        f.sound->PlaySe(SeCursor);
         window::OpenStep(ws.menuState, ws.menuProgress);
         lockOthers();
     } else if (ws.menuState == window::kOpening) {
@@ -269,7 +269,7 @@ void UpdatePageWindow(MenuFrame& f, const MenuSelection& s) {
         s.command == kCommandMagic || s.command == kCommandEquipment || s.command == kCommandOrder;
     const bool openable = !fromMemberList || ws.memberState == window::kActive;
     if (ws.pageState == window::kClosed && f.confirm && openable) {
-        f.sound->PlaySe(kSeCursor);
+        f.sound->PlaySe(SeCursor);
         window::OpenStep(ws.pageState, ws.pageProgress);
     } else if (ws.pageState == window::kOpening) {
         window::OpenStep(ws.pageState, ws.pageProgress);
@@ -277,7 +277,7 @@ void UpdatePageWindow(MenuFrame& f, const MenuSelection& s) {
         if (!f.confirm) ws.pageState = window::kActive;
     } else if (ws.pageState == window::kActive && f.cancel && ws.targetState == 0 && ws.actionState == 0 &&
                !padRow) {
-        f.sound->PlaySe(kSeCursor);
+        f.sound->PlaySe(SeCursor);
         window::CloseStep(ws.pageState, ws.pageProgress);
     } else if (ws.pageState == window::kClosing) {
         window::CloseStep(ws.pageState, ws.pageProgress);
@@ -309,13 +309,13 @@ void UpdateMemberList(MenuFrame& f, const MenuSelection& s) {
             ws.memberCursor = f.EarliestPresent(ws.memberCursor);
             g_menuLatches.memberCursorSet = 1;
         }
-        if (ws.memberState == window::kClosed) f.sound->PlaySe(kSeCursor);
+        if (ws.memberState == window::kClosed) f.sound->PlaySe(SeCursor);
         window::OpenStep(ws.memberState, ws.memberProgress);
     } else if (ws.memberState == window::kOpened) {
         if (!f.confirm) ws.memberState = window::kActive;
     } else if (ws.memberState == window::kActive &&
                ((f.cancel && ws.pageState == 0) || (f.confirm && s.command == kCommandQuit))) {
-        f.sound->PlaySe(kSeCursor);
+        f.sound->PlaySe(SeCursor);
         window::CloseStep(ws.memberState, ws.memberProgress);
     } else if (ws.memberState == window::kClosing) {
         window::CloseStep(ws.memberState, ws.memberProgress);
@@ -331,14 +331,14 @@ void UpdateMemberList(MenuFrame& f, const MenuSelection& s) {
 // frame it comes back to closed.
 bool StepListWindow(MenuFrame& f, int32_t& state, int32_t& progress, bool canOpen, bool canClose) {
     if (state == window::kClosed && f.confirm && canOpen) {
-        f.sound->PlaySe(kSeCursor);
+        f.sound->PlaySe(SeCursor);
         window::OpenStep(state, progress);
     } else if (state == window::kOpening) {
         window::OpenStep(state, progress);
     } else if (state == window::kOpened) {
         if (!f.confirm) state = window::kActive;
     } else if (state == window::kActive && f.cancel && canClose) {
-        f.sound->PlaySe(kSeCursor);
+        f.sound->PlaySe(SeCursor);
         window::CloseStep(state, progress);
     } else if (state == window::kClosing) {
         window::CloseStep(state, progress);
@@ -365,12 +365,12 @@ void StepTargetList(MenuFrame& f, bool canOpen) {
             ws.targetRow = f.EarliestPresent(ws.targetRow);
             g_menuLatches.targetCursorSet = 1;
         }
-        if (ws.targetState == window::kClosed) f.sound->PlaySe(kSeCursor);
+        if (ws.targetState == window::kClosed) f.sound->PlaySe(SeCursor);
         window::OpenStep(ws.targetState, ws.targetProgress);
     } else if (ws.targetState == window::kOpened) {
         if (!f.confirm) ws.targetState = window::kActive;
     } else if (ws.targetState == window::kActive && f.cancel) {
-        f.sound->PlaySe(kSeCursor);
+        f.sound->PlaySe(SeCursor);
         window::CloseStep(ws.targetState, ws.targetProgress);
     } else if (ws.targetState == window::kClosing) {
         window::CloseStep(ws.targetState, ws.targetProgress);
@@ -423,13 +423,13 @@ void TakeDownWindowsOverEmptyCell(MenuFrame& f) {
         }
     } else if (ws.targetState == 0 && InRange(ws.actionState, 1, 16) && InRange(ws.confirmState, 1, 16)) {
         if (f.confirm && ws.actionState == window::kActive) {
-            f.sound->PlaySe(kSeCursor);
+            f.sound->PlaySe(SeCursor);
             window::CloseStep(ws.actionState, ws.actionProgress);
         } else if (ws.actionState == window::kClosing) {
             window::CloseStep(ws.actionState, ws.actionProgress);
         }
         if (f.confirm && ws.confirmState == window::kActive) {
-            f.sound->PlaySe(kSeCursor);
+            f.sound->PlaySe(SeCursor);
             window::CloseStep(ws.confirmState, ws.confirmProgress);
         } else if (ws.confirmState == window::kClosing) {
             window::CloseStep(ws.confirmState, ws.confirmProgress);
@@ -437,7 +437,7 @@ void TakeDownWindowsOverEmptyCell(MenuFrame& f) {
     } else if (ws.targetState == 0 && ws.confirmState == 0 && ws.actionState == window::kActive &&
                f.confirm) {
         // Only the action window is left over an empty cell: a confirm takes it down.
-        f.sound->PlaySe(kSeCursor);
+        f.sound->PlaySe(SeCursor);
         window::CloseStep(ws.actionState, ws.actionProgress);
     } else if (ws.actionState == window::kClosing) {
         window::CloseStep(ws.actionState, ws.actionProgress);
@@ -483,7 +483,7 @@ void UpdateSpellTargetList(MenuFrame& f, const MenuSelection& s) {
     } else if (ws.targetState != 0) {
         // The caster can no longer pay: a confirm takes the list down.
         if (ws.targetState == window::kActive && f.confirm) {
-            f.sound->PlaySe(kSeCursor);
+            f.sound->PlaySe(SeCursor);
             window::CloseStep(ws.targetState, ws.targetProgress);
         } else {
             StepTargetList(f, false);

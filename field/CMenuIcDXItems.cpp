@@ -12,8 +12,6 @@
 namespace {
 
 using namespace menurules;
-
-constexpr int kSeItem = 15;
 constexpr int kUndiscardable = 2;
 constexpr int kUsedUp = 1;
 
@@ -133,11 +131,11 @@ void CMenuIcDX::AnswerDiscard() {
             quantity = 0;
         }
         if (quantity == 0 && itemId != 0) RemoveInventoryEntry(e);
-        if (ws.confirmState == window::kActive) pSound->PlaySe(kSeCursor);
+        if (ws.confirmState == window::kActive) pSound->PlaySe(SeCursor);
         MarkConfirmPress(input);
         ws.confirmState = window::kClosing;
     } else if (ws.confirmState == window::kActive) {
-        pSound->PlaySe(kSeCursor);
+        pSound->PlaySe(SeCursor);
         MarkConfirmPress(input);
         ws.confirmState = window::kClosing;
     }
@@ -230,7 +228,7 @@ void CMenuIcDX::UseItem() {
     MarkConfirmPress(input);
     if (took && item.consumable == kUsedUp && quantity >= 1) {
         --quantity;
-        pSound->PlaySe(kSeItem);
+        pSound->PlaySe(SeItem);
     }
 }
 

@@ -8,14 +8,12 @@
 #include "field/LeaveCurrentMap.h"
 #include "field/WindowStateMachine.h"
 #include "media/CXa2.h"
+#include "media/GameFades.h"
 #include "state/MapSceneEntity.h"
 
 namespace {
 
 using namespace menurules;
-
-constexpr int kSeHeal = 14;
-constexpr int kSeCure = 16;
 
 // The return spell takes the party to the start of the starting map.
 constexpr int kReturnSpellType = 27;
@@ -62,34 +60,34 @@ int CastOnMember(int type, int amount, CharacterRecord& c) {
     if (single >= 0) {
         if (!Able(c) || c.ailments[single] == 0) return 0;
         c.ailments[single] = 0;
-        return kSeCure;
+        return SeCure;
     }
     switch (type) {
         case 1:
             if (!Able(c) || c.hp == c.maxHp) return 0;
             c.hp += amount;
-            return kSeHeal;
+            return SeHeal;
         case 3:
             if (!Able(c) || c.mp == c.maxMp) return 0;
             c.mp += amount;
-            return kSeHeal;
+            return SeHeal;
         case 8:
             if (c.hp < 1 || c.ailments[kAilmentStone] == 0) return 0;
             c.ailments[kAilmentStone] = 0;
-            return kSeCure;
+            return SeCure;
         case 10:
             if (c.hp < 1 || !AnyOfSix(c)) return 0;
             for (int a : kSixAilments) c.ailments[a] = 0;
-            return kSeCure;
+            return SeCure;
         case 11:
             if (c.ailments[kAilmentDown] == 0 || c.hp != 0) return 0;
             Revive(c);
-            return kSeCure;
+            return SeCure;
         case 12:
             if (!AnyAilment(c) && c.hp == c.maxHp) return 0;
             for (int32_t& a : c.ailments) a = 0;
             c.hp = c.maxHp;
-            return kSeCure;
+            return SeCure;
         default:
             // Types 2 and 26 (and the return spell on one member) do nothing here.
             return 0;
@@ -112,7 +110,7 @@ int CastOnParty(int type, int amount, CharacterRecord* const* members, int n) {
                 if (!Able(*members[k])) continue;
                 (type == 1 ? members[k]->hp : members[k]->mp) += amount;
             }
-            return kSeHeal;
+            return SeHeal;
         case 8:
         case 10:
             for (int k = 0; k < n; ++k) {
@@ -128,7 +126,7 @@ int CastOnParty(int type, int amount, CharacterRecord* const* members, int n) {
                     for (int a : kSixAilments) members[k]->ailments[a] = 0;
                 }
             }
-            return kSeCure;
+            return SeCure;
         case 11:
             for (int k = 0; k < n; ++k) {
                 if (members[k]->hp == 0 && members[k]->ailments[kAilmentDown] != 0) {
@@ -136,7 +134,7 @@ int CastOnParty(int type, int amount, CharacterRecord* const* members, int n) {
                     any = true;
                 }
             }
-            return any ? kSeCure : 0;
+            return any ? SeCure : 0;
         case 12:
             for (int k = 0; k < n; ++k)
                 any = any || AnyAilment(*members[k]) || members[k]->hp != members[k]->maxHp;
@@ -144,7 +142,7 @@ int CastOnParty(int type, int amount, CharacterRecord* const* members, int n) {
             for (int k = 0; k < n; ++k) {
                 if (members[k]->ailments[kAilmentDown] != 0) Revive(*members[k]);
             }
-            return kSeCure;
+            return SeCure;
         default:
             if (single < 0) return 0;
             for (int k = 0; k < n; ++k) any = any || (Able(*members[k]) && members[k]->ailments[single] != 0);
@@ -152,7 +150,7 @@ int CastOnParty(int type, int amount, CharacterRecord* const* members, int n) {
             for (int k = 0; k < n; ++k) {
                 if (Able(*members[k])) members[k]->ailments[single] = 0;
             }
-            return kSeCure;
+            return SeCure;
     }
 }
 
@@ -196,7 +194,7 @@ void DrawTargetCursors(CMenuIcDX& menu, const MapSceneEntity* map) {
 // Left or right, once per press, switches a heal between one member and the party; the spells that can
 // act only one way are set to it.
 void ChooseTargetSide(InputState& input, WindowState& ws, const FieldCast& cast) {
-    for (const int32_t bit : {kDirLeft, kDirRight}) {
+    for (const int32_t bit : {kDirectionLeft, kDirectionRight}) {
         if ((input.dirBits & bit) == 0) {
             input.consumedDirBits &= ~bit;
         } else if ((input.consumedDirBits & bit) == 0) {
@@ -216,7 +214,7 @@ void ChooseTargetSide(InputState& input, WindowState& ws, const FieldCast& cast)
 int CastOnWholeParty(MapSceneEntity* map, const FieldCast& cast, bool targetAlive) {
     const MagicRecord& spell = *cast.spell;
     if (spell.type == kReturnSpellType) {
-        if (targetAlive && map->mapHeader.fadeLevel == 0) {
+        if (targetAlive && map->mapHeader.fadeLevel == kFadedIn) {
             g_menuLatches.returnSpellPending = 1;
             g_menuLatches.returnSpellCast = {cast.caster, spell.mpCost, spell.enCost};
         }
@@ -274,8 +272,8 @@ int CMenuIcDX::CastSpell() {
     if (sound != 0) {
         caster.mp -= spell.mpCost;
         caster.en -= spell.enCost;
-        pSound->StopSe(kSeCure);
-        pSound->StopSe(kSeHeal);
+        pSound->StopSe(SeCure);
+        pSound->StopSe(SeHeal);
         pSound->PlaySe(sound);
     }
     return 1;
@@ -317,7 +315,7 @@ int CMenuIcDX::RunReturnSpellWarp() {
         caster.mp -= cast.mpCost;
         caster.en -= cast.enCost;
     }
-    pSound->PlaySe(kSeCure);
+    pSound->PlaySe(SeCure);
     return 1;
 }
 
@@ -355,7 +353,7 @@ void CMenuIcDX::DrawMagicPageTexts() {
         }
         const uint32_t nameColour = caster.mp < spell.mpCost ? kGrey : kWhite;
         QueueQuad(318 + 288 * column, 88 + 20 * row, 16, 16, 16 * (group + 1), 64, 16, 16, nameColour,
-                  kIconTexture);
+                  kSystemAtlasSlot);
         DrawGlyphText(LineText(map->MagicNames, spellId), LineLength(map->MagicNames, spellId),
                       338 + 288 * column, 84 + 20 * row, nameColour);
         char text[128];

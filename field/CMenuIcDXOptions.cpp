@@ -26,7 +26,7 @@ void CMenuIcDX::ApplyOptions() {
     InputState& input = *pSystem->GetInput();
     int32_t* values = display.optionValues;
     const int row = pMapScene->windowState.listRow;
-    const bool leftOrRight = (input.dirBits & (kDirLeft | kDirRight)) != 0;
+    const bool leftOrRight = (input.dirBits & (kDirectionLeft | kDirectionRight)) != 0;
 
     // Window or fullscreen: the main loop switches and writes the new state back.
     if (row == 0 && values[0] != display.fullscreen) display.fullscreenToggleRequest = 1;

@@ -6,12 +6,7 @@
 #include "state/BattleSceneEntity.h"
 #include "state/MapSceneEntity.h"
 
-using menurules::kFadedOut;
-using menurules::kTitleScene;
-
-namespace {
-constexpr int kEndScene = 5;
-}  // namespace
+namespace {}  // namespace
 
 // The one reset every return to the title makes. Callers call it every frame once their fade-out
 // has started; it acts only on the frame the screen is fully covered.
@@ -30,6 +25,6 @@ void CMenuIcDX::ReturnToTitle(int toEnd) {
     header.fadeOutOn = 0;
     header.fadeInOn = 1;
     header.endRequest = 0;
-    pMapScene->SceneId = toEnd != 0 ? kEndScene : kTitleScene;
+    pMapScene->SceneId = toEnd != 0 ? scene::kEndPicture : scene::kTitle;
     header.fadeLevel = kFadedOut;
 }

@@ -2,28 +2,19 @@
 
 #include <cstdint>
 
+#include "app/InputBits.h"
+#include "media/GameFades.h"
+#include "media/SoundEffectId.h"
+#include "media/TextureSlots.h"
 #include "state/AttributeCode.h"
 #include "state/CharacterRecord.h"
 #include "state/MapSceneEntity.h"
+#include "state/SceneId.h"
 
-// What the field menu's pages share: the bits of the button and direction states, the command numbers of the
-// field menu, the texture slots and colours the pages draw with, and the tests on values and members.
+// What the field menu's pages share: the command numbers of the field menu, the colours the pages draw with,
+// and the tests on values and members; with the game's names of the buttons, the sounds, the texture slots,
+// the fade levels and the scenes.
 namespace menurules {
-
-inline constexpr int32_t kConfirm = 0x01;
-inline constexpr int32_t kCancel = 0x02;
-inline constexpr int32_t kMenuButton = 0x04;
-inline constexpr int32_t kSButton = 0x08;
-inline constexpr int32_t kDirUp = 0x01;
-inline constexpr int32_t kDirDown = 0x02;
-inline constexpr int32_t kDirLeft = 0x04;
-inline constexpr int32_t kDirRight = 0x08;
-
-inline constexpr int kSeCursor = 0;
-
-inline constexpr int kAsciiSheetTexture = 6;
-inline constexpr int kIconTexture = 120;
-inline constexpr int kPortraitTexture = 131;
 
 // Text and icons are white, grey where they cannot be chosen, and fully clear for an entry whose quantity
 // has run out.
@@ -34,9 +25,6 @@ inline constexpr uint32_t kTransparent = 0x00FFFFFF;
 // The system text lines of the two answers of a question.
 inline constexpr int kSystemTextNo = 15;
 inline constexpr int kSystemTextYes = 16;
-
-inline constexpr uint8_t kFadedOut = 255;  // the fade level of a black screen
-inline constexpr int kTitleScene = 1;
 
 inline constexpr int kCommandItems = 0;
 inline constexpr int kCommandMagic = 1;

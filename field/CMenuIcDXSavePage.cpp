@@ -23,7 +23,7 @@ int CMenuIcDX::SaveToSlot() {
     InputState& input = *pSystem->GetInput();
     const int slot = ws.listRow * kSlotsPerRow + ws.listColumn;
     if (slot < 0 || slot >= kSaveSlots) return 1;
-    pSound->PlaySe(kSeCursor);
+    pSound->PlaySe(SeCursor);
     const std::u16string path = SaveSlotPath(pSystem->GetRuntimeState()->exeDir, slot);
     CLoadFile writer;
     writer.pMapScene = pMapScene;

@@ -63,7 +63,7 @@ void CMenuIcDX::DrawSaveSlotList() {
             const int c = image.roster[k];
             if (image.characterAbsent[c] != 0) continue;
             QueueQuad(x + 48 * k, 4 + slotY(s), 32, 80, (c % 8) * 32, (c / 8) * 80, 32, 80, kWhite,
-                      kPortraitTexture);
+                      kPortraitSheetSlot);
         }
     }
 }
@@ -88,7 +88,7 @@ void CMenuIcDX::DrawSaveSlotTimes() {
         for (int i = 0; i < 10 && text[i] != '\0'; ++i) {
             const int c = static_cast<unsigned char>(text[i]);
             QueueQuad(slotX(s) + 10 * i, 60 + slotY(s), 16, 32, (c % 16) * 16, (c / 16) * 32, 16, 32, kWhite,
-                      kAsciiSheetTexture);
+                      kAsciiSheetSlot);
         }
     }
 }
@@ -96,7 +96,7 @@ void CMenuIcDX::DrawSaveSlotTimes() {
 int CMenuIcDX::SaveToSlotUnderCursor() {
     InputState* input = pSystem->GetInput();
     // A press is acted on once; releasing confirm makes the next press count again.
-    if ((input->buttonBits & kConfirm) == 0) {
+    if ((input->buttonBits & kButtonConfirm) == 0) {
         input->consumedBits &= ~1;
         return 1;
     }

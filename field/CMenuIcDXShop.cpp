@@ -105,13 +105,13 @@ void UpdateShopMainWindow(ShopFrame& f) {
         ws.menuState = window::kLocked;
     };
     auto handOver = [&f](int mode) {
-        f.sound->PlaySe(kSeCursor);
+        f.sound->PlaySe(SeCursor);
         f.map->shopMode = mode;
         f.ws.shopState = kShopHandOver;
     };
     const bool active = ws.shopState == window::kActive;
     if (ws.shopState == window::kClosed && map->shopActive == 1) {
-        f.sound->PlaySe(kSeCursor);
+        f.sound->PlaySe(SeCursor);
         window::OpenStep(ws.shopState, ws.menuProgress);
         lockOthers();
     } else if (ws.shopState == window::kOpening) {
@@ -132,7 +132,7 @@ void UpdateShopMainWindow(ShopFrame& f) {
     } else if (active && f.cancel &&
                (map->shopMode == kModeAmount || (map->shopMode == kModeList && ws.shopListState == 0) ||
                 (map->shopMode == kModeConfirm && ws.shopConfirmState == 0))) {
-        f.sound->PlaySe(kSeCursor);
+        f.sound->PlaySe(SeCursor);
         ws.shopState = kShopHandOver;
     } else if (ws.shopState == kShopHandOver && f.Neither()) {
         ws.shopState = window::kActive;
@@ -180,14 +180,14 @@ void UpdateShopFocusWindow(ShopFrame& f) {
     if (state == nullptr) return;
     bool closed = false;
     if (*state == window::kClosed && f.confirm) {
-        f.sound->PlaySe(kSeCursor);
+        f.sound->PlaySe(SeCursor);
         window::OpenStep(*state, *progress);
     } else if (*state == window::kOpening) {
         window::OpenStep(*state, *progress);
     } else if (*state == window::kOpened && !f.confirm) {
         *state = window::kActive;
     } else if (*state == window::kActive && f.cancel) {
-        f.sound->PlaySe(kSeCursor);
+        f.sound->PlaySe(SeCursor);
         closed = window::CloseStep(*state, *progress);
     } else if (*state == window::kClosing) {
         closed = window::CloseStep(*state, *progress);
@@ -227,7 +227,7 @@ void MoveSellListCursor(ShopFrame& f, int rowMove, int columnMove) {
             ws.targetRow = 0;
         }
     }
-    if (columnMove != 0 && (f.input.buttonBits & kSButton) != 0) {
+    if (columnMove != 0 && (f.input.buttonBits & kButtonFourth) != 0) {
         if (columnMove < 0) {
             scroll = scroll - kSellPage < 0 ? 0 : scroll - kSellPage;
         } else {
@@ -243,10 +243,10 @@ void MoveShopCursors(ShopFrame& f) {
     MapSceneEntity* map = f.map;
     WindowState& ws = f.ws;
     const InputState& input = f.input;
-    const bool up = (input.dirBits & kDirUp) != 0;
-    const bool down = (input.dirBits & kDirDown) != 0;
-    const bool left = (input.dirBits & kDirLeft) != 0;
-    const bool right = (input.dirBits & kDirRight) != 0;
+    const bool up = (input.dirBits & kDirectionUp) != 0;
+    const bool down = (input.dirBits & kDirectionDown) != 0;
+    const bool left = (input.dirBits & kDirectionLeft) != 0;
+    const bool right = (input.dirBits & kDirectionRight) != 0;
     auto horizontal = [&](int32_t& counter) {
         return window::StepRepeat(counter, window::g_windowLatches.horizontalRepeat, left, right, f.confirm);
     };
@@ -306,7 +306,7 @@ ShopDeal DealOf(const MapSceneEntity* map) {
 // whole entry and pays half the price of what was handed over. Either answer closes the confirmation.
 void MakeDealOnConfirm(CMenuIcDX& menu, MapSceneEntity* map, InputState& input, const ShopDeal& deal) {
     WindowState& ws = map->windowState;
-    if ((input.buttonBits & kConfirm) == 0) input.consumedBits &= ~1;
+    if ((input.buttonBits & kButtonConfirm) == 0) input.consumedBits &= ~1;
     if (map->shopMode != kModeConfirm || !ConfirmPressReady(input)) return;
     if (ws.listColumn == 1) {
         if (deal.buying) {
@@ -327,7 +327,7 @@ void MakeDealOnConfirm(CMenuIcDX& menu, MapSceneEntity* map, InputState& input, 
             if (quantity == 0 && deal.choice.itemId != 0) menu.RemoveInventoryEntry(deal.choice.entry);
         }
     }
-    if (ws.shopConfirmState == window::kActive) menu.pSound->PlaySe(kSeCursor);
+    if (ws.shopConfirmState == window::kActive) menu.pSound->PlaySe(SeCursor);
     ws.shopConfirmState = window::kClosing;
     MarkConfirmPress(input);
 }
@@ -463,8 +463,8 @@ int CMenuIcDX::UpdateShopInput() {
                 pMapScene->windowState,
                 input,
                 pSound,
-                (input.buttonBits & kConfirm) != 0,
-                (input.buttonBits & kCancel) != 0};
+                (input.buttonBits & kButtonConfirm) != 0,
+                (input.buttonBits & kButtonCancel) != 0};
     UpdateShopMainWindow(f);
     UpdateShopFocusWindow(f);
     MoveShopCursors(f);

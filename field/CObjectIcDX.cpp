@@ -6,20 +6,19 @@
 #include "app/Game.h"
 #include "app/System.h"
 #include "field/SpriteQuad.h"
+#include "media/TextureSlots.h"
 #include "state/BattleSceneEntity.h"
 #include "state/MapSceneEntity.h"
+#include "state/SceneId.h"
 
 namespace {
 
 // The fade and the bands take the uniform 16 x 16 cell at (32, 0) of the system atlas.
-constexpr int kSystemAtlasTexture = 120;
 constexpr int kCoverCellX = 32;
 constexpr int kCoverCellY = 0;
-constexpr int kAsciiSheetTexture = 6;
-constexpr int kBattleScene = 3;
 
 void queueCover(int x, int y, int w, int h, uint32_t argb) {
-    QueueSpriteQuad(x, y, w, h, kCoverCellX, kCoverCellY, 16, 16, argb, kSystemAtlasTexture);
+    QueueSpriteQuad(x, y, w, h, kCoverCellX, kCoverCellY, 16, 16, argb, kSystemAtlasSlot);
 }
 
 }  // namespace
@@ -48,7 +47,7 @@ void CObjectIcDX::DrawBorders() {
     const DisplaySettings* display = pSystem->GetDisplay();
     const int w = display->areaWidth;
     const int h = display->areaHeight;
-    const bool battle = pMapScene->SceneId == kBattleScene;
+    const bool battle = pMapScene->SceneId == scene::kBattle;
     constexpr uint32_t kOpaque = 0xFFFFFFFF;
     queueCover(-256, -256, w + 512, 256, kOpaque);
     queueCover(-256, h, w + 512, 256, kOpaque);
@@ -64,6 +63,6 @@ void CObjectIcDX::DrawDebugValues() {
     for (int i = 0; i < 36 && line[i] != '\0'; ++i) {
         const int c = static_cast<unsigned char>(line[i]);
         QueueSpriteQuad(10 * i, -100, 16, 32, (c & 0x0F) * 16, (c >> 4) * 32, 16, 32, 0xFFFFFFFF,
-                        kAsciiSheetTexture);
+                        kAsciiSheetSlot);
     }
 }

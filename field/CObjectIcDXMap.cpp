@@ -2,6 +2,7 @@
 #include <random>
 
 #include "app/Game.h"
+#include "app/InputBits.h"
 #include "app/Random.h"
 #include "app/System.h"
 #include "field/CObjectIcDX.h"
@@ -258,16 +259,16 @@ bool FindTrigger(MapSceneEntity* map, int object, StepCell cell, int dirBits, in
                 hit = oc == c && orow == r;
                 break;
             case 2:
-                hit = oc == c && orow == r - 1 && ((dirBits & 1) != 0 || pushing);
+                hit = oc == c && orow == r - 1 && ((dirBits & kDirectionUp) != 0 || pushing);
                 break;
             case 3:
-                hit = oc == c && orow == r + 1 && ((dirBits & 2) != 0 || pushing);
+                hit = oc == c && orow == r + 1 && ((dirBits & kDirectionDown) != 0 || pushing);
                 break;
             case 4:
-                hit = oc == c - 1 && orow == r && ((dirBits & 4) != 0 || pushing);
+                hit = oc == c - 1 && orow == r && ((dirBits & kDirectionLeft) != 0 || pushing);
                 break;
             case 5:
-                hit = oc == c + 1 && orow == r && ((dirBits & 8) != 0 || pushing);
+                hit = oc == c + 1 && orow == r && ((dirBits & kDirectionRight) != 0 || pushing);
                 break;
             default:
                 break;
@@ -346,17 +347,17 @@ void CObjectIcDX::ReadPlayerMoveInput() {
     const WindowState& w = pMapScene->windowState;
     p.dirX = 0;
     p.dirY = 0;
-    p.speed = (input.buttonBits & 0x02) != 0 ? 2 * p.baseSpeed : p.baseSpeed;
+    p.speed = (input.buttonBits & kButtonCancel) != 0 ? 2 * p.baseSpeed : p.baseSpeed;
     if ((!WindowIdle(w.messageState) && !WindowIdle(w.menuState) && !WindowIdle(w.shopState)) ||
         pMapScene->playerControl != 1) {
         return;
     }
 
     const int bits = input.dirBits;
-    const bool up = (bits & 1) != 0;
-    const bool down = (bits & 2) != 0;
-    const bool left = (bits & 4) != 0;
-    const bool right = (bits & 8) != 0;
+    const bool up = (bits & kDirectionUp) != 0;
+    const bool down = (bits & kDirectionDown) != 0;
+    const bool left = (bits & kDirectionLeft) != 0;
+    const bool right = (bits & kDirectionRight) != 0;
     int d = -1;
     if (up && left) {
         d = 3;

@@ -3,28 +3,25 @@
 #include <string>
 
 #include "app/Game.h"
+#include "app/InputBits.h"
 #include "app/System.h"
 #include "field/CMenuIcDX.h"
 #include "field/LeaveCurrentMap.h"
 #include "field/WindowStateMachine.h"
 #include "media/CXa2.h"
+#include "media/GameFades.h"
+#include "media/SoundEffectId.h"
+#include "media/TextureSlots.h"
 #include "platform/Message.h"
 #include "state/CLoadFile.h"
 #include "state/MapSceneEntity.h"
 #include "state/SaveSlotImage.h"
+#include "state/SceneId.h"
 
 TitleLatches g_titleLatches{};
 
 namespace {
-
-constexpr int kBackdropTexture = 0;
-constexpr int kTitleTexture = 2;  // logo, entries and the loading picture
-constexpr int kEndPictureTexture = 3;
-constexpr int kSeCursor = 0;
 constexpr uint32_t kWhite = 0xFFFFFFFF;
-
-constexpr int32_t kConfirm = 0x01;
-constexpr int32_t kCancel = 0x02;
 
 constexpr int kEntryNew = 0;
 constexpr int kEntryContinue = 1;
@@ -35,8 +32,6 @@ constexpr int kSlotColumns = 2;
 constexpr int kNewGameMap = 901;
 constexpr int kNewGameX = 2208;
 constexpr int kNewGameY = 2736;
-constexpr int kMapScene = 4;
-constexpr uint8_t kFadedOut = 255;
 constexpr int kPixelsPerCell = 48;
 constexpr char16_t kDamagedSave[] = u"セーブデータが壊れています";
 
@@ -59,19 +54,19 @@ void CTitleIcDX::Draw() {
         if (++g_titleLatches.entryPulse >= 16) g_titleLatches.entryPulseFalling = true;
     }
     if (pMapScene->textureLoadPending == 1) {
-        QueueQuad(0, 0, 1536, 768, 0, 256, 512, 256, kWhite, kTitleTexture);
-        QueueQuad(400, 241 + g_titleLatches.entryPulse, 768, 132, 256, 0, 256, 44, kWhite, kTitleTexture);
+        QueueQuad(0, 0, 1536, 768, 0, 256, 512, 256, kWhite, kTitlePictureSlot);
+        QueueQuad(400, 241 + g_titleLatches.entryPulse, 768, 132, 256, 0, 256, 44, kWhite, kTitlePictureSlot);
         return;
     }
     g_titleLatches.backdropScroll = (g_titleLatches.backdropScroll + 3) % 768;
-    QueueQuad(16, g_titleLatches.backdropScroll, 1536, 768, 0, 0, 512, 256, kWhite, kBackdropTexture);
-    QueueQuad(16, g_titleLatches.backdropScroll - 768, 1536, 768, 0, 0, 512, 256, kWhite, kBackdropTexture);
-    QueueQuad(413, 144, 480, 144, 0, 0, 160, 48, kWhite, kTitleTexture);
+    QueueQuad(16, g_titleLatches.backdropScroll, 1536, 768, 0, 0, 512, 256, kWhite, kTitleBackdropSlot);
+    QueueQuad(16, g_titleLatches.backdropScroll - 768, 1536, 768, 0, 0, 512, 256, kWhite, kTitleBackdropSlot);
+    QueueQuad(413, 144, 480, 144, 0, 0, 160, 48, kWhite, kTitlePictureSlot);
     const int32_t choice = pMapScene->titleChoice;
     const int newY = choice == kEntryNew ? 457 + g_titleLatches.entryPulse : 465;
     const int continueY = choice == kEntryContinue ? 553 + g_titleLatches.entryPulse : 561;
-    QueueQuad(512, newY, 288, 96, 160, 0, 96, 32, kWhite, kTitleTexture);
-    QueueQuad(512, continueY, 288, 96, 160, 32, 96, 32, kWhite, kTitleTexture);
+    QueueQuad(512, newY, 288, 96, 160, 0, 96, 32, kWhite, kTitlePictureSlot);
+    QueueQuad(512, continueY, 288, 96, 160, 32, 96, 32, kWhite, kTitlePictureSlot);
 }
 
 void CTitleIcDX::RestartAnimation() {
@@ -79,14 +74,14 @@ void CTitleIcDX::RestartAnimation() {
 }
 
 void CTitleIcDX::DrawEndPicture() {
-    QueueQuad(16, 0, 1536, 768, 0, 0, 512, 256, kWhite, kEndPictureTexture);
+    QueueQuad(16, 0, 1536, 768, 0, 0, 512, 256, kWhite, kEndPictureSlot);
 }
 
 int CTitleIcDX::Update() {
     const bool loading = pMapScene->textureLoadPending == 1;
     const int32_t buttons = pSystem->GetInput()->buttonBits;
-    const bool confirm = (buttons & kConfirm) != 0;
-    const bool cancel = (buttons & kCancel) != 0;
+    const bool confirm = (buttons & kButtonConfirm) != 0;
+    const bool cancel = (buttons & kButtonCancel) != 0;
 
     UpdateEntryWindow(confirm, loading);
     UpdateSlotList(confirm, cancel, loading);
@@ -121,7 +116,7 @@ void CTitleIcDX::UpdateEntryWindow(bool confirm, bool loading) {
 
     if (ws.memberCursor == kEntryNew) {
         if (ws.memberState == window::kActive && confirm) {
-            pSound->PlaySe(kSeCursor);
+            pSound->PlaySe(SeCursor);
             closeStep();
         } else if (ws.memberState == window::kClosing && !loading) {
             closeStep();
@@ -132,7 +127,7 @@ void CTitleIcDX::UpdateEntryWindow(bool confirm, bool loading) {
                between(ws.pageState, window::kActive, window::kClosedWaiting) &&
                pMapScene->saveFileFound == 1) {
         if (ws.memberState == window::kActive && confirm) {
-            pSound->PlaySe(kSeCursor);
+            pSound->PlaySe(SeCursor);
             ws.pageState = window::kClosing;
             closeStep();
         } else if (ws.memberState == window::kClosing && !loading) {
@@ -150,12 +145,12 @@ void CTitleIcDX::UpdateSlotList(bool confirm, bool cancel, bool loading) {
     if (ws.memberCursor != kEntryContinue || loading) return;
     if ((confirm && ws.pageState == window::kClosed && g_titleLatches.continueChosen == 0) ||
         ws.pageState == window::kOpening) {
-        if (ws.pageState == window::kClosed) pSound->PlaySe(kSeCursor);
+        if (ws.pageState == window::kClosed) pSound->PlaySe(SeCursor);
         window::OpenStep(ws.pageState, ws.pageProgress);
     } else if (ws.pageState == window::kOpened) {
         if (!confirm) ws.pageState = window::kActive;
     } else if (ws.pageState == window::kActive && cancel) {
-        pSound->PlaySe(kSeCursor);
+        pSound->PlaySe(SeCursor);
         window::CloseStep(ws.pageState, ws.pageProgress);
     } else if (ws.pageState == window::kClosing) {
         window::CloseStep(ws.pageState, ws.pageProgress);
@@ -225,7 +220,7 @@ int CTitleIcDX::StartPlay() {
         pMapScene->previousMapId = kNewGameMap;
         if (!LoadScenarioSet(kNewGameMap)) return AbandonStart();
         pMapScene->ClearWindowState();
-        pMapScene->SceneId = kMapScene;
+        pMapScene->SceneId = scene::kMap;
         g_pGame->LoadCharacterBaseStats();
     } else {
         LeaveCurrentMap(pMapScene, pSystem);
@@ -241,7 +236,7 @@ int CTitleIcDX::StartPlay() {
             return AbandonStart();
         }
         pMapScene->ClearWindowState();
-        pMapScene->SceneId = kMapScene;
+        pMapScene->SceneId = scene::kMap;
         g_pGame->RecalcCharacters();
     }
     // ResetForNewGame cleared the map header, so the fade is set after it.

@@ -1,6 +1,7 @@
 #include <cstdint>
 
 #include "app/Game.h"
+#include "app/InputBits.h"
 #include "app/Random.h"
 #include "app/System.h"
 #include "field/CBGIcDX.h"
@@ -8,11 +9,14 @@
 #include "field/CMenuIcDX.h"
 #include "field/CObjectIcDX.h"
 #include "field/MapSceneHooks.h"
+#include "field/WindowStateMachine.h"
 #include "media/CDx_Gr.h"
 #include "media/CReSur.h"
 #include "media/CXa2.h"
+#include "media/GameFades.h"
 #include "state/BattleSceneEntity.h"
 #include "state/MapSceneEntity.h"
+#include "state/SceneId.h"
 
 namespace {
 
@@ -196,12 +200,12 @@ void SwitchToBattleWhenDue(MapSceneEntity* map, RuntimeState& runtime, CXa2* sou
     MapHeader& header = map->mapHeader;
     if (!IsMapObjectAtRest(map, 0) || (map->encounterPending != 1 && map->eventBattleKind < 1)) return;
     map->playerControl = 0;
-    if (header.fadeLevel == 0) {
+    if (header.fadeLevel == kFadedIn) {
         header.fadeOutOn = 1;
         header.fadeInOn = 0;
         return;
     }
-    if (header.fadeLevel != 255) return;
+    if (header.fadeLevel != kFadedOut) return;
     runtime.bgmTrackBeforeBattle = runtime.bgmTrack;
     const int track = map->eventBattleKind == 2 ? 2 : map->eventBattleKind == 3 ? 3 : 4;
     runtime.bgmTrack = track;
@@ -213,13 +217,13 @@ void SwitchToBattleWhenDue(MapSceneEntity* map, RuntimeState& runtime, CXa2* sou
     }
     runtime.bgmRestartPending = 0;
     map->encounterPending = 0;
-    header.fadeLevel = 255;
+    header.fadeLevel = kFadedOut;
     header.fadeOutOn = 0;
     header.fadeInOn = 1;
     map->eventBattleKind = 0;
     map->playerControl = 1;
     map->encounterDue = 0;
-    map->SceneId = 3;
+    map->SceneId = scene::kBattle;
 }
 
 // The tiles under the objects, the objects in depth order, the tiles over them.
@@ -270,7 +274,8 @@ int Game::RunMapScene() {
     // The end of the game (request 1), or back to the title (request 2), once the screen is black.
     if (header.endRequest == 1 || header.endRequest == 2) menu.ReturnToTitle(header.endRequest == 1 ? 1 : 0);
     // Message glyphs go once the closed window's keys are released.
-    if ((pSystem->input.buttonBits & 0x03) == 0 && map->windowState.messageState == 16) {
+    if ((pSystem->input.buttonBits & (kButtonConfirm | kButtonCancel)) == 0 &&
+        map->windowState.messageState == window::kClosedWaiting) {
         map->windowState.messageState = 0;
         menu.ReleaseGlyphTextures();
     }

@@ -5,10 +5,10 @@
 #include "field/SpriteQuad.h"
 #include "field/WindowStateMachine.h"
 #include "media/GlyphIndex.h"
+#include "media/TextureSlots.h"
 #include "state/MapSceneEntity.h"
 
 namespace {
-constexpr int kWindowSkinTexture = 5;
 constexpr int kCursorSkinColumn = 160;
 constexpr int kMemberCursorSkinColumn = 176;
 constexpr uint32_t kFillColour = 0x7FFFFFFF;    // the fill at alpha 127
@@ -41,7 +41,7 @@ void Menu::QueueGlyphText(const char16_t* text, int length, int x, int y, uint32
 }
 
 void Menu::DrawNinePieces(int x, int y, int w, int h, int k, uint32_t fillColour, uint32_t borderColour) {
-    const int t = kWindowSkinTexture;
+    const int t = kWindowSkinSlot;
     QueueQuad(x + 4, y + 4, w - 8, h - 8, k, 0, 16, 16, fillColour, t);
     QueueQuad(x, y, 4, 4, k, 16, 4, 4, borderColour, t);
     QueueQuad(x + w - 4, y, 4, 4, k + 12, 16, 4, 4, borderColour, t);

@@ -1,5 +1,6 @@
 #include "field/WindowStateMachine.h"
 
+#include "app/InputBits.h"
 #include "app/System.h"
 
 namespace window {
@@ -11,11 +12,6 @@ void ResetWindowLatches() {
 }
 
 namespace {
-constexpr int32_t kDirUp = 0x01;
-constexpr int32_t kDirDown = 0x02;
-constexpr int32_t kDirLeft = 0x04;
-constexpr int32_t kDirRight = 0x08;
-constexpr int32_t kConfirm = 0x01;
 
 constexpr int32_t kPulseTop = 128;
 constexpr int32_t kPulseStep = 4;
@@ -90,17 +86,17 @@ int StepRepeat(int32_t& counter, RepeatPhase& phase, bool towardLower, bool towa
 }
 
 int StepVerticalRepeat(int32_t& counter, const InputState& input, bool blocked, const RepeatRule& rule) {
-    return StepRepeat(counter, g_windowLatches.verticalRepeat, (input.dirBits & kDirUp) != 0,
-                      (input.dirBits & kDirDown) != 0, blocked, rule);
+    return StepRepeat(counter, g_windowLatches.verticalRepeat, (input.dirBits & kDirectionUp) != 0,
+                      (input.dirBits & kDirectionDown) != 0, blocked, rule);
 }
 
 int StepHorizontalRepeat(int32_t& counter, const InputState& input, bool blocked, const RepeatRule& rule) {
-    return StepRepeat(counter, g_windowLatches.horizontalRepeat, (input.dirBits & kDirLeft) != 0,
-                      (input.dirBits & kDirRight) != 0, blocked, rule);
+    return StepRepeat(counter, g_windowLatches.horizontalRepeat, (input.dirBits & kDirectionLeft) != 0,
+                      (input.dirBits & kDirectionRight) != 0, blocked, rule);
 }
 
 bool TakeConfirmPress(InputState& input) {
-    if ((input.buttonBits & kConfirm) == 0) {
+    if ((input.buttonBits & kButtonConfirm) == 0) {
         input.consumedBits &= ~1;
         return false;
     }

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "field/CEvent001Tables.h"
+#include "media/SoundEffectId.h"
 #include "tests/events/EventTestSupport.h"
 
 // The chests and the shops of the scenario, row by row, on the sample world.
@@ -8,8 +9,6 @@ namespace {
 
 using eventtest::EventWorld;
 using eventtest::Quantity;
-
-constexpr int kSeItem = 15;
 
 class Chests : public EventWorld {};
 
@@ -31,7 +30,7 @@ TEST_F(Chests, EachChestGivesItsRewardOnceAndStaysOpen) {
         Map()->encounterDue = 0;
 
         SilenceEffects();
-        const int sounds = seStarts[kSeItem];
+        const int sounds = seStarts[SeItem];
         TakeShown();
         ASSERT_TRUE(Press());
         ASSERT_TRUE(ReadTalk());
@@ -40,7 +39,7 @@ TEST_F(Chests, EachChestGivesItsRewardOnceAndStaysOpen) {
         EXPECT_EQ(Map()->EventVariables[row.flag], 1);
         EXPECT_EQ(Page(row.object).animMode, 1);
         if (g_pGame->pSound->SoundOn()) {
-            EXPECT_EQ(seStarts[kSeItem], sounds + 1);
+            EXPECT_EQ(seStarts[SeItem], sounds + 1);
         }
         if (row.item != 0) {
             EXPECT_EQ(Quantity(Map(), row.item), quantity + 1);

@@ -19,13 +19,6 @@
 
 namespace eventtest {
 
-constexpr int kKeyConfirm = 'Z';
-constexpr int kKeyCancel = 'X';
-constexpr int kKeyLeft = 0x25;
-constexpr int kKeyUp = 0x26;
-constexpr int kKeyRight = 0x27;
-constexpr int kKeyDown = 0x28;
-
 // The whole game, started headless in a fresh copy of the built game folder, put straight onto the
 // maps of the sample world with keys held frame by frame.
 class EventWorld : public ::testing::Test {
@@ -71,7 +64,7 @@ protected:
         map->mapHeader.fadeLevel = 255;
         map->mapHeader.fadeOutOn = 0;
         map->mapHeader.fadeInOn = 1;
-        map->SceneId = 4;
+        map->SceneId = scene::kMap;
         return Frames(30) && map->mapHeader.fadeLevel == 0;
     }
     // Where a map object starts on its map, read from the map file.
@@ -130,9 +123,9 @@ protected:
     bool TurnPagesUntilEndPicture() {
         return Until(
             [this] {
-                if (Map()->SceneId == 5) return true;
+                if (Map()->SceneId == scene::kEndPicture) return true;
                 if (Map()->messageTextState.pageComplete == 1 && Windows().messageState == 4) {
-                    Hold({kKeyConfirm}, 3);
+                    Hold({gamekey::kConfirm}, 3);
                 }
                 return false;
             },
@@ -163,23 +156,24 @@ protected:
         }
     }
     // Starts the talk in front of the player with a press.
-    bool Press() { return Hold({kKeyConfirm}, 2); }
+    bool Press() { return Hold({gamekey::kConfirm}, 2); }
     // Turns every page of the running talk and closes it, answering its question when it has one.
     bool ReadTalk(int answer = 0, int maxFrames = 2500) {
         bool answered = false;
         for (int i = 0; i < maxFrames; ++i) {
             const WindowState& ws = Windows();
-            if (ws.messageState == 0 || ws.messageState == 16 || Map()->SceneId != 4) return Frames(2);
+            if (ws.messageState == 0 || ws.messageState == 16 || Map()->SceneId != scene::kMap)
+                return Frames(2);
             const bool pageShown = Map()->messageTextState.pageComplete == 1 && ws.messageState == 4;
             if (pageShown && ws.memberState == 4 && !answered) {
-                if (answer == 1 && ws.memberCursor != 1 && !Hold({kKeyDown}, 1)) return false;
+                if (answer == 1 && ws.memberCursor != 1 && !Hold({gamekey::kDown}, 1)) return false;
                 answered = true;
-                if (!Hold({kKeyConfirm}, 6) || !Frames(2)) return false;
+                if (!Hold({gamekey::kConfirm}, 6) || !Frames(2)) return false;
                 continue;
             }
             // A press turns a page only after a release.
             if (pageShown && (Map()->eventTalkActive == 0 || Map()->messageTextState.pagesLeft > 1)) {
-                if (!Hold({kKeyConfirm}, 6) || !Frames(2)) return false;
+                if (!Hold({gamekey::kConfirm}, 6) || !Frames(2)) return false;
                 continue;
             }
             if (!Frames(1)) return false;

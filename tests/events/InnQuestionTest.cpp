@@ -2,7 +2,9 @@
 
 #include "app/System.h"
 #include "field/CEvent001Tables.h"
+#include "media/SoundEffectId.h"
 #include "state/BattleSceneEntity.h"
+#include "state/SceneId.h"
 #include "tests/events/EventTestSupport.h"
 
 // The inn, the party joining and the two questions before the bosses' battles, frame by frame.
@@ -10,9 +12,6 @@ namespace {
 
 using eventtest::EventWorld;
 using eventtest::Quantity;
-
-constexpr int kSeInn = 1;
-constexpr int kSeItem = 15;
 
 class Inn : public EventWorld {
 protected:
@@ -78,13 +77,13 @@ TEST_F(Inn, AnswersByGoldAndChoice) {
         Map()->gold = c.gold;
         Hurt();
         TakeShown();
-        const int sounds = seStarts[kSeInn];
+        const int sounds = seStarts[SeInn];
         ASSERT_TRUE(Stay(c.answer));
         EXPECT_EQ(TakeShown(), (std::set<int>{eventtables::kInnQuestion, c.message}));
         EXPECT_EQ(Map()->gold, c.goldAfter);
         EXPECT_EQ(c.rests ? Rested() : Untouched(), true);
         if (g_pGame->pSound->SoundOn()) {
-            EXPECT_EQ(seStarts[kSeInn], sounds + (c.rests ? 1 : 0));
+            EXPECT_EQ(seStarts[SeInn], sounds + (c.rests ? 1 : 0));
         }
         EXPECT_EQ(Windows().memberState, 0);
         EXPECT_EQ(Map()->eventTalkActive, 0);
@@ -129,7 +128,7 @@ protected:
         g_pGame->pBattleScene->Reset();
         map->ClearWindowState();
         map->battleSetUpDone = 0;
-        map->SceneId = 4;
+        map->SceneId = scene::kMap;
         map->battleReturned = 1;
         map->scriptedBattleLost = lost ? 1 : 0;
         map->battleResultFlag = lost ? 1 : 0;
@@ -151,7 +150,7 @@ TEST_F(Questions, DecliningAsksAgainAcceptingFightsAndTheOutcomeDecides) {
         ASSERT_TRUE(ReadTalk(0));
         ASSERT_TRUE(Frames(40));
         EXPECT_EQ(TakeShown(), std::set<int>{row.question});
-        EXPECT_EQ(Map()->SceneId, 4);
+        EXPECT_EQ(Map()->SceneId, scene::kMap);
         EXPECT_EQ(Map()->eventBattleKind, 0);
         EXPECT_EQ(Map()->playerControl, 1);
         EXPECT_EQ(Windows().memberState, 0);
@@ -159,7 +158,7 @@ TEST_F(Questions, DecliningAsksAgainAcceptingFightsAndTheOutcomeDecides) {
         // Yes: the battle of the row, with its music.
         ASSERT_TRUE(Press());
         ASSERT_TRUE(ReadTalk(1));
-        ASSERT_TRUE(Until([] { return Map()->SceneId == 3; }, 120));
+        ASSERT_TRUE(Until([] { return Map()->SceneId == scene::kBattle; }, 120));
         EXPECT_EQ(Map()->formationId, row.formation);
         EXPECT_EQ(Map()->battleKind, 0);
         EXPECT_EQ(g_pGame->pSystem->runtime.bgmTrack.load(), row.battleKind);
@@ -170,7 +169,7 @@ TEST_F(Questions, DecliningAsksAgainAcceptingFightsAndTheOutcomeDecides) {
         ASSERT_TRUE(Until([] { return Windows().messageState != 0; }, 60));
         ASSERT_TRUE(ReadTalk());
         EXPECT_EQ(TakeShown(), std::set<int>{row.lostMessage});
-        ASSERT_TRUE(Until([] { return Map()->SceneId == 1; }, 60));
+        ASSERT_TRUE(Until([] { return Map()->SceneId == scene::kTitle; }, 60));
         EXPECT_EQ(Map()->mapId, 0);
         EXPECT_EQ(Map()->scriptedBattleLost, 0);
 
@@ -178,14 +177,14 @@ TEST_F(Questions, DecliningAsksAgainAcceptingFightsAndTheOutcomeDecides) {
         ASSERT_TRUE(EnterBelow(row.map, row.object));
         ASSERT_TRUE(Press());
         ASSERT_TRUE(ReadTalk(1));
-        ASSERT_TRUE(Until([] { return Map()->SceneId == 3; }, 120));
+        ASSERT_TRUE(Until([] { return Map()->SceneId == scene::kBattle; }, 120));
         ReturnFromBattle(false);
         TakeShown();
         ASSERT_TRUE(Until([] { return Windows().messageState != 0; }, 60));
         ASSERT_TRUE(ReadTalk());
         ASSERT_TRUE(Frames(5));
         EXPECT_EQ(TakeShown(), std::set<int>{row.wonMessage});
-        EXPECT_EQ(Map()->SceneId, 4);
+        EXPECT_EQ(Map()->SceneId, scene::kMap);
         EXPECT_EQ(Quantity(Map(), row.rewardItem), 1);
         EXPECT_EQ(Map()->EventVariables[row.variable], 1);
         EXPECT_EQ(Map()->battleReturned, 0);
@@ -212,7 +211,7 @@ TEST_F(Joining, TheCaptivesJoinOnYesAndAskAgainAfterNo) {
     EXPECT_EQ(Map()->EventVariables[22], 0);
 
     SilenceEffects();
-    const int sounds = seStarts[kSeItem];
+    const int sounds = seStarts[SeItem];
     ASSERT_TRUE(Press());
     ASSERT_TRUE(ReadTalk(1));
     ASSERT_TRUE(Frames(10));
@@ -223,7 +222,7 @@ TEST_F(Joining, TheCaptivesJoinOnYesAndAskAgainAfterNo) {
     EXPECT_EQ(Map()->playerControl, 1);
     EXPECT_EQ(Windows().messageState, 0);
     if (g_pGame->pSound->SoundOn()) {
-        EXPECT_EQ(seStarts[kSeItem], sounds + 1);
+        EXPECT_EQ(seStarts[SeItem], sounds + 1);
     }
     // They have left the cave.
     EXPECT_EQ(Page(1).eventParam, 0);

@@ -1,3 +1,4 @@
+#include "state/SceneId.h"
 #include "tests/events/EventTestSupport.h"
 
 // A new game walked along the main road with held keys only: out of the town's south gate onto the
@@ -6,11 +7,6 @@
 namespace {
 
 using eventtest::EventWorld;
-using eventtest::kKeyCancel;
-using eventtest::kKeyConfirm;
-using eventtest::kKeyDown;
-using eventtest::kKeyRight;
-using eventtest::kKeyUp;
 
 class MainRoad : public EventWorld {
 protected:
@@ -18,7 +14,7 @@ protected:
     // or until the map changes.
     bool RunTo(int key, int column, int row, int maxFrames = 2000) {
         const int map = Map()->mapId;
-        harness.HoldKeys({key, kKeyCancel});
+        harness.HoldKeys({key, gamekey::kCancel});
         for (int i = 0; i < maxFrames; ++i) {
             if (!Frames(1)) return false;
             const MapObject& p = Object(0);
@@ -40,31 +36,31 @@ TEST_F(MainRoad, FromTheTownThroughTheGrasslandAndTheForestToTheCave) {
     // A new game from the title.
     drawFrames = true;
     ASSERT_TRUE(Frames(60));
-    ASSERT_TRUE(Hold({kKeyConfirm}, 1));
-    ASSERT_TRUE(Until([] { return Map()->SceneId == 4 && Map()->mapHeader.fadeLevel == 0; }, 300));
+    ASSERT_TRUE(Hold({gamekey::kConfirm}, 1));
+    ASSERT_TRUE(Until([] { return Map()->SceneId == scene::kMap && Map()->mapHeader.fadeLevel == 0; }, 300));
     drawFrames = false;
     ASSERT_EQ(Map()->mapId, 901);
 
     // South through the gate.
-    ASSERT_TRUE(RunTo(kKeyDown, -1, 70));
+    ASSERT_TRUE(RunTo(gamekey::kDown, -1, 70));
     ASSERT_TRUE(Arrive(900));
     EXPECT_EQ(Object(0).worldX, 1056);
     EXPECT_EQ(Object(0).worldY, 96);
 
     // The grassland's road: down to the crossroad, east, then north to the forest.
-    ASSERT_TRUE(RunTo(kKeyDown, -1, 25));
-    ASSERT_TRUE(RunTo(kKeyRight, 77, -1));
-    ASSERT_TRUE(RunTo(kKeyUp, -1, 0));
+    ASSERT_TRUE(RunTo(gamekey::kDown, -1, 25));
+    ASSERT_TRUE(RunTo(gamekey::kRight, 77, -1));
+    ASSERT_TRUE(RunTo(gamekey::kUp, -1, 0));
     ASSERT_TRUE(Arrive(906));
     EXPECT_EQ(Object(0).worldX, 1056);
     EXPECT_EQ(Object(0).worldY, 2160);
 
     // Up the forest path to the cave mouth.
-    ASSERT_TRUE(RunTo(kKeyUp, -1, 0));
+    ASSERT_TRUE(RunTo(gamekey::kUp, -1, 0));
     ASSERT_TRUE(Arrive(910));
     EXPECT_EQ(Object(0).worldX, 1488);
     EXPECT_EQ(Object(0).worldY, 3120);
-    EXPECT_EQ(Map()->SceneId, 4);
+    EXPECT_EQ(Map()->SceneId, scene::kMap);
     EXPECT_EQ(Map()->playerControl, 1);
     EXPECT_EQ(g_pGame->pSystem->runtime.bgmTrack.load(), 11);
 }

@@ -4,6 +4,7 @@
 #include "platform/Message.h"
 
 #include "field/CEvent001Tables.h"
+#include "state/SceneId.h"
 #include "tests/events/EventTestSupport.h"
 
 // The object pages that follow the scenario's progress, the talks of the towns, the ending, and the
@@ -68,7 +69,7 @@ TEST_F(Talks, EachTalkShowsItsPagesWhileItsConditionHolds) {
             std::set<int> expected;
             for (int p = 0; p < row.pages; ++p) expected.insert(row.message + p);
             EXPECT_EQ(TakeShown(), expected);
-            EXPECT_EQ(Map()->SceneId, 4);
+            EXPECT_EQ(Map()->SceneId, scene::kMap);
             EXPECT_EQ(Map()->mapId, row.map);
             // Closed, it can be started again (a walker may have wandered off meanwhile).
             if (Page(row.object).motionKind != 0) continue;
@@ -98,11 +99,11 @@ TEST_F(Ending, TheKingsThanksLeadToTheEndPictureAndANewGameStartsAfresh) {
     EXPECT_EQ(TakeShown(), std::set<int>{eventtables::kEndingMessage});
     // The end picture, then the title after two times 182 frames.
     int endFrames = 0;
-    while (Map()->SceneId == 5 && endFrames < 1000) {
+    while (Map()->SceneId == scene::kEndPicture && endFrames < 1000) {
         ASSERT_TRUE(Frames(1));
         ++endFrames;
     }
-    EXPECT_EQ(Map()->SceneId, 1);
+    EXPECT_EQ(Map()->SceneId, scene::kTitle);
     EXPECT_GE(endFrames, 2 * 182 - 2);
     EXPECT_LE(endFrames, 2 * 182 + 2);
 
@@ -112,7 +113,7 @@ TEST_F(Ending, TheKingsThanksLeadToTheEndPictureAndANewGameStartsAfresh) {
     ASSERT_TRUE(Press());
     ASSERT_TRUE(ReadTalk());
     ASSERT_TRUE(Frames(60));
-    EXPECT_EQ(Map()->SceneId, 4);
+    EXPECT_EQ(Map()->SceneId, scene::kMap);
     EXPECT_EQ(Map()->mapId, eventtables::kTownMap);
     EXPECT_EQ(Map()->mapHeader.endRequest, 0);
 }
@@ -123,7 +124,7 @@ TEST_F(WarpFaults, AFadeOutThatHasStartedEndsInTheMapChange) {
     // The south gate of the town: the trigger is found, then the player steps off it before black.
     const auto [x, y] = StartOf(901, 42);
     ASSERT_TRUE(Enter(901, x, y - 48, 10));
-    harness.HoldKeys({eventtest::kKeyDown});
+    harness.HoldKeys({gamekey::kDown});
     ASSERT_TRUE(Until([] { return Map()->mapHeader.fadeOutOn == 1; }, 60));
     harness.HoldKeys({});
     // Off the trigger before the screen is black: the party is found on nothing from now on.
@@ -152,7 +153,7 @@ TEST_F(WarpFaults, AMapThatCannotBeLoadedLeavesNoCellsAndIsReportedOnce) {
     EXPECT_EQ(Map()->mapHeader.mapCells, nullptr);
     EXPECT_EQ(Map()->mapHeader.fadeLevel, 255);
     EXPECT_EQ(Map()->playerControl, 0);
-    EXPECT_EQ(Map()->SceneId, 4);
+    EXPECT_EQ(Map()->SceneId, scene::kMap);
 }
 
 }  // namespace

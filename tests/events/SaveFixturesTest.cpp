@@ -13,7 +13,6 @@
 namespace {
 
 using eventtest::EventWorld;
-using eventtest::kKeyUp;
 
 class SaveFixtures : public EventWorld {
 protected:
@@ -53,7 +52,7 @@ TEST_F(SaveFixtures, EachFixtureStandsThePartyBeforeItsEvent) {
         }
 
         // Turn to the object, press, and the event opens with its first talk.
-        ASSERT_TRUE(Hold({kKeyUp}, 1));
+        ASSERT_TRUE(Hold({gamekey::kUp}, 1));
         ASSERT_TRUE(Frames(2));
         EXPECT_EQ(Object(0).facing, 0);
         TakeShown();
@@ -75,14 +74,14 @@ TEST_F(SaveFixtures, TheInnFixturesPayOrNotAndTheEndingFixtureEnds) {
     for (const Case c : {Case{"save0002.dat", 14}, Case{"save0003.dat", 0}}) {
         SCOPED_TRACE(c.file);
         ASSERT_TRUE(Continue(dir / c.file));
-        ASSERT_TRUE(Hold({kKeyUp}, 1));
+        ASSERT_TRUE(Hold({gamekey::kUp}, 1));
         ASSERT_TRUE(Press());
         ASSERT_TRUE(ReadTalk(1));
         ASSERT_TRUE(Until([] { return Map()->playerControl == 1 && Windows().messageState == 0; }, 600));
         EXPECT_EQ(Map()->gold, c.goldAfter);
     }
     ASSERT_TRUE(Continue(dir / "save0008.dat"));
-    ASSERT_TRUE(Hold({kKeyUp}, 1));
+    ASSERT_TRUE(Hold({gamekey::kUp}, 1));
     ASSERT_TRUE(Press());
     ASSERT_TRUE(TurnPagesUntilEndPicture());
 }

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "field/CEvent001Tables.h"
+#include "state/SceneId.h"
 #include "tests/events/EventTestSupport.h"
 
 // Every warp of the scenario, walked onto on its own map: the party arrives where the row says,
@@ -32,7 +33,7 @@ TEST_F(Warps, EveryWarpTakesThePartyToItsDestination) {
             EXPECT_EQ(Map()->mapHeader.fadeLevel, 0);
             EXPECT_EQ(Map()->playerControl, 1);
             EXPECT_EQ(Map()->mapChanged, 0);
-            EXPECT_EQ(Map()->SceneId, 4);
+            EXPECT_EQ(Map()->SceneId, scene::kMap);
         }
     }
 }
@@ -47,7 +48,7 @@ TEST_F(TownDoors, EachDoorOpensThenLeadsIntoItsHouse) {
     for (const eventtables::DoorRow& row : eventtables::TownDoors()) {
         SCOPED_TRACE("door " + std::to_string(row.door));
         ASSERT_TRUE(EnterBelow(eventtables::kTownMap, row.door));
-        harness.HoldKeys({eventtest::kKeyUp});
+        harness.HoldKeys({gamekey::kUp});
         ASSERT_TRUE(Until([] { return Map()->eventLock > 0; }, 20));
         harness.HoldKeys({});
         // The door stands open for the first frames of the wait, then the party walks through.

@@ -16,11 +16,6 @@
 
 namespace {
 
-constexpr int kKeyConfirm = 'Z';
-constexpr int kKeyCancel = 'X';
-constexpr int kKeyMenu = 'A';
-constexpr int kKeyDown = 0x28;
-
 // The whole game from a new game on map 901, driven frame by frame with held keys.
 class FieldMenuGame : public testing::Test {
 protected:
@@ -40,9 +35,9 @@ protected:
         if (!LoadScenarioSet(901)) GTEST_SKIP() << "map 901 cannot be loaded";
         for (int i = 0; i < 200 && World().textureLoadPending == 1; ++i) ASSERT_TRUE(harness.Step());
         ASSERT_TRUE(harness.Step(10));
-        Press(kKeyConfirm, 12);
-        for (int i = 0; i < 300 && World().SceneId == 1; ++i) ASSERT_TRUE(harness.Step());
-        ASSERT_EQ(World().SceneId, 4);
+        Press(gamekey::kConfirm, 12);
+        for (int i = 0; i < 300 && World().SceneId == scene::kTitle; ++i) ASSERT_TRUE(harness.Step());
+        ASSERT_EQ(World().SceneId, scene::kMap);
         ASSERT_TRUE(harness.Step(60));
     }
 
@@ -59,10 +54,10 @@ TEST_F(FieldMenuGame, TheMenuKeyOpensTheItemsPageAndCancelClosesItAgain) {
         World().inventoryQuantity[k] = carried[k][1];
     }
     World().inventoryCount = 4;
-    Press(kKeyMenu, 12);
+    Press(gamekey::kMenu, 12);
     ASSERT_EQ(Windows().menuState, 4);
     EXPECT_EQ(Windows().messageState, -1);
-    Press(kKeyConfirm, 12);
+    Press(gamekey::kConfirm, 12);
     ASSERT_EQ(Windows().pageState, 4);
     EXPECT_EQ(World().InventoryList[0].itemId, 1);
     EXPECT_EQ(World().InventoryList[3].itemId, 5);
@@ -79,10 +74,10 @@ TEST_F(FieldMenuGame, TheMenuKeyOpensTheItemsPageAndCancelClosesItAgain) {
     for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
     EXPECT_LE(screenshot::DifferingPixels(rgba, expected, 8), 200) << "compare " << written;
 
-    Press(kKeyCancel, 12);
+    Press(gamekey::kCancel, 12);
     EXPECT_EQ(Windows().pageState, 0);
     EXPECT_EQ(Windows().menuState, 4);
-    Press(kKeyCancel, 12);
+    Press(gamekey::kCancel, 12);
     EXPECT_EQ(Windows().menuState, 0);
     EXPECT_EQ(Windows().messageState, 0);
 }
@@ -96,8 +91,8 @@ TEST_F(FieldMenuGame, TheShopsBuyListWithTheParty) {
     World().shopActive = 1;  // as the shopkeeper's event starts it
     ASSERT_TRUE(harness.Step(10));
     ASSERT_EQ(Windows().shopState, 4);
-    Press(kKeyConfirm, 12);  // buy: the amount
-    Press(kKeyConfirm, 12);  // one: the list
+    Press(gamekey::kConfirm, 12);  // buy: the amount
+    Press(gamekey::kConfirm, 12);  // one: the list
     ASSERT_EQ(World().shopMode, 3);
     ASSERT_TRUE(harness.Step(60));
 
@@ -117,12 +112,12 @@ TEST_F(FieldMenuGame, SavingFromTheMenuWritesTheFirstSlot) {
     StartOnTheMap();
     ASSERT_FALSE(harness.FileExists("save0001.dat"));
     World().gold = 4321;
-    Press(kKeyMenu, 12);
-    for (int k = 0; k < 8; ++k) Press(kKeyDown);
+    Press(gamekey::kMenu, 12);
+    for (int k = 0; k < 8; ++k) Press(gamekey::kDown);
     ASSERT_EQ(Windows().menuCursor, 8);
-    Press(kKeyConfirm, 12);
+    Press(gamekey::kConfirm, 12);
     ASSERT_EQ(Windows().pageState, 4);
-    Press(kKeyConfirm);
+    Press(gamekey::kConfirm);
     const std::vector<uint8_t> file = harness.ReadFile("save0001.dat");
     EXPECT_EQ(file.size(), 65536u);
     EXPECT_EQ(World().saveSlots[0].gold, 4321);
@@ -131,15 +126,15 @@ TEST_F(FieldMenuGame, SavingFromTheMenuWritesTheFirstSlot) {
 
 TEST_F(FieldMenuGame, QuitYesFadesOutAndReturnsToTheTitleWithoutSaving) {
     StartOnTheMap();
-    Press(kKeyMenu, 12);
-    for (int k = 0; k < 7; ++k) Press(kKeyDown);
+    Press(gamekey::kMenu, 12);
+    for (int k = 0; k < 7; ++k) Press(gamekey::kDown);
     ASSERT_EQ(Windows().menuCursor, 7);
-    Press(kKeyConfirm, 12);
+    Press(gamekey::kConfirm, 12);
     ASSERT_EQ(Windows().memberState, 4);
-    Press(kKeyDown);
-    Press(kKeyConfirm);
-    for (int i = 0; i < 40 && World().SceneId == 4; ++i) ASSERT_TRUE(harness.Step());
-    EXPECT_EQ(World().SceneId, 1);
+    Press(gamekey::kDown);
+    Press(gamekey::kConfirm);
+    for (int i = 0; i < 40 && World().SceneId == scene::kMap; ++i) ASSERT_TRUE(harness.Step());
+    EXPECT_EQ(World().SceneId, scene::kTitle);
     EXPECT_EQ(World().mapId, 0);
     EXPECT_FALSE(harness.FileExists("save0001.dat"));
 }

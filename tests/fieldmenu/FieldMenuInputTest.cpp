@@ -18,18 +18,18 @@ TEST_F(FieldMenuInput, CommandWindowOpensMovesAndClosesOneWindowPerCancel) {
         int buttons, dirs, frames;
         int menuState, menuProgress, menuCursor, messageState;
     } steps[] = {
-        {"menu pressed", kMenu, 0, 1, 1, 1, 0, -1},
-        {"held through the opening", kMenu, 0, 8, 2, 8, 0, -1},
-        {"still held", kMenu, 0, 5, 2, 8, 0, -1},
+        {"menu pressed", kButtonMenu, 0, 1, 1, 1, 0, -1},
+        {"held through the opening", kButtonMenu, 0, 8, 2, 8, 0, -1},
+        {"still held", kButtonMenu, 0, 5, 2, 8, 0, -1},
         {"released", 0, 0, 1, 4, 8, 0, -1},
-        {"down", 0, kDown, 1, 4, 8, 1, -1},
-        {"down held 47 more frames", 0, kDown, 47, 4, 8, 1, -1},
-        {"the repeat", 0, kDown, 1, 4, 8, 2, -1},
-        {"then every 3 frames", 0, kDown, 3, 4, 8, 3, -1},
+        {"down", 0, kDirectionDown, 1, 4, 8, 1, -1},
+        {"down held 47 more frames", 0, kDirectionDown, 47, 4, 8, 1, -1},
+        {"the repeat", 0, kDirectionDown, 1, 4, 8, 2, -1},
+        {"then every 3 frames", 0, kDirectionDown, 3, 4, 8, 3, -1},
         {"up from 3 wraps past 0", 0, 0, 1, 4, 8, 3, -1},
-        {"cancel", kCancel, 0, 1, 8, 7, 3, -1},
-        {"closing", kCancel, 0, 7, 8, 0, 3, -1},
-        {"closed: resets, released by the map scene", kCancel, 0, 1, 0, 0, 0, 0},
+        {"cancel", kButtonCancel, 0, 1, 8, 7, 3, -1},
+        {"closing", kButtonCancel, 0, 7, 8, 0, 3, -1},
+        {"closed: resets, released by the map scene", kButtonCancel, 0, 1, 0, 0, 0, 0},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
@@ -44,7 +44,7 @@ TEST_F(FieldMenuInput, CommandWindowOpensMovesAndClosesOneWindowPerCancel) {
 
 TEST_F(FieldMenuInput, ALockedCommandWindowDoesNotOpen) {
     ws->menuState = -1;
-    Run(kMenu, 0, 20);
+    Run(kButtonMenu, 0, 20);
     EXPECT_EQ(ws->menuState, -1);
     EXPECT_EQ(ws->menuProgress, 0);
 }
@@ -58,11 +58,11 @@ TEST_F(FieldMenuInput, MemberListsSkipAbsentMembersExceptOnTheOrderPage) {
         SCOPED_TRACE(c.command);
         SetUp();
         OpenCommand(c.command);
-        Open(kConfirm);
+        Open(kButtonConfirm);
         ASSERT_EQ(ws->memberState, 4);
         EXPECT_EQ(ws->memberCursor, 0);
         for (int expected : c.expected) {
-            Tap(0, kDown);
+            Tap(0, kDirectionDown);
             EXPECT_EQ(ws->memberCursor, expected);
         }
         TearDown();
@@ -73,28 +73,28 @@ TEST_F(FieldMenuInput, MemberListsSkipAbsentMembersExceptOnTheOrderPage) {
 TEST_F(FieldMenuInput, TheMemberListStartsOnTheEarliestPresentMember) {
     world->characterAbsent[0] = 1;
     OpenCommand(1);
-    Open(kConfirm);
+    Open(kButtonConfirm);
     EXPECT_EQ(ws->memberCursor, 2);
 }
 
 TEST_F(FieldMenuInput, ItemListWrapsAndPagesThroughTheWholeInventory) {
     Inventory({{kPotion, 3}});
     OpenCommand(0);
-    Open(kConfirm);
+    Open(kButtonConfirm);
     ASSERT_EQ(ws->pageState, 4);
     struct Step {
         const char* what;
         int buttons, dirs;
         int scroll, row, column;
     } steps[] = {
-        {"up on the top row wraps to the last page", 0, kUp, 216, 28, 0},
-        {"down on the last row returns to the top", 0, kDown, 0, 0, 0},
-        {"left wraps the column", 0, kLeft, 0, 0, 2},
-        {"S + right pages", kS, kRight, 87, 0, 2},
-        {"S + right again", kS, kRight, 174, 0, 2},
-        {"S + right beyond 128 ends on the last page", kS, kRight, 216, 0, 2},
-        {"S + left", kS, kLeft, 129, 0, 2},
-        {"up on row 0 scrolls one row", 0, kUp, 126, 0, 2},
+        {"up on the top row wraps to the last page", 0, kDirectionUp, 216, 28, 0},
+        {"down on the last row returns to the top", 0, kDirectionDown, 0, 0, 0},
+        {"left wraps the column", 0, kDirectionLeft, 0, 0, 2},
+        {"S + right pages", kButtonFourth, kDirectionRight, 87, 0, 2},
+        {"S + right again", kButtonFourth, kDirectionRight, 174, 0, 2},
+        {"S + right beyond 128 ends on the last page", kButtonFourth, kDirectionRight, 216, 0, 2},
+        {"S + left", kButtonFourth, kDirectionLeft, 129, 0, 2},
+        {"up on row 0 scrolls one row", 0, kDirectionUp, 126, 0, 2},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
@@ -108,18 +108,18 @@ TEST_F(FieldMenuInput, ItemListWrapsAndPagesThroughTheWholeInventory) {
 TEST_F(FieldMenuInput, EquipmentListPagesTo237AndScrollsTo246) {
     Inventory({{kSword, 1}});
     OpenCommand(2);
-    Open(kConfirm);  // member list
-    Open(kConfirm);  // page
-    Open(kConfirm);  // item list
+    Open(kButtonConfirm);  // member list
+    Open(kButtonConfirm);  // page
+    Open(kButtonConfirm);  // item list
     ASSERT_EQ(ws->targetState, 4);
     world->itemListScroll = 180;
-    Tap(kS, kRight);
+    Tap(kButtonFourth, kDirectionRight);
     EXPECT_EQ(world->itemListScroll, 237);
-    for (int k = 0; k < 18; ++k) Tap(0, kDown);
+    for (int k = 0; k < 18; ++k) Tap(0, kDirectionDown);
     EXPECT_EQ(ws->targetRow, 18);
     const int scrolls[] = {240, 243, 246, 0};
     for (int expected : scrolls) {
-        Tap(0, kDown);
+        Tap(0, kDirectionDown);
         EXPECT_EQ(world->itemListScroll, expected);
     }
     EXPECT_EQ(ws->targetRow, 0);
@@ -127,15 +127,15 @@ TEST_F(FieldMenuInput, EquipmentListPagesTo237AndScrollsTo246) {
 
 TEST_F(FieldMenuInput, CancelLeavesTheOptionsPageOpenOnThePadRows) {
     OpenCommand(6);
-    Open(kConfirm);
-    for (int k = 0; k < 6; ++k) Tap(0, kDown);
+    Open(kButtonConfirm);
+    for (int k = 0; k < 6; ++k) Tap(0, kDirectionDown);
     ASSERT_EQ(ws->listRow, 6);
-    Run(kCancel, 0, 12);
+    Run(kButtonCancel, 0, 12);
     EXPECT_EQ(ws->pageState, 4);
     Frame(0);
-    for (int k = 0; k < 4; ++k) Tap(0, kDown);
+    for (int k = 0; k < 4; ++k) Tap(0, kDirectionDown);
     ASSERT_EQ(ws->listRow, 10);
-    Run(kCancel, 0, 9);
+    Run(kButtonCancel, 0, 9);
     EXPECT_EQ(ws->pageState, 16);
     Frame(0);
     EXPECT_EQ(ws->pageState, 0);
@@ -148,11 +148,12 @@ TEST_F(FieldMenuInput, OptionValuesClampOrWrapByRow) {
     struct Case {
         int row, start, dirs, presses, expected;
     } cases[] = {
-        {4, 18, kRight, 4, 20}, {4, 2, kLeft, 4, 0},  {5, 20, kRight, 1, 20}, {6, 9, kRight, 1, 0},
-        {7, 0, kLeft, 1, 9},    {2, 3, kRight, 1, 0}, {1, 0, kLeft, 1, 1},    {10, 9, kRight, 2, 1},
+        {4, 18, kDirectionRight, 4, 20}, {4, 2, kDirectionLeft, 4, 0},   {5, 20, kDirectionRight, 1, 20},
+        {6, 9, kDirectionRight, 1, 0},   {7, 0, kDirectionLeft, 1, 9},   {2, 3, kDirectionRight, 1, 0},
+        {1, 0, kDirectionLeft, 1, 1},    {10, 9, kDirectionRight, 2, 1},
     };
     OpenCommand(6);
-    Open(kConfirm);
+    Open(kButtonConfirm);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
         ws->listRow = c.row;
@@ -166,31 +167,31 @@ TEST_F(FieldMenuInput, UseOnlyOpensTargetsForUsableItems) {
     Item(8, 16, 0, 0, 0);  // armour: no use
     Inventory({{kPotion, 1}, {8, 1}});
     OpenCommand(0);
-    Open(kConfirm);
-    Open(kConfirm);  // the action window on the potion
+    Open(kButtonConfirm);
+    Open(kButtonConfirm);  // the action window on the potion
     ASSERT_EQ(ws->actionState, 4);
-    Open(kConfirm);
+    Open(kButtonConfirm);
     EXPECT_EQ(ws->targetState, 4);
     EXPECT_EQ(ws->targetRow, 0);
-    Run(kCancel, 0, 9);
+    Run(kButtonCancel, 0, 9);
     Frame(0);
-    Run(kCancel, 0, 9);
+    Run(kButtonCancel, 0, 9);
     Frame(0);
     ASSERT_EQ(ws->actionState, 0);
-    Tap(0, kRight);
+    Tap(0, kDirectionRight);
     ASSERT_EQ(ws->listColumn, 1);
-    Open(kConfirm);
+    Open(kButtonConfirm);
     ASSERT_EQ(ws->actionState, 4);
-    Open(kConfirm);
+    Open(kButtonConfirm);
     EXPECT_EQ(ws->targetState, 0);
 }
 
 TEST_F(FieldMenuInput, TheQuitAnswerNoClosesOnlyTheConfirmation) {
     OpenCommand(7);
-    Open(kConfirm);
+    Open(kButtonConfirm);
     ASSERT_EQ(ws->memberState, 4);
     EXPECT_EQ(ws->memberCursor, 0);
-    Run(kConfirm, 0, 9);
+    Run(kButtonConfirm, 0, 9);
     Frame(0);
     EXPECT_EQ(ws->memberState, 0);
     EXPECT_EQ(ws->menuState, 4);
@@ -210,17 +211,17 @@ TEST_F(FieldMenuInput, APageOpensOnlyFromAnIdleMemberList) {
         SetUp();
         world->characters[0].ailments[5] = 1;  // Silence
         OpenCommand(c.command);
-        Open(kConfirm);
+        Open(kButtonConfirm);
         ASSERT_EQ(ws->memberState, 4);
-        for (int k = 0; k < 4 && ws->memberCursor != 2; ++k) Tap(0, kDown);
+        for (int k = 0; k < 4 && ws->memberCursor != 2; ++k) Tap(0, kDirectionDown);
         ASSERT_EQ(ws->memberCursor, 2);
-        Run(kCancel, 0, c.confirmAfter);
-        Run(kConfirm, 0, 12);
+        Run(kButtonCancel, 0, c.confirmAfter);
+        Run(kButtonConfirm, 0, 12);
         EXPECT_EQ(ws->pageState, 0);
         Frame(0);
         EXPECT_EQ(ws->pageState, 0);
         EXPECT_EQ(ws->memberState, 0);
-        Run(kCancel, 0, 9);
+        Run(kButtonCancel, 0, 9);
         EXPECT_EQ(ws->menuState, 0) << "the command window closes";
         TearDown();
     }
@@ -244,9 +245,9 @@ TEST_F(FieldMenuInput, EveryResetThatClosesTheWindowsForgetsTheMenusLatches) {
     auto openPotionTargets = [this] {
         Inventory({{kPotion, 1}});
         OpenCommand(0);
-        Open(kConfirm);  // the page
-        Open(kConfirm);  // the action window
-        Open(kConfirm);  // the target list
+        Open(kButtonConfirm);  // the page
+        Open(kButtonConfirm);  // the action window
+        Open(kButtonConfirm);  // the target list
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -29,16 +29,16 @@ protected:
     }
     void OpenMagicTargets() {
         OpenCommand(1);
-        Open(kConfirm);
-        Open(kConfirm);
-        Open(kConfirm);
+        Open(kButtonConfirm);
+        Open(kButtonConfirm);
+        Open(kButtonConfirm);
     }
 };
 
 TEST_F(FieldMenuMore, ThePartyPanelShiftsBackRowNamesAndLeavesAbsentSlotsBlank) {
     for (int c = 0; c < 5; ++c) Name(c, u"アイウ");
     world->characters[2].backRow = 1;
-    Open(kMenu);
+    Open(kButtonMenu);
     game->pRenderer->ClearSprites();
     Frame(0);
     struct Case {
@@ -70,9 +70,9 @@ TEST_F(FieldMenuMore, NoTextWhileTheCommandWindowIsStillOpening) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.steps);
         SetUp();
-        Run(kMenu, 0, c.steps - 1);
+        Run(kButtonMenu, 0, c.steps - 1);
         game->pRenderer->ClearSprites();
-        Frame(kMenu);
+        Frame(kButtonMenu);
         ASSERT_EQ(ws->menuProgress, c.steps);
         bool ascii = false;
         for (const Quad& q : Queued()) ascii = ascii || q.texture == 6;
@@ -100,7 +100,7 @@ TEST_F(FieldMenuMore, Spell77AlwaysActsOnTheWholeParty) {
     OpenMagicTargets();
     ASSERT_EQ(ws->targetState, 4);
     EXPECT_EQ(ws->targetColumn, 1);
-    Tap(kConfirm);
+    Tap(kButtonConfirm);
     EXPECT_EQ(world->characters[2].ailments[0], 0);
     EXPECT_EQ(world->characters[4].ailments[0], 0);
     EXPECT_EQ(world->characters[0].mp, 9);
@@ -142,10 +142,10 @@ TEST_F(FieldMenuMore, FieldSpellEffectsOnTheMemberInSlotTwoOrTheParty) {
         OpenMagicTargets();
         ASSERT_EQ(ws->targetState, 4);
         if (ws->targetColumn == 0) {
-            Tap(0, kDown);  // past the absent slot 1
+            Tap(0, kDirectionDown);  // past the absent slot 1
             ASSERT_EQ(ws->targetRow, 2);
         }
-        Tap(kConfirm);
+        Tap(kButtonConfirm);
         EXPECT_GE(target.hp, c.hpLow);
         EXPECT_LE(target.hp, c.hpHigh);
         for (int a = 0; a < 7; ++a) {
@@ -193,13 +193,13 @@ TEST_F(FieldMenuMore, TheReturnSpellChargesItsCasterAndEndsWithItsFade) {
         ASSERT_EQ(ws->memberCursor, 2);
         ASSERT_EQ(ws->targetState, 4);
         statetest::MessageCatcher messages;
-        MapFrame(kConfirm);
+        MapFrame(kButtonConfirm);
         EXPECT_EQ(g_menuLatches.returnSpellPending, 1);
         MapFrame(0);
         EXPECT_EQ(world->mapHeader.fadeOutOn, 1);
         EXPECT_EQ(world->playerControl, 0);
         for (int w = 0; w < c.windowsClosed; ++w) {
-            MapFrames(kCancel, 9);
+            MapFrames(kButtonCancel, 9);
             MapFrame(0);
         }
         EXPECT_EQ(ws->targetState, c.windowsClosed >= 1 ? 0 : 4);
@@ -237,22 +237,22 @@ TEST_F(FieldMenuMore, TheReturnSpellChargesItsCasterAndEndsWithItsFade) {
 TEST_F(FieldMenuMore, OptionsTakeEffectWhileThePageIsOpen) {
     DisplaySettings& display = *game->pSystem->GetDisplay();
     OpenCommand(6);
-    Open(kConfirm);
-    Tap(0, kRight);  // row 0: to fullscreen
+    Open(kButtonConfirm);
+    Tap(0, kDirectionRight);  // row 0: to fullscreen
     EXPECT_EQ(display.fullscreenToggleRequest, 1);
     ws->listRow = 2;
-    for (int k = 0; k < 3; ++k) Tap(0, kRight);  // No Wait
+    for (int k = 0; k < 3; ++k) Tap(0, kDirectionRight);  // No Wait
     EXPECT_EQ(display.timerMode, 3);
     EXPECT_EQ(display.vsync, 1);
-    Tap(0, kRight);  // timeGetTime again: vertical sync stays on
+    Tap(0, kDirectionRight);  // timeGetTime again: vertical sync stays on
     EXPECT_EQ(display.timerMode, 0);
     EXPECT_EQ(display.vsync, 1);
     ws->listRow = 4;
     display.optionValues[4] = 10;
-    Tap(0, kRight);
+    Tap(0, kDirectionRight);
     EXPECT_EQ(game->pSystem->GetRuntimeState()->bgmVolume, 5500);
     ws->listRow = 7;
-    Tap(0, kRight);
+    Tap(0, kDirectionRight);
     EXPECT_EQ(input->padMap[1], display.optionValues[7]);
 }
 
@@ -263,16 +263,16 @@ TEST_F(FieldMenuMore, ADescriptionRestartsTheFrameAfterTheCursorMovesToAnotherIt
     }
     Inventory({{kPotion, 1}, {kPotion, 1}, {kSword, 1}});
     OpenCommand(0);
-    Open(kConfirm);
+    Open(kButtonConfirm);
     Run(0, 0, 5);
     MessageTextState& m = world->messageTextState;
     EXPECT_EQ(m.helpText, kPotion + 1);
     const int typed = m.glyphCount;
     EXPECT_GT(typed, 0);
-    Tap(0, kRight);  // the same item in the next cell: the typing goes on
+    Tap(0, kDirectionRight);  // the same item in the next cell: the typing goes on
     EXPECT_EQ(m.helpText, kPotion + 1);
     EXPECT_GT(m.glyphCount, typed);
-    Frame(0, kRight);  // onto the sword
+    Frame(0, kDirectionRight);  // onto the sword
     EXPECT_EQ(m.helpText, kSword + 1);
     EXPECT_NE(m.helpTextShown, kSword + 1);
     Frame(0);

@@ -6,6 +6,7 @@
 
 #include "media/CReSur.h"
 #include "state/BattleSceneEntity.h"
+#include "state/SceneId.h"
 #include "tests/fieldmenu/FieldMenuSupport.h"
 #include "tests/state/StateTestSupport.h"
 
@@ -18,8 +19,8 @@ protected:
     // The items page with the action window open on the entry under the cursor.
     void OpenItemActions() {
         OpenCommand(0);
-        Open(kConfirm);
-        Open(kConfirm);
+        Open(kButtonConfirm);
+        Open(kButtonConfirm);
         ASSERT_EQ(ws->actionState, 4);
     }
 };
@@ -29,7 +30,7 @@ TEST_F(FieldMenuPages, APotionHealsOnceAndTheLastOneLeavesTheList) {
     world->characters[2].hp = 40;
     world->characters[4].hp = 90;
     OpenItemActions();
-    Open(kConfirm);  // targets, on slot 0 (full HP)
+    Open(kButtonConfirm);  // targets, on slot 0 (full HP)
     ASSERT_EQ(ws->targetState, 4);
     struct Step {
         const char* what;
@@ -37,14 +38,14 @@ TEST_F(FieldMenuPages, APotionHealsOnceAndTheLastOneLeavesTheList) {
         int slot, hpAfter, potionsAfter, entries;
     } steps[] = {
         {"full HP: nothing happens", 0, 0, 100, 2, 2},
-        {"slot 2 healed by 50, up to its maximum", kDown, 2, 90, 1, 2},
-        {"slot 4: the last potion is used and its entry removed", kDown, 4, 100, 0, 1},
+        {"slot 2 healed by 50, up to its maximum", kDirectionDown, 2, 90, 1, 2},
+        {"slot 4: the last potion is used and its entry removed", kDirectionDown, 4, 100, 0, 1},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
         if (s.dirs != 0) Tap(0, s.dirs);
         ASSERT_EQ(ws->targetRow, s.slot);
-        Tap(kConfirm);
+        Tap(kButtonConfirm);
         EXPECT_EQ(world->characters[s.slot].hp, s.hpAfter);
         EXPECT_EQ(world->inventoryCount, s.entries);
         EXPECT_EQ(world->inventoryQuantity[0], s.potionsAfter == 0 ? 1 : s.potionsAfter);
@@ -52,10 +53,10 @@ TEST_F(FieldMenuPages, APotionHealsOnceAndTheLastOneLeavesTheList) {
     // The cursor now stands on the sword, which cannot be used: the next confirm does nothing to HP.
     EXPECT_EQ(world->InventoryList[0].itemId, kSword);
     // The target list left open over it still closes with cancel, then the action window.
-    Run(kCancel, 0, 9);
+    Run(kButtonCancel, 0, 9);
     Frame(0);
     EXPECT_EQ(ws->targetState, 0);
-    Run(kCancel, 0, 9);
+    Run(kButtonCancel, 0, 9);
     Frame(0);
     EXPECT_EQ(ws->actionState, 0);
 }
@@ -64,14 +65,14 @@ TEST_F(FieldMenuPages, UsingUpTheLastItemLetsTheNextConfirmCloseTheWindows) {
     Inventory({{kPotion, 1}});
     world->characters[0].hp = 10;
     OpenItemActions();
-    Open(kConfirm);
-    Tap(kConfirm);
+    Open(kButtonConfirm);
+    Tap(kButtonConfirm);
     ASSERT_EQ(world->inventoryCount, 0);
-    Run(kConfirm, 0, 10);
+    Run(kButtonConfirm, 0, 10);
     Frame(0);
     EXPECT_EQ(ws->targetState, 0);
     EXPECT_EQ(ws->actionState, 0);
-    Run(kCancel, 0, 9);
+    Run(kButtonCancel, 0, 9);
     Frame(0);
     EXPECT_EQ(ws->pageState, 0);
 }
@@ -101,9 +102,9 @@ TEST_F(FieldMenuPages, ItemEffects) {
         target.hp = c.hp;
         if (c.ailment >= 0) target.ailments[c.ailment] = 1;
         OpenItemActions();
-        Open(kConfirm);
+        Open(kButtonConfirm);
         ASSERT_EQ(ws->targetState, 4);
-        Tap(kConfirm);
+        Tap(kButtonConfirm);
         EXPECT_EQ(world->inventoryQuantity[0], c.tookEffect ? 2 : 3);
         if (c.hpAfter >= 0 || !c.tookEffect) {
             EXPECT_EQ(target.hp, c.hpAfter);
@@ -140,9 +141,9 @@ TEST_F(FieldMenuPages, WholePartyItemsReachOnlyThePresentMembersTheyFit) {
         world->characters[2].ailments[4] = 1;
         world->characters[4].hp = 70;
         OpenItemActions();
-        Open(kConfirm);
+        Open(kButtonConfirm);
         ASSERT_EQ(ws->targetState, 4);
-        Tap(kConfirm);
+        Tap(kButtonConfirm);
         EXPECT_EQ(world->inventoryQuantity[0], c.used ? 2 : 3);
         for (int ch = 0; ch < 5; ++ch) EXPECT_EQ(world->characters[ch].hp, c.hp[ch]) << "character " << ch;
         EXPECT_EQ(world->characters[2].ailments[4], c.stone2);
@@ -166,11 +167,11 @@ TEST_F(FieldMenuPages, DiscardingOneAllOrAnUndiscardableItem) {
         SetUp();
         Inventory({{c.item, 5}, {kHerb, 1}});
         OpenItemActions();
-        for (int k = 0; k < c.action; ++k) Tap(0, kRight);
-        Open(kConfirm);  // the confirmation
+        for (int k = 0; k < c.action; ++k) Tap(0, kDirectionRight);
+        Open(kButtonConfirm);  // the confirmation
         ASSERT_EQ(ws->confirmState, 4);
-        Tap(0, kRight);  // yes
-        Tap(kConfirm);
+        Tap(0, kDirectionRight);  // yes
+        Tap(kButtonConfirm);
         EXPECT_EQ(world->inventoryCount, c.entriesAfter);
         if (c.quantityAfter > 0) {
             EXPECT_EQ(world->inventoryQuantity[0], c.quantityAfter);
@@ -217,19 +218,19 @@ TEST_F(FieldMenuPages, EquippingAndTakingOff) {
     Inventory({{kSword, 1}, {kShield, 2}});
     world->characters[0].weaponItem = 0;
     OpenCommand(2);
-    Open(kConfirm);
-    Open(kConfirm);
-    Open(kConfirm);  // item list, on the sword
+    Open(kButtonConfirm);
+    Open(kButtonConfirm);
+    Open(kButtonConfirm);  // item list, on the sword
     ASSERT_EQ(ws->targetState, 4);
-    Tap(kConfirm);
+    Tap(kButtonConfirm);
     EXPECT_EQ(world->characters[0].weaponItem, kSword);
     EXPECT_EQ(world->inventoryCount, 1);  // the last sword left the list
     EXPECT_EQ(world->InventoryList[0].itemId, kShield);
     EXPECT_EQ(world->characters[0].pow, 10 + 10);
-    Tap(kConfirm);  // a shield does not fit the weapon slot
+    Tap(kButtonConfirm);  // a shield does not fit the weapon slot
     EXPECT_EQ(world->characters[0].weaponItem, kSword);
-    Tap(0, kRight);  // an empty cell: taking off
-    Tap(kConfirm);
+    Tap(0, kDirectionRight);  // an empty cell: taking off
+    Tap(kButtonConfirm);
     EXPECT_EQ(world->characters[0].weaponItem, 0);
     Frame(0);
     EXPECT_EQ(world->inventoryCount, 2);
@@ -240,10 +241,10 @@ TEST_F(FieldMenuPages, NothingIsEquippedFromAnEntryWithNoneLeft) {
     Inventory({{kSword, 0}});
     world->characters[0].weaponItem = 0;
     OpenCommand(2);
-    Open(kConfirm);
-    Open(kConfirm);
-    Open(kConfirm);
-    Tap(kConfirm);
+    Open(kButtonConfirm);
+    Open(kButtonConfirm);
+    Open(kButtonConfirm);
+    Tap(kButtonConfirm);
     EXPECT_EQ(world->characters[0].weaponItem, 0);
     EXPECT_EQ(world->inventoryQuantity[0], 0);
 }
@@ -254,21 +255,21 @@ TEST_F(FieldMenuPages, CharacterSixKeepsItsWeapon) {
     world->characters[6].weaponItem = kSword;
     Inventory({{kShield, 1}});
     OpenCommand(2);
-    Open(kConfirm);
-    Open(kConfirm);
-    Open(kConfirm);
-    Tap(0, kRight);
-    Tap(kConfirm);
+    Open(kButtonConfirm);
+    Open(kButtonConfirm);
+    Open(kButtonConfirm);
+    Tap(0, kDirectionRight);
+    Tap(kButtonConfirm);
     EXPECT_EQ(world->characters[6].weaponItem, kSword);
     EXPECT_EQ(world->inventoryCount, 1);
 }
 
 TEST_F(FieldMenuPages, RowFlipsOnlyForPresentMembers) {
     OpenCommand(5);
-    Open(kConfirm);
-    Tap(kConfirm);
+    Open(kButtonConfirm);
+    Tap(kButtonConfirm);
     EXPECT_EQ(world->characters[0].backRow, 1);
-    Tap(kConfirm);
+    Tap(kButtonConfirm);
     EXPECT_EQ(world->characters[0].backRow, 0);
     EXPECT_EQ(ws->memberState, 4);
 }
@@ -280,24 +281,24 @@ TEST_F(FieldMenuPages, AHealSpellSwitchesToThePartyAndHalves) {
     world->characters[0].hp = 10;
     world->characters[2].hp = 10;
     OpenCommand(1);
-    Open(kConfirm);
-    Open(kConfirm);
-    Open(kConfirm);
+    Open(kButtonConfirm);
+    Open(kButtonConfirm);
+    Open(kButtonConfirm);
     ASSERT_EQ(ws->targetState, 4);
     EXPECT_EQ(ws->targetColumn, 0);
-    Tap(0, kRight);
+    Tap(0, kDirectionRight);
     EXPECT_EQ(ws->targetColumn, 1);
-    Tap(kConfirm);
+    Tap(kButtonConfirm);
     // Magic base 40 x power 2 / 2 for the party.
     EXPECT_EQ(world->characters[0].hp, 50);
     EXPECT_EQ(world->characters[2].hp, 50);
     EXPECT_EQ(world->characters[4].hp, 100);
     EXPECT_EQ(world->characters[0].mp, 6);
-    Tap(kConfirm);
-    Tap(kConfirm);
+    Tap(kButtonConfirm);
+    Tap(kButtonConfirm);
     EXPECT_EQ(world->characters[0].mp, 2);
     // Now the caster cannot pay: a confirm takes the target list down.
-    Run(kConfirm, 0, 10);
+    Run(kButtonConfirm, 0, 10);
     Frame(0);
     EXPECT_EQ(ws->targetState, 0);
     EXPECT_EQ(world->characters[0].mp, 2);
@@ -305,15 +306,15 @@ TEST_F(FieldMenuPages, AHealSpellSwitchesToThePartyAndHalves) {
 
 TEST_F(FieldMenuPages, OrderSwapsTwoSlots) {
     OpenCommand(4);
-    Open(kConfirm);
-    Open(kConfirm);
+    Open(kButtonConfirm);
+    Open(kButtonConfirm);
     ASSERT_EQ(ws->pageState, 4);
-    Tap(kConfirm);  // the same slot: nothing
+    Tap(kButtonConfirm);  // the same slot: nothing
     EXPECT_EQ(ws->pageState, 4);
     EXPECT_EQ(world->roster[0], 0);
-    for (int k = 0; k < 4; ++k) Tap(0, kDown);
+    for (int k = 0; k < 4; ++k) Tap(0, kDirectionDown);
     ASSERT_EQ(ws->listRow, 4);
-    Tap(kConfirm);
+    Tap(kButtonConfirm);
     EXPECT_EQ(world->roster[0], 4);
     EXPECT_EQ(world->roster[4], 0);
 }
@@ -338,14 +339,14 @@ TEST_F(FieldMenuPages, AnActionThatFailsRunsOncePerPress) {
         nowhere.copy(game->pSystem->GetRuntimeState()->dataRoot, nowhere.size());
         std::u16string(u"chr_0004.png").copy(world->ResourceNameTable[CReSur::kWalkingSheetEntries + 4], 12);
         OpenCommand(c.command);
-        Open(kConfirm);
+        Open(kButtonConfirm);
         if (c.command == 4) {
-            Open(kConfirm);
-            for (int k = 0; k < 4; ++k) Tap(0, kDown);
+            Open(kButtonConfirm);
+            for (int k = 0; k < 4; ++k) Tap(0, kDirectionDown);
         }
         ASSERT_EQ(ws->pageState, 4);
         statetest::MessageCatcher messages;
-        Run(kConfirm, 0, 6);
+        Run(kButtonConfirm, 0, 6);
         EXPECT_EQ(messages.messages.size(), c.messages);
         EXPECT_EQ(world->roster[0], c.leader);
         TearDown();
@@ -360,11 +361,11 @@ TEST_F(FieldMenuPages, SavingWritesTheSlotUnderTheCursor) {
     char16_t* exeDir = game->pSystem->GetRuntimeState()->exeDir;
     for (size_t i = 0; i < dir.size(); ++i) exeDir[i] = static_cast<char16_t>(dir[i]);
     OpenCommand(8);
-    Open(kConfirm);
-    Tap(0, kDown);
-    Tap(0, kDown);
-    Tap(0, kRight);
-    Tap(kConfirm);
+    Open(kButtonConfirm);
+    Tap(0, kDirectionDown);
+    Tap(0, kDirectionDown);
+    Tap(0, kDirectionRight);
+    Tap(kButtonConfirm);
     FILE* file = std::fopen((dir + "save0006.dat").c_str(), "rb");
     ASSERT_NE(file, nullptr);
     std::fseek(file, 0, SEEK_END);
@@ -382,26 +383,26 @@ TEST_F(FieldMenuPages, QuitYesFadesOutThenReturnsToTheTitleWhateverTheWindowsDo)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
-        world->SceneId = 4;
+        world->SceneId = scene::kMap;
         world->mapId = 901;
         world->playerControl = 1;
         OpenCommand(7);
-        Open(kConfirm);
-        Tap(0, kDown);
-        MapFrame(kConfirm);
+        Open(kButtonConfirm);
+        Tap(0, kDirectionDown);
+        MapFrame(kButtonConfirm);
         EXPECT_EQ(g_menuLatches.quitToTitle, 1);
         EXPECT_EQ(world->mapHeader.fadeOutOn, 1);
-        EXPECT_EQ(world->SceneId, 4);
+        EXPECT_EQ(world->SceneId, scene::kMap);
         MapFrames(0, 9);
         ASSERT_EQ(ws->memberState, 0);
         if (c.closeMenu) {
-            MapFrames(kCancel, 9);
+            MapFrames(kButtonCancel, 9);
             EXPECT_EQ(ws->menuState, 0);
-            EXPECT_EQ(world->SceneId, 4);
+            EXPECT_EQ(world->SceneId, scene::kMap);
             EXPECT_EQ(world->playerControl, 0) << "nobody walks during the fade";
         }
         MapFrames(0, 20);
-        EXPECT_EQ(world->SceneId, 1);
+        EXPECT_EQ(world->SceneId, scene::kTitle);
         EXPECT_EQ(world->mapId, 0);
         EXPECT_EQ(g_menuLatches.quitToTitle, 0);
         EXPECT_EQ(ws->menuState, 0);

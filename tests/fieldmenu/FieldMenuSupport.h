@@ -16,15 +16,6 @@
 
 namespace fieldmenutest {
 
-constexpr int kConfirm = 0x01;
-constexpr int kCancel = 0x02;
-constexpr int kMenu = 0x04;
-constexpr int kS = 0x08;
-constexpr int kUp = 0x01;
-constexpr int kDown = 0x02;
-constexpr int kLeft = 0x04;
-constexpr int kRight = 0x08;
-
 // Items of the little world: a potion, a sword, a revive, a relic that cannot be thrown away, a
 // shield, a whole-party salve, a herb worth 25.
 constexpr int kPotion = 1;
@@ -132,8 +123,8 @@ protected:
         Frame(0);
     }
     void OpenCommand(int command) {
-        Open(kMenu);
-        for (int k = 0; k < command; ++k) Tap(0, kDown);
+        Open(kButtonMenu);
+        for (int k = 0; k < command; ++k) Tap(0, kDirectionDown);
         ASSERT_EQ(ws->menuCursor, command);
     }
 

@@ -33,22 +33,22 @@ protected:
         ShopRun(0, 0, 10);
         ASSERT_EQ(ws->shopState, 4);
         EXPECT_EQ(ws->menuState, -1);
-        if (sell != 0) ShopTap(0, kRight);
-        ShopRun(kConfirm, 0, 9);  // amount window
+        if (sell != 0) ShopTap(0, kDirectionRight);
+        ShopRun(kButtonConfirm, 0, 9);  // amount window
         ShopRun(0, 0, 1);
-        if (many != 0) ShopTap(0, kRight);
-        ShopRun(kConfirm, 0, 9);  // item list
+        if (many != 0) ShopTap(0, kDirectionRight);
+        ShopRun(kButtonConfirm, 0, 9);  // item list
         ShopRun(0, 0, 1);
         ASSERT_EQ(world->shopMode, 3);
     }
     void Deal(int dirs) {
         if (dirs != 0) ShopTap(0, dirs);
-        ShopRun(kConfirm, 0, 9);  // confirmation
+        ShopRun(kButtonConfirm, 0, 9);  // confirmation
         ShopRun(0, 0, 1);
         ASSERT_EQ(world->shopMode, 2) << ws->shopState << " " << ws->shopListState << " "
                                       << ws->targetProgress << " " << ws->shopConfirmState;
-        ShopTap(0, kRight);  // yes, unless the deal is refused
-        ShopTap(kConfirm);
+        ShopTap(0, kDirectionRight);  // yes, unless the deal is refused
+        ShopTap(kButtonConfirm);
     }
 };
 
@@ -76,7 +76,7 @@ TEST_F(Shop, BuyingOneOrTenWithTheirLimits) {
         Inventory({{kHerb, c.held}});
         world->gold = c.gold;
         ToConfirmation(0, c.many);
-        Deal(kDown);  // the herb
+        Deal(kDirectionDown);  // the herb
         EXPECT_EQ(world->inventoryQuantity[0], c.heldAfter);
         EXPECT_EQ(world->gold, c.goldAfter);
         TearDown();
@@ -109,11 +109,11 @@ TEST_F(Shop, OnlyTheItemsOnOfferCanBeBought) {
             if (q.x == 208 && q.y == 170) ++cursors;
         }
         EXPECT_EQ(cursors, c.cursors);
-        ShopRun(kConfirm, 0, 9);
+        ShopRun(kButtonConfirm, 0, 9);
         ShopRun(0, 0, 1);
         EXPECT_EQ(world->shopMode, c.offered > 0 ? 2 : 3) << "the confirmation opens only for an offer";
-        ShopTap(0, kRight);
-        ShopTap(kConfirm);
+        ShopTap(0, kDirectionRight);
+        ShopTap(kButtonConfirm);
         ShopFrame(0);
         EXPECT_EQ(world->inventoryCount, c.heldAfter);
         EXPECT_EQ(world->gold, c.goldAfter);
@@ -168,7 +168,7 @@ TEST_F(Shop, SellingAllTruncatesAndTheRelicCannotBeSold) {
     EXPECT_EQ(world->inventoryCount, 2);
     EXPECT_EQ(world->gold, 0);
     ShopRun(0, 0, 12);
-    Deal(kRight);  // the herbs
+    Deal(kDirectionRight);  // the herbs
     EXPECT_EQ(world->gold, 87);
     EXPECT_EQ(world->inventoryCount, 1);
 }
@@ -176,13 +176,13 @@ TEST_F(Shop, SellingAllTruncatesAndTheRelicCannotBeSold) {
 TEST_F(Shop, TheSellListWrapsBothWays) {
     Inventory({{kHerb, 7}});
     ToConfirmation(1, 0);
-    ShopTap(0, kUp);
+    ShopTap(0, kDirectionUp);
     EXPECT_EQ(world->itemListScroll, 237);
     EXPECT_EQ(ws->targetRow, 21);
-    ShopTap(0, kDown);
+    ShopTap(0, kDirectionDown);
     EXPECT_EQ(world->itemListScroll, 0);
     EXPECT_EQ(ws->targetRow, 0);
-    ShopTap(kS, kRight);
+    ShopTap(kButtonFourth, kDirectionRight);
     EXPECT_EQ(world->itemListScroll, 66);
 }
 
@@ -190,12 +190,12 @@ TEST_F(Shop, CancelClosesInnermostFirstThenTheShopSilently) {
     Inventory({{kHerb, 7}});
     ToConfirmation(0, 0);
     for (int expectedMode : {1, 0}) {
-        ShopRun(kCancel, 0, 10);
+        ShopRun(kButtonCancel, 0, 10);
         ShopRun(0, 0, 2);
         EXPECT_EQ(world->shopMode, expectedMode);
         EXPECT_EQ(ws->shopState, 4);
     }
-    ShopRun(kCancel, 0, 9);
+    ShopRun(kButtonCancel, 0, 9);
     EXPECT_EQ(ws->shopState, 16);
     EXPECT_EQ(ws->menuState, 0);
     EXPECT_EQ(ws->messageState, 0);
@@ -228,7 +228,7 @@ TEST_F(Shop, TheSaleQuestionFollowsTheSaleClass) {
         world->items[kHerb].shopFlag = c.saleClass;
         Inventory({{kHerb, 7}});
         ToConfirmation(1, 0);
-        ShopRun(kConfirm, 0, 9);
+        ShopRun(kButtonConfirm, 0, 9);
         ShopRun(0, 0, 1);
         ASSERT_EQ(world->shopMode, 2);
         game->pRenderer->ClearSprites();

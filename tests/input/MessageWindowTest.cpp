@@ -20,9 +20,6 @@
 
 namespace {
 
-constexpr int kConfirm = 0x01;
-constexpr int kCancel = 0x02;
-
 // A five-line page: the speaker's name, then four lines.
 const std::u16string kPageA = u"ガイド\r\nようこそ。\r\n\r\n\r\n\r\n";
 const std::u16string kPageB = u"ガイド\r\nまたね。\r\n\r\n\r\n\r\n";
@@ -89,7 +86,7 @@ struct MessageWindowFixture : WindowlessGameFixture {
         if (world->eventTalkActive != 0 && text->pageComplete != 0 && text->pagesLeft == 1) {
             menu.UpdateChoiceWindow();
         }
-        if ((buttons & (kConfirm | kCancel)) == 0 && ws->messageState == 16) {
+        if ((buttons & (kButtonConfirm | kButtonCancel)) == 0 && ws->messageState == 16) {
             ws->messageState = 0;
             menu.ReleaseGlyphTextures();
         }
@@ -159,16 +156,16 @@ TEST_F(MessageWindowFixture, OnePageOpensTypesClosesAndReleasesItsGlyphs) {
     EXPECT_EQ(white, static_cast<int>(kPageA.size()) - 5);
 
     // A press closes it in 9 frames; it then waits for every button to be up and frees the glyphs.
-    Frame(kConfirm, talk);
+    Frame(kButtonConfirm, talk);
     EXPECT_EQ(ws->messageState, 8);
     EXPECT_EQ(ws->menuProgress, 7);
-    for (int frame = 0; frame < 8; ++frame) Frame(kConfirm, talk);
+    for (int frame = 0; frame < 8; ++frame) Frame(kButtonConfirm, talk);
     EXPECT_EQ(ws->messageState, 16);
     EXPECT_EQ(text->talkActive, 0);
     EXPECT_EQ(ws->menuState, 0);
     EXPECT_EQ(ws->shopState, 0);
     EXPECT_EQ(text->helpText, 1);
-    Frame(kConfirm, talk);
+    Frame(kButtonConfirm, talk);
     EXPECT_EQ(ws->messageState, 16);
     Frame(0, talk);
     EXPECT_EQ(ws->messageState, 0);
@@ -181,19 +178,19 @@ TEST_F(MessageWindowFixture, TwoPagesNeedAReleaseBetweenThem) {
     for (int frame = 0; frame < 10; ++frame) Frame(0, talk);
     ASSERT_EQ(ws->messageState, 4);
     // Confirm held through the last glyph: the page turns once and not again while it stays held.
-    RunUntilPageComplete(kConfirm, talk);
-    Frame(kConfirm, talk);
+    RunUntilPageComplete(kButtonConfirm, talk);
+    Frame(kButtonConfirm, talk);
     EXPECT_EQ(text->talkMessage, 101);
     EXPECT_EQ(text->pagesLeft, 1);
     EXPECT_EQ(text->pageComplete, 0);
-    RunUntilPageComplete(kConfirm, talk);
-    for (int frame = 0; frame < 5; ++frame) Frame(kConfirm, talk);
+    RunUntilPageComplete(kButtonConfirm, talk);
+    for (int frame = 0; frame < 5; ++frame) Frame(kButtonConfirm, talk);
     EXPECT_EQ(ws->messageState, 4);
     EXPECT_EQ(std::u16string(world->MessageDisplayBuffer, kPageB.size()), kPageB);
     // Released, then pressed: the last page closes.
     Frame(0, talk);
     EXPECT_EQ(ws->messageState, 4);
-    Frame(kCancel, talk);
+    Frame(kButtonCancel, talk);
     EXPECT_EQ(ws->messageState, 8);
     EXPECT_EQ(text->talkMessage, 101);
 }
@@ -203,7 +200,7 @@ TEST_F(MessageWindowFixture, HandOverTakesTheWindowDownAtOnce) {
     ws->messageState = 1;
     for (int frame = 0; frame < 10; ++frame) Frame(0, talk);
     RunUntilPageComplete(0, talk);
-    Frame(kConfirm, talk);
+    Frame(kButtonConfirm, talk);
     EXPECT_EQ(ws->messageState, 8);
     EXPECT_EQ(ws->menuProgress, 0);
     EXPECT_EQ(text->talkActive, 0);
@@ -248,11 +245,11 @@ TEST_F(MessageWindowFixture, ThePromptIsAnsweredYesAndNo) {
             Frame(0, talk);
         }
         game->pSystem->GetInput()->dirBits = 0;
-        Frame(kConfirm, talk);
+        Frame(kButtonConfirm, talk);
         EXPECT_EQ(world->choiceResult, c.answer);
         EXPECT_EQ(ws->memberState, 8);
         EXPECT_EQ(ws->messageState, 8);
-        for (int frame = 0; frame < 8; ++frame) Frame(kConfirm, talk);
+        for (int frame = 0; frame < 8; ++frame) Frame(kButtonConfirm, talk);
         EXPECT_EQ(ws->messageState, 16);
         EXPECT_EQ(world->choiceResult, c.answer);
         for (int frame = 0; frame < 2; ++frame) Frame(0, talk);
@@ -271,7 +268,7 @@ TEST_F(MessageWindowFixture, APageWithoutFiveLineEndsStopsAtTheEndOfItsRecord) {
     EXPECT_EQ(text->pageComplete, 1);
     EXPECT_EQ(text->glyphCount, 794);
     // The talk can now be closed.
-    Frame(kConfirm, talk);
+    Frame(kButtonConfirm, talk);
     EXPECT_EQ(ws->messageState, 8);
 }
 
@@ -373,9 +370,9 @@ TEST_F(MessageWindowFixture, TheEventsTalkAndTheMenusTalkRunTheSameMachine) {
     // The same presses through both entry points give the same frames.
     const std::vector<int> presses = [] {
         std::vector<int> p(40, 0);
-        for (int i = 0; i < 30; ++i) p.push_back(kConfirm);
+        for (int i = 0; i < 30; ++i) p.push_back(kButtonConfirm);
         for (int i = 0; i < 30; ++i) p.push_back(0);
-        for (int i = 0; i < 12; ++i) p.push_back(kCancel);
+        for (int i = 0; i < 12; ++i) p.push_back(kButtonCancel);
         for (int i = 0; i < 3; ++i) p.push_back(0);
         return p;
     }();

@@ -3,6 +3,7 @@
 #include "app/Random.h"
 #include "media/COggVStm.h"
 #include "media/CXa2.h"
+#include "state/SceneId.h"
 #include "tests/map/MapTestSupport.h"
 
 // The random-encounter countdown of the map scene: one count per cell reached, none on a step that
@@ -10,8 +11,6 @@
 namespace {
 
 using maptest::FieldFixture;
-
-constexpr int kDown = 2, kUp = 1;
 
 class Encounters : public FieldFixture {
 protected:
@@ -36,7 +35,7 @@ protected:
     int CellsUntilEncounter() {
         const int startRow = Object(0).worldY / 48;
         for (int frame = 0; frame < 2000 && map->encounterPending == 0; ++frame) {
-            Hold(IsMapObjectAtRest(map, 0) ? kDown : 0, 0x02);  // running, to be quick
+            Hold(IsMapObjectAtRest(map, 0) ? kDirectionDown : 0, 0x02);  // running, to be quick
             game->RunMapScene();
         }
         if (map->encounterPending == 0) return -1;
@@ -72,7 +71,7 @@ TEST_F(Encounters, AStepOntoANewMapAndAnEventLockCountNothing) {
     map->stepCounted = 1;
 
     // One step down counts one cell.
-    Hold(kDown);
+    Hold(kDirectionDown);
     game->RunMapScene();
     for (int frame = 0; frame < 20 && !IsMapObjectAtRest(map, 0); ++frame) {
         Hold(0);
@@ -85,7 +84,7 @@ TEST_F(Encounters, AStepOntoANewMapAndAnEventLockCountNothing) {
     // A held event: the player neither moves nor counts.
     map->eventLock = 1;
     for (int frame = 0; frame < 40; ++frame) {
-        Hold(kDown);
+        Hold(kDirectionDown);
         game->RunMapScene();
     }
     EXPECT_EQ(map->encounterSteps, 4);
@@ -98,7 +97,7 @@ TEST_F(Encounters, AStepOntoANewMapAndAnEventLockCountNothing) {
 
     // A step that ends on a new map: the settings are applied in that frame and nothing is counted.
     map->encounterSteps = 1;
-    Hold(kUp);
+    Hold(kDirectionUp);
     game->RunMapScene();
     map->mapId = 906;
     map->mapChanged = 1;
@@ -123,7 +122,7 @@ TEST_F(Encounters, TheFadeIntoBattleTakesTwentySixFramesAndHandsTheFieldTrackOve
     map->encounterArmed = 1;
     map->encounterSteps = 1;
     map->stepCounted = 1;
-    Hold(kDown);
+    Hold(kDirectionDown);
     for (int frame = 0; frame < 40 && map->encounterPending == 0; ++frame) {
         game->RunMapScene();
         Hold(0);
@@ -131,14 +130,14 @@ TEST_F(Encounters, TheFadeIntoBattleTakesTwentySixFramesAndHandsTheFieldTrackOve
     ASSERT_EQ(map->encounterPending, 1);
     ASSERT_EQ(map->mapHeader.fadeLevel, 5);  // the fade started in the frame the cell was reached
     int frames = 0;
-    while (map->SceneId == 4 && frames < 200) {
+    while (map->SceneId == scene::kMap && frames < 200) {
         game->RunMapScene();
         ++frames;
-        if (map->SceneId == 4) {
+        if (map->SceneId == scene::kMap) {
             EXPECT_EQ(game->pSystem->runtime.bgmTrack.load(), 5);
         }
     }
-    EXPECT_EQ(map->SceneId, 3);
+    EXPECT_EQ(map->SceneId, scene::kBattle);
     // Two fade steps a frame: black after 25 more frames, the switch on the next.
     EXPECT_EQ(frames, 26);
     EXPECT_EQ(runtime.bgmTrackBeforeBattle, 5);

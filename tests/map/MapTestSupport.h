@@ -50,7 +50,7 @@ protected:
         g_pGame = game;
         map = game->pMapScene;
         map->ResetForNewGame();
-        map->SceneId = 4;
+        map->SceneId = scene::kMap;
         map->playerControl = 1;
     }
     void TearDown() override {

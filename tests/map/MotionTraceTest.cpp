@@ -6,9 +6,6 @@ namespace {
 
 using maptest::FieldFixture;
 
-constexpr int kUp = 1, kDown = 2, kRight = 8;
-constexpr int kCancel = 0x02;
-
 class MotionTrace : public FieldFixture {
 protected:
     // Frames from the first frame of a step with the keys held until the player is at rest again.
@@ -43,10 +40,10 @@ TEST_F(MotionTrace, StepsTakeTheirFramesAndRunningHalvesThem) {
         int frames;
         int dx, dy;
     } cases[] = {
-        {"walk down", kDown, 0, 16, 0, 48},
-        {"run down", kDown, kCancel, 8, 0, 48},
-        {"walk up and right", kUp | kRight, 0, 22, 48, -48},
-        {"run up and right", kUp | kRight, kCancel, 11, 48, -48},
+        {"walk down", kDirectionDown, 0, 16, 0, 48},
+        {"run down", kDirectionDown, kButtonCancel, 8, 0, 48},
+        {"walk up and right", kDirectionUp | kDirectionRight, 0, 22, 48, -48},
+        {"run up and right", kDirectionUp | kDirectionRight, kButtonCancel, 11, 48, -48},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -83,7 +80,7 @@ TEST_F(MotionTrace, TheCameraStaysInTheEdgeBandsAndScrollsBetweenThem) {
         CBGIcDX().PlaceObjectInView(5);
         const int playerBefore = Object(0).screenX;
         const int otherBefore = Object(5).screenX;
-        FramesOfOneStep(kRight, 0);
+        FramesOfOneStep(kDirectionRight, 0);
         EXPECT_EQ(Object(0).screenX - playerBefore, c.playerScreenMove);
         EXPECT_EQ(Object(5).screenX - otherBefore, c.othersScreenMove);
     }
@@ -96,8 +93,9 @@ TEST_F(MotionTrace, AWarpAndAWalkIntoACellPutThePlayerOnTheSameTile) {
         int dirBits;
         int fromColumn, fromRow;
     } cases[] = {
-        {30, 3, kUp, 30, 4},     {30, 7, kUp, 30, 8},     {30, 8, kUp, 30, 9},    {30, 20, kDown, 30, 19},
-        {30, 32, kDown, 30, 31}, {30, 37, kDown, 30, 36}, {2, 20, kRight, 1, 20},
+        {30, 3, kDirectionUp, 30, 4},     {30, 7, kDirectionUp, 30, 8},     {30, 8, kDirectionUp, 30, 9},
+        {30, 20, kDirectionDown, 30, 19}, {30, 32, kDirectionDown, 30, 31}, {30, 37, kDirectionDown, 30, 36},
+        {2, 20, kDirectionRight, 1, 20},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "cell " << c.column << ", " << c.row);

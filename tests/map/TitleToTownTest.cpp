@@ -14,8 +14,6 @@
 // looks as it did when its picture was kept.
 namespace {
 
-constexpr int kKeyConfirm = 'Z';
-
 TEST(TitleToTown, ANewGameStartsInTheTown) {
     const std::filesystem::path testFolder = std::filesystem::current_path();
     GameHarness harness;
@@ -23,13 +21,13 @@ TEST(TitleToTown, ANewGameStartsInTheTown) {
     ASSERT_TRUE(harness.Start());
     for (int i = 0; i < 200 && g_pGame->pMapScene->textureLoadPending == 1; ++i) ASSERT_TRUE(harness.Step());
     ASSERT_TRUE(harness.Step(60));
-    harness.HoldKeys({kKeyConfirm});
+    harness.HoldKeys({gamekey::kConfirm});
     ASSERT_TRUE(harness.Step(1));
     harness.HoldKeys({});
     ASSERT_TRUE(harness.Step(150));
 
     const MapSceneEntity* map = g_pGame->pMapScene;
-    EXPECT_EQ(map->SceneId, 4);
+    EXPECT_EQ(map->SceneId, scene::kMap);
     EXPECT_EQ(map->mapId, 901);
     EXPECT_EQ(map->mapObjects[0].worldX, 2208);
     EXPECT_EQ(map->mapObjects[0].worldY, 2736);

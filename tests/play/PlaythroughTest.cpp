@@ -9,13 +9,7 @@
 namespace {
 
 using eventtest::EventWorld;
-using eventtest::kKeyCancel;
-using eventtest::kKeyConfirm;
-using eventtest::kKeyDown;
-using eventtest::kKeyLeft;
-using eventtest::kKeyRight;
 
-constexpr int kKeyMenu = 'A';
 constexpr int kSceneTitle = 1;
 constexpr int kSceneBattle = 3;
 constexpr int kSceneMap = 4;
@@ -49,7 +43,7 @@ protected:
     // Walks east and west along the grassland road until a random battle starts.
     bool WalkUntilBattle() {
         for (int i = 0; i < 6000 && Map()->SceneId == kSceneMap; ++i) {
-            harness.HoldKeys({(i / 90) % 2 == 0 ? kKeyRight : kKeyLeft});
+            harness.HoldKeys({(i / 90) % 2 == 0 ? gamekey::kRight : gamekey::kLeft});
             if (!Frame()) return false;
         }
         harness.HoldKeys({});
@@ -61,12 +55,12 @@ protected:
         for (int i = 0; i < 20000 && Map()->SceneId == kSceneBattle; ++i) {
             const WindowState& ws = Windows();
             if (ws.menuState == 5 && Map()->roundActive == 0 && ws.targetState == 0 && ws.memberCursor == 0) {
-                if (!Tap(kKeyConfirm, 12) || !Tap(kKeyConfirm, 12)) return false;
+                if (!Tap(gamekey::kConfirm, 12) || !Tap(gamekey::kConfirm, 12)) return false;
                 continue;
             }
             if (ws.targetState != 0 && i % 40 == 0) {
                 ++resultPresses;
-                if (!Tap(kKeyConfirm, 2)) return false;
+                if (!Tap(gamekey::kConfirm, 2)) return false;
                 continue;
             }
             if (!Play(1)) return false;
@@ -75,19 +69,19 @@ protected:
     }
     // Opens the field menu and confirms one of its commands.
     bool OpenCommand(int command) {
-        harness.HoldKeys({kKeyMenu});
+        harness.HoldKeys({gamekey::kMenu});
         if (!Play(12)) return false;
         harness.HoldKeys({});
         if (!Play(5)) return false;
         for (int k = 0; k < command; ++k) {
-            if (!Tap(kKeyDown, 4)) return false;
+            if (!Tap(gamekey::kDown, 4)) return false;
         }
         if (Windows().menuCursor != command) return false;
-        return Tap(kKeyConfirm, 20);
+        return Tap(gamekey::kConfirm, 20);
     }
     bool CloseMenu() {
         for (int i = 0; i < 12 && Windows().menuState != 0; ++i) {
-            if (!Tap(kKeyCancel, 12)) return false;
+            if (!Tap(gamekey::kCancel, 12)) return false;
         }
         return Windows().menuState == 0;
     }
@@ -99,7 +93,7 @@ TEST_F(Playthrough, NewGameToABattleWonThenSavedAndContinued) {
     // The title, then a new game in the town.
     drawFrames = true;
     ASSERT_TRUE(Frames(60));
-    ASSERT_TRUE(Hold({kKeyConfirm}, 1));
+    ASSERT_TRUE(Hold({gamekey::kConfirm}, 1));
     ASSERT_TRUE(Until([] { return OnMapAtRest(); }, 300));
     drawFrames = false;
     ASSERT_EQ(Map()->mapId, 901);
@@ -109,12 +103,12 @@ TEST_F(Playthrough, NewGameToABattleWonThenSavedAndContinued) {
     const int startGold = Map()->gold;
 
     // Out through the south gate.
-    harness.HoldKeys({kKeyDown, kKeyCancel});
+    harness.HoldKeys({gamekey::kDown, gamekey::kCancel});
     ASSERT_TRUE(PlayUntil([] { return Map()->mapId == 900; }, 600));
     harness.HoldKeys({});
     ASSERT_TRUE(PlayUntil([] { return OnMapAtRest(); }, 120));
     // Down to the road that crosses the grassland.
-    harness.HoldKeys({kKeyDown});
+    harness.HoldKeys({gamekey::kDown});
     ASSERT_TRUE(PlayUntil([] { return Object(0).worldY == 48 * 24 && Object(0).stepProgress >= 48; }, 1200));
     harness.HoldKeys({});
 
@@ -140,7 +134,7 @@ TEST_F(Playthrough, NewGameToABattleWonThenSavedAndContinued) {
 
     // Saved in slot 1.
     ASSERT_TRUE(OpenCommand(kCommandSave));
-    ASSERT_TRUE(Tap(kKeyConfirm, 30));
+    ASSERT_TRUE(Tap(gamekey::kConfirm, 30));
     ASSERT_TRUE(harness.FileExists("save0001.dat"));
     ASSERT_TRUE(CloseMenu());
     const int savedGold = Map()->gold;
@@ -151,8 +145,8 @@ TEST_F(Playthrough, NewGameToABattleWonThenSavedAndContinued) {
 
     // Quit to the title: the world is reset.
     ASSERT_TRUE(OpenCommand(kCommandQuit));
-    ASSERT_TRUE(Tap(kKeyDown, 5));
-    ASSERT_TRUE(Tap(kKeyConfirm, 5));
+    ASSERT_TRUE(Tap(gamekey::kDown, 5));
+    ASSERT_TRUE(Tap(gamekey::kConfirm, 5));
     ASSERT_TRUE(PlayUntil([] { return Map()->SceneId == kSceneTitle; }, 300));
     EXPECT_EQ(Map()->gold, 0);
     EXPECT_EQ(Map()->mapId, 0);
@@ -160,11 +154,11 @@ TEST_F(Playthrough, NewGameToABattleWonThenSavedAndContinued) {
     // Continue from slot 1.
     drawFrames = true;
     ASSERT_TRUE(Until([] { return Windows().memberState == 4 && Map()->mapHeader.fadeLevel == 0; }, 300));
-    ASSERT_TRUE(Hold({kKeyDown}, 2));
+    ASSERT_TRUE(Hold({gamekey::kDown}, 2));
     ASSERT_TRUE(Frames(10));
     for (int press = 0; press < 4 && Map()->SceneId == kSceneTitle && Map()->mapHeader.fadeOutOn == 0;
          ++press) {
-        ASSERT_TRUE(Hold({kKeyConfirm}, 12));
+        ASSERT_TRUE(Hold({gamekey::kConfirm}, 12));
         ASSERT_TRUE(Frames(4));
     }
     ASSERT_TRUE(Until([] { return OnMapAtRest(); }, 300));

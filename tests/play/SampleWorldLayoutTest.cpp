@@ -15,8 +15,6 @@
 namespace {
 
 using eventtest::EventWorld;
-using eventtest::kKeyConfirm;
-using eventtest::kKeyDown;
 
 constexpr int kCommandWindowTop = 720 - 144;
 constexpr int kFirstPartyX = 741;
@@ -101,8 +99,8 @@ TEST_F(SampleWorldLayout, TheShopsRowOfMembersNeverRunsTogether) {
     ASSERT_TRUE(ReadTalk());
     ASSERT_TRUE(Until([] { return Map()->shopActive == 1; }, 30));
     ASSERT_TRUE(Frames(20));
-    ASSERT_TRUE(Hold({kKeyConfirm}, 2) && Frames(20));  // the amount
-    ASSERT_TRUE(Hold({kKeyConfirm}, 2) && Frames(40));  // the list
+    ASSERT_TRUE(Hold({gamekey::kConfirm}, 2) && Frames(20));  // the amount
+    ASSERT_TRUE(Hold({gamekey::kConfirm}, 2) && Frames(40));  // the list
     ASSERT_EQ(Map()->shopMode, 3);
     int marks = 0;
     for (int row = 0; row < Map()->shopItemCount; ++row) {
@@ -117,7 +115,7 @@ TEST_F(SampleWorldLayout, TheShopsRowOfMembersNeverRunsTogether) {
                 << "glyphs at x " << starts[i - 1] << " and " << starts[i];
         }
         marks += static_cast<int>(starts.size());
-        ASSERT_TRUE(Hold({kKeyDown}, 2) && Frames(4));
+        ASSERT_TRUE(Hold({gamekey::kDown}, 2) && Frames(4));
     }
     EXPECT_GT(marks, 0);
 }

@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "field/CObjectIcDX.h"
+#include "media/TextureSlots.h"
 #include "state/BattleSceneEntity.h"
+#include "state/SceneId.h"
 #include "tests/title/SpriteBatchSupport.h"
 
 namespace {
@@ -30,17 +32,20 @@ TEST_F(Overlays, BandsLeaveSideBarsOutsideBattleOnly) {
         int scene;
         int leftX;
         int rightX;
-    } cases[] = {{1, -240, 1264}, {4, -240, 1264}, {5, -240, 1264}, {3, -256, 1280}};
+    } cases[] = {{scene::kTitle, -240, 1264},
+                 {scene::kMap, -240, 1264},
+                 {scene::kEndPicture, -240, 1264},
+                 {scene::kBattle, -256, 1280}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scene);
         game->pRenderer->ClearSprites();
         game->pMapScene->SceneId = c.scene;
         CObjectIcDX().DrawBorders();
         const std::vector<Quad> expected = {
-            {-256, -256, 1760, 256, 120, 0xFFFFFFFF},
-            {-256, 720, 1760, 256, 120, 0xFFFFFFFF},
-            {c.leftX, -256, 256, 1232, 120, 0xFFFFFFFF},
-            {c.rightX, -256, 256, 1232, 120, 0xFFFFFFFF},
+            {-256, -256, 1760, 256, kSystemAtlasSlot, 0xFFFFFFFF},
+            {-256, 720, 1760, 256, kSystemAtlasSlot, 0xFFFFFFFF},
+            {c.leftX, -256, 256, 1232, kSystemAtlasSlot, 0xFFFFFFFF},
+            {c.rightX, -256, 256, 1232, kSystemAtlasSlot, 0xFFFFFFFF},
         };
         EXPECT_EQ(Queued(), expected);
     }

@@ -15,7 +15,7 @@ protected:
     // A game under way on a map, with a battle left behind and a menu open.
     void PlayOn() {
         MapSceneEntity& w = *game->pMapScene;
-        w.SceneId = 4;
+        w.SceneId = scene::kMap;
         w.mapId = w.previousMapId = 905;
         w.gold = 777;
         w.roster[0] = 40;
@@ -37,7 +37,7 @@ TEST_F(ReturnToTitle, NothingHappensBeforeTheScreenIsCovered) {
     w.mapHeader.fadeLevel = 250;
     w.mapHeader.fadeOutOn = 1;
     CMenuIcDX().ReturnToTitle(0);
-    EXPECT_EQ(w.SceneId, 4);
+    EXPECT_EQ(w.SceneId, scene::kMap);
     EXPECT_EQ(w.gold, 777);
     EXPECT_NE(w.mapHeader.mapCells, nullptr);
     EXPECT_EQ(w.mapHeader.fadeOutOn, 1);
@@ -48,7 +48,7 @@ TEST_F(ReturnToTitle, ACoveredScreenResetsTheWorldAndGoesToTheTitleOrTheEnd) {
     struct Case {
         int toEnd;
         int scene;
-    } cases[] = {{0, 1}, {1, 5}, {-3, 5}};
+    } cases[] = {{0, scene::kTitle}, {1, scene::kEndPicture}, {-3, scene::kEndPicture}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.toEnd);
         PlayOn();
@@ -81,13 +81,13 @@ TEST_F(ReturnToTitle, TheEndPictureReachesTheTitleAfterTwice182Frames) {
     PlayOn();
     MapSceneEntity& w = *game->pMapScene;
     // The map scene's switch to the end picture.
-    w.SceneId = 5;
+    w.SceneId = scene::kEndPicture;
     w.mapHeader.fadeLevel = 255;
     w.mapHeader.fadeOutOn = 0;
     w.mapHeader.fadeInOn = 1;
     CTitleIcDX::RestartAnimation();
     int frames = 0;
-    while (w.SceneId == 5 && frames < 1000) {
+    while (w.SceneId == scene::kEndPicture && frames < 1000) {
         game->RunEndScene();
         ++frames;
         if (frames == 100) {
@@ -95,7 +95,7 @@ TEST_F(ReturnToTitle, TheEndPictureReachesTheTitleAfterTwice182Frames) {
         }
     }
     EXPECT_EQ(frames, 2 * 182);
-    EXPECT_EQ(w.SceneId, 1);
+    EXPECT_EQ(w.SceneId, scene::kTitle);
     EXPECT_EQ(w.gold, 0);
     EXPECT_EQ(w.mapHeader.mapCells, nullptr);
     EXPECT_EQ(w.mapHeader.fadeLevel, 255);

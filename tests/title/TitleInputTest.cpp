@@ -18,12 +18,6 @@
 
 namespace {
 
-constexpr int kConfirm = 0x01;
-constexpr int kUp = 0x01;
-constexpr int kDown = 0x02;
-constexpr int kLeft = 0x04;
-constexpr int kRight = 0x08;
-
 // The title's frames without the texture steps: the pictures, the input, the fades and the
 // overlays, with the buttons and directions held as given. Saves live in a folder of the test.
 class TitleFrames : public titletest::BatchFixture {
@@ -69,10 +63,10 @@ protected:
     // Entry Continue, then its list open and accepting input.
     void OpenSlotList() {
         OpenEntries();
-        Frame(0, kDown);
+        Frame(0, kDirectionDown);
         Frame();
         ASSERT_EQ(ws().memberCursor, 1);
-        Frames(10, kConfirm);
+        Frames(10, kButtonConfirm);
         Frame();
         ASSERT_EQ(ws().pageState, window::kActive);
     }
@@ -87,11 +81,11 @@ protected:
 };
 
 TEST_F(TitleFrames, TheEntryWindowOpensByItselfAndWaitsForConfirmToBeReleased) {
-    Frames(8, kConfirm);
+    Frames(8, kButtonConfirm);
     EXPECT_EQ(ws().memberState, window::kOpening);
-    Frame(kConfirm);
+    Frame(kButtonConfirm);
     EXPECT_EQ(ws().memberState, window::kOpened);
-    Frames(5, kConfirm);
+    Frames(5, kButtonConfirm);
     EXPECT_EQ(ws().memberState, window::kOpened);
     Frame();
     EXPECT_EQ(ws().memberState, window::kActive);
@@ -100,25 +94,25 @@ TEST_F(TitleFrames, TheEntryWindowOpensByItselfAndWaitsForConfirmToBeReleased) {
 
 TEST_F(TitleFrames, TheEntryCursorMovesOnAPressAndWrapsAround) {
     OpenEntries();
-    Frame(0, kDown);
+    Frame(0, kDirectionDown);
     EXPECT_EQ(ws().memberCursor, 1);
     Frame();
-    Frame(0, kDown);
+    Frame(0, kDirectionDown);
     EXPECT_EQ(ws().memberCursor, 0);
     Frame();
-    Frame(0, kUp);
+    Frame(0, kDirectionUp);
     EXPECT_EQ(ws().memberCursor, 1);
-    Frames(30, 0, kUp);  // held: the next move comes 48 frames after the press
+    Frames(30, 0, kDirectionUp);  // held: the next move comes 48 frames after the press
     EXPECT_EQ(ws().memberCursor, 1);
-    Frames(18, 0, kUp);
+    Frames(18, 0, kDirectionUp);
     EXPECT_EQ(ws().memberCursor, 0);
 }
 
 TEST_F(TitleFrames, NewClosesTheWindowAndFadesOutOnRelease) {
     OpenEntries();
-    Frame(kConfirm);
+    Frame(kButtonConfirm);
     EXPECT_EQ(ws().memberState, window::kClosing);
-    Frames(8, kConfirm);
+    Frames(8, kButtonConfirm);
     EXPECT_EQ(ws().memberState, window::kClosedWaiting);
     EXPECT_EQ(world->mapHeader.fadeOutOn, 0);
     Frame();
@@ -130,15 +124,15 @@ TEST_F(TitleFrames, ContinueAppliesTheChosenSlotAndFadesOut) {
     saved.gold = 4321;
     WriteSave(2, saved);  // row 1, column 0
     OpenSlotList();
-    Frame(0, kDown);
+    Frame(0, kDirectionDown);
     Frame();
     ASSERT_EQ(ws().listRow, 1);
-    Frame(kConfirm);
+    Frame(kButtonConfirm);
     EXPECT_EQ(world->saveFileFound, 1);
     EXPECT_EQ(world->gold, 4321);
     EXPECT_EQ(world->mapId, 901);
     EXPECT_EQ(world->mapObjects[0].worldX, 46 * 48);
-    Frames(9, kConfirm);
+    Frames(9, kButtonConfirm);
     EXPECT_EQ(ws().memberState, window::kClosedWaiting);
     EXPECT_EQ(ws().pageState, window::kClosedWaiting);
     Frame();
@@ -150,10 +144,10 @@ TEST_F(TitleFrames, ContinueAppliesTheChosenSlotAndFadesOut) {
 TEST_F(TitleFrames, ConfirmHeldLoadsTheSlotOnce) {
     WriteSave(0, savetest::ValidImage());
     OpenSlotList();
-    Frame(kConfirm);
+    Frame(kButtonConfirm);
     ASSERT_EQ(world->gold, 1000);
     world->gold = 5;
-    Frames(3, kConfirm);
+    Frames(3, kButtonConfirm);
     EXPECT_EQ(world->gold, 5);
 }
 
@@ -166,8 +160,8 @@ TEST_F(TitleFrames, ContinueLoadsOnlyTheSlotUnderTheCursor) {
         bool continues;
     } cases[] = {
         {"confirm again on the same slot", {}, true},
-        {"confirm on the empty slot beside it", {kRight}, false},
-        {"away and back again", {kRight, kLeft}, true},
+        {"confirm on the empty slot beside it", {kDirectionRight}, false},
+        {"away and back again", {kDirectionRight, kDirectionLeft}, true},
     };
     SaveSlotImage saved = savetest::ValidImage();
     saved.gold = 2024;
@@ -177,14 +171,14 @@ TEST_F(TitleFrames, ContinueLoadsOnlyTheSlotUnderTheCursor) {
         TearDown();
         SetUp();
         OpenSlotList();
-        Frame(kConfirm);
+        Frame(kButtonConfirm);
         Frame();
         ASSERT_EQ(world->saveFileFound, 1);
         for (int dirs : c.moves) {
             Frame(0, dirs);
             Frame();
         }
-        Frames(12, kConfirm);
+        Frames(12, kButtonConfirm);
         Frame();
         EXPECT_EQ(g_titleLatches.continueChosen, c.continues ? 1 : 0);
         EXPECT_EQ(world->mapHeader.fadeOutOn, c.continues ? 1 : 0);
@@ -200,12 +194,12 @@ TEST_F(TitleFrames, SlotSixteenIsTheLastRowsRightColumn) {
     saved.gold = 16;
     WriteSave(15, saved);
     OpenSlotList();
-    Frame(0, kUp);    // from row 0 up to row 7
-    Frame(0, kLeft);  // and from column 0 left to column 1, once the up key is released
+    Frame(0, kDirectionUp);    // from row 0 up to row 7
+    Frame(0, kDirectionLeft);  // and from column 0 left to column 1, once the up key is released
     Frame();
     ASSERT_EQ(ws().listRow, 7);
     ASSERT_EQ(ws().listColumn, 1);
-    Frame(kConfirm);
+    Frame(kButtonConfirm);
     EXPECT_EQ(world->saveFileFound, 1);
     EXPECT_EQ(world->gold, 16);
 }
@@ -218,12 +212,12 @@ TEST_F(TitleFrames, ASlotWithoutAFileOrWithADamagedOneStartsNothing) {
     world->gold = 7;
     for (int column = 0; column < 2; ++column) {
         SCOPED_TRACE(column);
-        Frame(kConfirm);
+        Frame(kButtonConfirm);
         EXPECT_EQ(world->saveFileFound, 0);
-        Frames(20, kConfirm);
+        Frames(20, kButtonConfirm);
         EXPECT_EQ(ws().pageState, window::kActive);
         EXPECT_EQ(ws().memberState, window::kActive);
-        Frame(0, kRight);
+        Frame(0, kDirectionRight);
         Frame();
     }
     EXPECT_EQ(world->gold, 7);

@@ -17,9 +17,6 @@
 
 namespace {
 
-constexpr int kKeyConfirm = 'Z';
-constexpr int kKeyDown = 0x28;
-
 // The whole game in a fresh folder, driven frame by frame through the title.
 class TitleScene : public testing::Test {
 protected:
@@ -51,7 +48,7 @@ protected:
     }
     // Frames until the map scene runs (or a limit).
     void RunUntilMap() {
-        for (int i = 0; i < 300 && World().SceneId == 1; ++i) ASSERT_TRUE(harness.Step());
+        for (int i = 0; i < 300 && World().SceneId == scene::kTitle; ++i) ASSERT_TRUE(harness.Step());
     }
 
     // Play starts only on a map the map loader can load.
@@ -68,7 +65,7 @@ protected:
 
 TEST_F(TitleScene, NoInputWhileLoadingThenTheEntriesOpenByThemselves) {
     Start();
-    RunLoading({kKeyConfirm, kKeyDown});
+    RunLoading({gamekey::kConfirm, gamekey::kDown});
     ASSERT_TRUE(harness.Step(10));
     EXPECT_EQ(Windows().memberState, 4);
     EXPECT_EQ(Windows().memberCursor, 0);
@@ -79,9 +76,9 @@ TEST_F(TitleScene, NewStartsOnMap901WithTheOpeningParty) {
     if (!MapLoads(901)) GTEST_SKIP() << "map 901 cannot be loaded yet";
     RunLoading();
     ASSERT_TRUE(harness.Step(10));
-    Press(kKeyConfirm, 12);
+    Press(gamekey::kConfirm, 12);
     RunUntilMap();
-    ASSERT_EQ(World().SceneId, 4);
+    ASSERT_EQ(World().SceneId, scene::kMap);
     EXPECT_EQ(World().mapId, 901);
     EXPECT_EQ(World().previousMapId, 901);
     EXPECT_EQ(World().mapObjects[0].worldX, 2208);
@@ -112,12 +109,12 @@ TEST_F(TitleScene, ContinueTakesTheSavedGame) {
     if (!MapLoads(901)) GTEST_SKIP() << "map 901 cannot be loaded yet";
     RunLoading();
     ASSERT_TRUE(harness.Step(10));
-    Press(kKeyDown);         // Continue
-    Press(kKeyConfirm, 12);  // the list opens
-    Press(0x27);             // right: slot 2
-    Press(kKeyConfirm, 12);  // chosen; the windows close
+    Press(gamekey::kDown);         // Continue
+    Press(gamekey::kConfirm, 12);  // the list opens
+    Press(gamekey::kRight);        // right: slot 2
+    Press(gamekey::kConfirm, 12);  // chosen; the windows close
     RunUntilMap();
-    ASSERT_EQ(World().SceneId, 4);
+    ASSERT_EQ(World().SceneId, scene::kMap);
     EXPECT_EQ(World().gold, 4242);
     EXPECT_EQ(World().mapId, 901);
     EXPECT_EQ(World().mapObjects[0].worldX, 40 * 48);
@@ -151,16 +148,16 @@ TEST_F(TitleScene, ASaveThatCannotBePlayedOnItsMapSaysSoOnceAndTheTitleOpensAgai
             [&messages](const char16_t*, const char16_t* text) { messages.emplace_back(text); });
         RunLoading();
         ASSERT_TRUE(harness.Step(10));
-        Press(kKeyDown);
-        Press(kKeyConfirm, 12);
-        Press(kKeyConfirm, 12);
+        Press(gamekey::kDown);
+        Press(gamekey::kConfirm, 12);
+        Press(gamekey::kConfirm, 12);
         ASSERT_TRUE(harness.Step(150));
         platform::SetMessageSink({});
         ASSERT_EQ(messages.size(), 1u);
         const std::u16string end = c.message;
         ASSERT_GE(messages[0].size(), end.size());
         EXPECT_EQ(messages[0].substr(messages[0].size() - end.size()), end);
-        EXPECT_EQ(World().SceneId, 1);
+        EXPECT_EQ(World().SceneId, scene::kTitle);
         EXPECT_EQ(Windows().memberState, 4);
         EXPECT_EQ(World().mapHeader.fadeLevel, 0);
         EXPECT_EQ(harness.Quit(), 0);
@@ -173,14 +170,14 @@ TEST_F(TitleScene, TheEndPictureLeadsBackToAFreshTitle) {
     // The map scene's switch on an end request.
     World().gold = 300;
     World().mapId = 917;
-    World().SceneId = 5;
+    World().SceneId = scene::kEndPicture;
     World().mapHeader.fadeLevel = 255;
     World().mapHeader.fadeInOn = 1;
     CTitleIcDX::RestartAnimation();
     ASSERT_TRUE(harness.Step(2 * 182 - 1));
-    EXPECT_EQ(World().SceneId, 5);
+    EXPECT_EQ(World().SceneId, scene::kEndPicture);
     ASSERT_TRUE(harness.Step());
-    EXPECT_EQ(World().SceneId, 1);
+    EXPECT_EQ(World().SceneId, scene::kTitle);
     EXPECT_EQ(World().gold, 0);
     EXPECT_EQ(World().mapId, 0);
     ASSERT_TRUE(harness.Step(60));
@@ -198,16 +195,16 @@ TEST_F(TitleScene, DamagedSavesStartUpAndCannotBeContinued) {
     ASSERT_TRUE(harness.Start(&clock));
     RunLoading();
     ASSERT_TRUE(harness.Step(10));
-    Press(kKeyDown);
-    Press(kKeyConfirm, 12);
+    Press(gamekey::kDown);
+    Press(gamekey::kConfirm, 12);
     for (int slot = 0; slot < 3; ++slot) {
         SCOPED_TRACE(slot);
-        Press(kKeyConfirm, 20);
+        Press(gamekey::kConfirm, 20);
         EXPECT_EQ(World().saveFileFound, 0);
-        EXPECT_EQ(World().SceneId, 1);
+        EXPECT_EQ(World().SceneId, scene::kTitle);
         EXPECT_EQ(Windows().pageState, 4);
-        Press(slot == 0 ? 0x27 : (slot == 1 ? 0x25 : 0x27));
-        if (slot == 1) Press(kKeyDown);
+        Press(slot == 1 ? gamekey::kLeft : gamekey::kRight);
+        if (slot == 1) Press(gamekey::kDown);
     }
     EXPECT_EQ(World().gold, 0);
     EXPECT_EQ(harness.Quit(), 0);

@@ -21,10 +21,6 @@
 
 namespace {
 
-constexpr int kKeyConfirm = 'Z';
-constexpr int kKeyDown = 0x28;
-constexpr int kKeyRight = 0x27;
-
 std::string ExpectedPath(const std::string& name) {
     return std::string(SELVO_SOURCE_DIR) + "/tests/title/expected/" + name + ".png";
 }
@@ -79,10 +75,10 @@ TEST_F(TitleScreenshot, TheTitleAndTheContinueListWithTwoSaves) {
     // Drawn by one call per sprite, the frame is the same to the last pixel.
     EXPECT_EQ(rendertest::BytesDifferingFromOneCallPerSprite(g_pGame->pRenderer), 0u);
 
-    Press(kKeyDown);
-    Press(kKeyConfirm, 12);
-    Press(kKeyDown);
-    Press(kKeyRight);
+    Press(gamekey::kDown);
+    Press(gamekey::kConfirm, 12);
+    Press(gamekey::kDown);
+    Press(gamekey::kRight);
     ASSERT_TRUE(harness.Step(2));
     ExpectScreen(harness, testFolder, "title_continue_list");
 }
