@@ -686,10 +686,7 @@ void CObjectIcDXBtl40::GainExperience(int slot, int exp) {
     // The spells of the new levels, into list places that a save keeps, as the field's learning does.
     map->LearnSpells(c);
 
-    for (int k = 0; k < 4; ++k) ch.baseStats[k] = ch.growth[k] * ch.level;
-    ch.maxHp = 4 * ch.baseStats[kStatVitality];
-    ch.maxEn = ch.baseStats[kStatVitality] / 4;
-    ch.maxMp = ch.baseStats[kStatMagic] / 4;
+    map->DeriveStatistics(c);
 }
 
 // Once the last result page has turned and the screen is black: back to the map after a victory, an escape

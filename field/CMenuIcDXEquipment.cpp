@@ -18,10 +18,6 @@ int32_t& SlotItem(CharacterRecord& c, int slot) {
     return slot == 0 ? c.weaponItem : c.armourItems[slot - 1];
 }
 
-int32_t ItemAmount(const MapSceneEntity* map, int itemId) {
-    return InRange(itemId, 0, kItemCount - 1) ? map->items[itemId].amount : 0;
-}
-
 }  // namespace
 
 void CMenuIcDX::EquipItem() {
@@ -87,9 +83,7 @@ void CMenuIcDX::DrawEquipmentPageTexts() {
     DrawAsciiText(text, 16, 362, 164);
 
     // The attack and defence of the current equipment.
-    ch.pow = ch.baseStats[kStatAttack] + ItemAmount(map, ch.weaponItem);
-    ch.def = ch.baseStats[kStatVitality];
-    for (const int32_t armour : ch.armourItems) ch.def += ItemAmount(map, armour);
+    map->DeriveStatistics(c);
     const int32_t values[11] = {ch.growth[0], ch.growth[1], ch.growth[2], ch.growth[3],  ch.pow,     ch.def,
                                 ch.hitRate,   ch.evade,     ch.magicRate, ch.magicEvade, ch.critRate};
     for (int k = 0; k < 11; ++k) {

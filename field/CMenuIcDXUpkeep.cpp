@@ -87,13 +87,8 @@ void CMenuIcDX::UpkeepParty() {
     });
     // Spells due at the new level.
     forEachMember([map](int c, CharacterRecord&) { map->LearnSpells(c); });
-    // Statistics of the level.
-    forEachMember([](int, CharacterRecord& ch) {
-        for (int g = 0; g < 4; ++g) ch.baseStats[g] = ch.growth[g] * ch.level;
-        ch.maxHp = ch.baseStats[kStatVitality] * 4;
-        ch.maxEn = ch.baseStats[kStatVitality] / 4;
-        ch.maxMp = ch.baseStats[kStatMagic] / 4;
-    });
+    // Statistics of the level and the equipment.
+    forEachMember([map](int c, CharacterRecord&) { map->DeriveStatistics(c); });
     // Quantities and experience stay inside their caps.
     for (int k = 0; k < kItemCount; ++k) {
         if (map->inventoryQuantity[k] > kMostQuantity - 1) map->inventoryQuantity[k] = kMostQuantity;

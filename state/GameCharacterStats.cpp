@@ -55,28 +55,21 @@ bool Game::LoadCharacterBaseStats() {
     for (int i = 0; i < kCharacterCount; ++i) {
         const int32_t* s = map->CharacterBaseStats[i];
         CharacterRecord& c = map->characters[i];
-        const int32_t level = s[0];
-        c.level = level;
+        c.level = s[0];
         c.exp = s[1];
         for (int g = 0; g < 4; ++g) {
             c.growth[g] = s[2 + g];
-            c.baseStats[g] = Mul(level, s[2 + g]);
         }
-        c.maxHp = c.hp = Mul(4, Mul(level, s[4]));
-        c.maxEn = c.en = Mul(level, s[4]) / 4;
-        c.maxMp = c.mp = Mul(level, s[5]) / 4;
         c.weaponItem = s[6];
         for (int a = 0; a < 4; ++a) {
             c.armourItems[a] = s[7 + a];
         }
-        c.pow = Add(Mul(level, s[2]), ItemAmount(map, s[6]));
-        c.def = Mul(level, s[4]);
-        for (int a = 0; a < 4; ++a) {
-            c.def = Add(c.def, ItemAmount(map, s[7 + a]));
-        }
+        map->DeriveStatistics(i);
+        c.hp = c.maxHp;
+        c.en = c.maxEn;
+        c.mp = c.maxMp;
         c.evade = s[11];
         c.hitRate = s[12];
-        c.mgcPow = c.mgcDef = Mul(level, s[5]);
         c.magicEvade = s[13];
         c.magicRate = s[14];
         c.critRate = s[15];
@@ -99,24 +92,31 @@ bool Game::LoadCharacterBaseStats() {
 // Derived statistics after a saved game was applied; hp, en, mp and expNext keep their values.
 void Game::RecalcCharacters() {
     MapSceneEntity* map = pMapScene;
-    for (CharacterRecord& c : map->characters) {
-        const int32_t level = c.level;
-        for (int g = 0; g < 4; ++g) {
-            c.baseStats[g] = Mul(level, c.growth[g]);
-        }
-        const int32_t vitality = c.baseStats[kStatVitality];
-        const int32_t magicBase = c.baseStats[kStatMagic];
-        c.maxHp = Mul(4, vitality);
-        c.maxEn = vitality / 4;
-        c.maxMp = magicBase / 4;
-        c.pow = Add(c.baseStats[kStatAttack], ItemAmount(map, c.weaponItem));
-        c.def = vitality;
-        for (const int32_t armour : c.armourItems) {
-            c.def = Add(c.def, ItemAmount(map, armour));
-        }
-        c.mgcPow = c.mgcDef = magicBase;
+    for (int i = 0; i < kCharacterCount; ++i) {
+        map->DeriveStatistics(i);
     }
     for (int slot = 0; slot < map->partyCount && slot < kPartySlotCount; ++slot) {
         map->LearnSpells(map->roster[slot]);
     }
+}
+
+void MapSceneEntity::DeriveStatistics(int characterId) {
+    if (characterId < 0 || characterId >= kCharacterCount) {
+        return;
+    }
+    CharacterRecord& c = characters[characterId];
+    for (int g = 0; g < 4; ++g) {
+        c.baseStats[g] = Mul(c.level, c.growth[g]);
+    }
+    const int32_t vitality = c.baseStats[kStatVitality];
+    const int32_t magicBase = c.baseStats[kStatMagic];
+    c.maxHp = Mul(4, vitality);
+    c.maxEn = vitality / 4;
+    c.maxMp = magicBase / 4;
+    c.pow = Add(c.baseStats[kStatAttack], ItemAmount(this, c.weaponItem));
+    c.def = vitality;
+    for (const int32_t armour : c.armourItems) {
+        c.def = Add(c.def, ItemAmount(this, armour));
+    }
+    c.mgcPow = c.mgcDef = magicBase;
 }

@@ -176,6 +176,12 @@ public:
     // added to the spell list strictly in list order, and reported in the learning report.
     // A character id or list position out of range learns nothing.
     void LearnSpells(int characterId);
+    // The statistics one character's level and equipment decide: the four base values (level x
+    // growth), the maxima of HP, EN and MP, attack and defence with the equipment's amounts, and magic
+    // power and magic defence. HP, EN, MP and the experience keep their values, so a game continued from
+    // a save, one played on after a level-up and the equipment page all see the same statistics.
+    // A character id out of range changes nothing.
+    void DeriveStatistics(int characterId);
 
     MapObject* GetObjects() { return mapObjects; }
     MapHeader* GetMapHeader() { return &mapHeader; }
