@@ -80,6 +80,14 @@ void CureStone(B& b, int type, bool asItem) {
     }
 }
 
+// A revived combatant stands again free of every ailment.
+template <typename U, typename T>
+void Revive(U& user, T& target) {
+    Landed(user, target);
+    ClearAll(target);
+    SetFallen(target, 0);
+}
+
 // A revival aims at a fallen combatant still present, choosing another when the aim is none; the life it
 // brings back is drawn and shown.
 template <typename U, typename T>
@@ -89,9 +97,7 @@ void ReviveOne(Draws& draw, U& user, T* side, int count, int& reg) {
     }
     T& target = side[reg];
     if (Fallen(target)) {
-        Landed(user, target);
-        ClearAll(target);
-        SetFallen(target, 0);
+        Revive(user, target);
         side[0].shownNumber = ReviveNumber(draw);
     } else {
         target.hitTaken = 0;
@@ -103,9 +109,7 @@ template <typename U, typename T>
 T& ReviveOneFully(Draws& draw, U& user, T* side, int count, int& reg) {
     if (!Present(side[reg])) Choose(draw, side, count, reg, [](const T& b) { return Present(b); });
     T& target = side[reg];
-    Landed(user, target);
-    ClearAll(target);
-    SetFallen(target, 0);
+    Revive(user, target);
     side[0].shownNumber = -target.maxHp;
     return target;
 }
@@ -389,17 +393,13 @@ bool RestoreOneOfAll(Draws& draw, int type, C& c, T& target) {
     if (Fallen(target)) {
         if (!Present(target) && target.absent == 0) return restored;  // fled or removed
         if (target.absent == 0 && type == kSpellRevive) {
-            Landed(c, target);
-            ClearAll(target);
-            SetFallen(target, 0);
+            Revive(c, target);
             target.shownNumber = ReviveNumber(draw);
             restored = true;
         }
     }
     if (Present(target) && type == kSpellFullRevive) {
-        Landed(c, target);
-        ClearAll(target);
-        SetFallen(target, 0);
+        Revive(c, target);
         target.shownNumber = -target.maxHp;
         restored = true;
     }
@@ -482,16 +482,12 @@ void RestoreOneOfAllByItem(Draws& draw, int type, U& user, T& target) {
     if (Fallen(target)) {
         if (!Present(target) && target.absent == 0) return;
         if (target.absent == 0 && type == kItemRevive) {
-            Landed(user, target);
-            ClearAll(target);
-            SetFallen(target, 0);
+            Revive(user, target);
             target.shownNumber = ReviveNumber(draw);
         }
     }
     if (Present(target) && type == kItemFullReviveAll) {
-        Landed(user, target);
-        ClearAll(target);
-        SetFallen(target, 0);
+        Revive(user, target);
         target.mp = target.maxMp;
         target.en = target.maxEn;
         target.shownNumber = -target.maxHp;

@@ -9,10 +9,55 @@
 
 namespace {
 
-using SpellEffects = battletest::BattleFixture;
-
 constexpr int kSpell = 40;
 constexpr int kItem = 50;
+
+class SpellEffects : public battletest::BattleFixture {
+protected:
+    // A fresh battle in which member 1 casts spell 40 of the type (or uses item 50 of the type, amount 30,
+    // three in the inventory) at enemy 0, at member 2 or at every target of a side, on the frame the action
+    // resolves.
+    void PrepareMemberAction(int type, int power, bool item, bool atMembers, bool allTargets) {
+        map->battleSetUpDone = 0;
+        map->magic[kSpell] = {};
+        map->magic[kSpell].type = type;
+        map->magic[kSpell].power = power;
+        map->magic[kSpell].mpCost = 3;
+        map->items[kItem] = {};
+        map->items[kItem].type = type;
+        map->items[kItem].amount = 30;
+        map->items[kItem].consumable = 1;
+        map->inventoryCount = 1;
+        map->InventoryList[0] = {0, kItem};
+        map->inventoryQuantity[0] = 3;
+        CObjectIcDXBtl setUp;
+        setUp.SetUpBattle();
+        BattleTurnBlock& t = *b->GetTurn();
+        map->roundActive = 1;
+        t.turnOrder[0] = {1, 99};
+        t.actor = 1;
+        t.phase = 0;
+        t.phaseFrame = 1;
+        PartyBattler& caster = b->party[1];
+        caster.mgcPow = 5;
+        caster.magicRate = 100;
+        map->battleCommand[1] = item ? 3 : 1;
+        caster.spellId[0] = item ? 0 : kSpell;
+        caster.itemId[0] = item ? kItem : 0;
+        caster.itemInventoryPos = 0;
+        caster.targetOwnSide[0] = atMembers ? 1 : 0;
+        caster.allTargets[0] = allTargets ? 1 : 0;
+        caster.allyTarget[0] = 2;
+        caster.enemyTarget[0] = 0;
+    }
+    // The action's effects and then its hit resolution, as the frame runs them.
+    void Resolve() {
+        CObjectIcDXBtl20 action;
+        action.ExecuteAction();
+        CObjectIcDXBtl21 hit;
+        hit.ApplyHit();
+    }
+};
 
 // Member 1 casts spell 40 (or uses item 50) at enemy 0 or at member 2, on the frame the action resolves.
 TEST_F(SpellEffects, EachTypeOfSpellAndItemActsOnItsOneTarget) {
@@ -119,41 +164,9 @@ TEST_F(SpellEffects, EachTypeOfSpellAndItemActsOnItsOneTarget) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        map->battleSetUpDone = 0;
-        map->magic[kSpell] = {};
-        map->magic[kSpell].type = c.type;
-        map->magic[kSpell].power = c.power;
-        map->magic[kSpell].mpCost = 3;
-        map->items[kItem] = {};
-        map->items[kItem].type = c.type;
-        map->items[kItem].amount = 30;
-        map->items[kItem].consumable = 1;
-        map->inventoryCount = 1;
-        map->InventoryList[0] = {0, kItem};
-        map->inventoryQuantity[0] = 3;
-        CObjectIcDXBtl setUp;
-        setUp.SetUpBattle();
-        BattleTurnBlock& t = *b->GetTurn();
-        map->roundActive = 1;
-        t.turnOrder[0] = {1, 99};
-        t.actor = 1;
-        t.phase = 0;
-        t.phaseFrame = 1;
-        PartyBattler& caster = b->party[1];
-        caster.mgcPow = 5;
-        caster.magicRate = 100;
-        map->battleCommand[1] = c.item ? 3 : 1;
-        caster.spellId[0] = c.item ? 0 : kSpell;
-        caster.itemId[0] = c.item ? kItem : 0;
-        caster.itemInventoryPos = 0;
-        caster.targetOwnSide[0] = c.atMember ? 1 : 0;
-        caster.allyTarget[0] = 2;
-        caster.enemyTarget[0] = 0;
+        PrepareMemberAction(c.type, c.power, c.item, c.atMember, false);
         if (c.prepare) c.prepare(b, map);
-        CObjectIcDXBtl20 action;
-        action.ExecuteAction();
-        CObjectIcDXBtl21 hit;
-        hit.ApplyHit();
+        Resolve();
         c.check(b, map);
     }
 }
@@ -266,40 +279,9 @@ TEST_F(SpellEffects, EachTypeOfSpellAndItemActsOnEveryTargetOfItsSide) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        map->battleSetUpDone = 0;
-        map->magic[kSpell] = {};
-        map->magic[kSpell].type = c.type;
-        map->magic[kSpell].power = 3;
-        map->magic[kSpell].mpCost = 3;
-        map->items[kItem] = {};
-        map->items[kItem].type = c.type;
-        map->items[kItem].amount = 30;
-        map->inventoryCount = 1;
-        map->InventoryList[0] = {0, kItem};
-        map->inventoryQuantity[0] = 3;
-        CObjectIcDXBtl setUp;
-        setUp.SetUpBattle();
-        BattleTurnBlock& t = *b->GetTurn();
-        map->roundActive = 1;
-        t.turnOrder[0] = {1, 99};
-        t.actor = 1;
-        t.phase = 0;
-        t.phaseFrame = 1;
-        for (int j = 0; j < 5; ++j) b->party[j].mgcDef = 0;
-        PartyBattler& caster = b->party[1];
-        caster.mgcPow = 5;
-        caster.magicRate = 100;
-        map->battleCommand[1] = c.item ? 3 : 1;
-        caster.spellId[0] = c.item ? 0 : kSpell;
-        caster.itemId[0] = c.item ? kItem : 0;
-        caster.itemInventoryPos = 0;
-        caster.targetOwnSide[0] = c.atMembers ? 1 : 0;
-        caster.allTargets[0] = 1;
+        PrepareMemberAction(c.type, 3, c.item, c.atMembers, true);
         if (c.prepare) c.prepare(b);
-        CObjectIcDXBtl20 action;
-        action.ExecuteAction();
-        CObjectIcDXBtl21 hit;
-        hit.ApplyHit();
+        Resolve();
         c.check(b);
     }
 }
