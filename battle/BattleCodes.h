@@ -240,4 +240,9 @@ constexpr int32_t kOutcomePage = 1;  // victory with its rewards, escape or defe
 constexpr int32_t kDropsPage = 2;    // the items left behind, when there are any; then one page per level-up
 constexpr int32_t kLeavePage = 8;    // the battle's end: the screen fades out and the battle exits
 
+// MapSceneEntity::resultPageState: the level-up page of the last member reported is shown, so the next page
+// turn leaves the battle.
+constexpr int32_t kReportsToCome = 1;
+constexpr int32_t kLastReportShown = 2;
+
 }  // namespace battle

@@ -443,7 +443,8 @@ void CMenuIcDXBtl::StepCommandState(bool confirm, bool cancel) {
 // The command cursor moves while the member window is not in the way; confirm takes the command under it.
 void CMenuIcDXBtl::ChooseCommand(bool confirm, bool cancel) {
     WindowState& w = pMapScene->windowState;
-    if (w.memberState < 1 || w.memberState > 16) {
+    // The command cursor holds still while the member window stands in any state but closed.
+    if (w.memberState < window::kOpening || w.memberState > window::kClosedWaiting) {
         const int step =
             window::StepVerticalRepeat(w.memberRepeat, *pSystem->GetInput(), false, window::kBattleRepeat);
         if (step != 0)
@@ -645,7 +646,7 @@ void CMenuIcDXBtl::UpdateResultPages() {
             w.targetState = battle::kLeavePage;
         } else if (!levelUp && w.targetState >= lastPage) {
             w.targetState = battle::kLeavePage;
-        } else if (pMapScene->resultPageState == 2) {
+        } else if (pMapScene->resultPageState == battle::kLastReportShown) {
             w.targetState = battle::kLeavePage;
         } else if (w.targetState < battle::kLeavePage) {
             ++w.targetState;

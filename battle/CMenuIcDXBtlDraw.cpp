@@ -328,7 +328,7 @@ void CMenuIcDXBtl::DrawListWindow() {
                            pBattleScene->party[menuMember].ailments[kAilmentConfusion] == 0;
     if (listShown) {
         DrawWindowGrow(448, H - 144, 832, 144, w.pageProgress);
-        if (w.confirmState >= 1 && w.confirmState <= 16)
+        if (w.confirmState >= window::kOpening && w.confirmState <= window::kClosedWaiting)
             DrawWindowGrow(448, H - 240, 832, 96, w.confirmProgress);
         DrawCursor(456 + 272 * w.listColumn, H - 134 + 20 * w.listRow, 272, 20, w.pageProgress);
     }
@@ -336,7 +336,8 @@ void CMenuIcDXBtl::DrawListWindow() {
     const bool itemList = w.memberCursor == battle::kCommandItem;
     const bool entriesShown = listShown && w.pageProgress > 7;
     if (entriesShown && itemList) DrawListEntries(false);
-    if (w.confirmProgress > 7 && (itemList || magicList) && (w.confirmState == 4 || w.confirmState == 8)) {
+    if (w.confirmProgress > 7 && (itemList || magicList) &&
+        (w.confirmState == window::kActive || w.confirmState == window::kClosing)) {
         MessageTextState& m = map->messageTextState;
         if (m.pageComplete == 1) m.instantPage = 0;
         DrawHelpText(0, magicList ? 1 : 0);
@@ -549,7 +550,7 @@ void CMenuIcDXBtl::DrawLevelUpPage(int index) {
     if (index >= count) return;
     const int c = battle::Clamp(map->reportMembers[index], 0, kCharacterCount - 1);
     map->learnReportMember = c;
-    if (index == count - 1) map->resultPageState = 2;
+    if (index == count - 1) map->resultPageState = battle::kLastReportShown;
     const int H = pSystem->display.areaHeight;
     DrawGlyphs(map->CharacterNames.text[c], TextLength(map->CharacterNames, c), 466, H - 136, kWhite);
     DrawSystemText(c == kCharacterCount - 1 ? kTextLevelUpLast : kTextLevelUp, 626, H - 136);

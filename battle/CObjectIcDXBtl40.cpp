@@ -729,7 +729,7 @@ void CObjectIcDXBtl40::ReturnToMap(bool lost) {
         map->learnListStart[c] = 0;
         for (int32_t& s : map->learnedSpells[c]) s = 0;
     }
-    map->resultPageState = 1;
+    map->resultPageState = battle::kReportsToCome;
     RuntimeState& runtime = pSystem->runtime;
     runtime.bgmTrack = runtime.bgmTrackBeforeBattle;
     runtime.bgmPrevTrack = runtime.bgmTrackBeforeBattle;
