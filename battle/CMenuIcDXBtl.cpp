@@ -443,7 +443,7 @@ void CMenuIcDXBtl::StepCommandState(bool confirm, bool cancel) {
 // The command cursor moves while the member window is not in the way; confirm takes the command under it.
 void CMenuIcDXBtl::ChooseCommand(bool confirm, bool cancel) {
     WindowState& w = pMapScene->windowState;
-    // The command cursor holds still while the member window stands in any state but closed.
+    // The command cursor holds still while the member window is opening, open or closing.
     if (w.memberState < window::kOpening || w.memberState > window::kClosedWaiting) {
         const int step =
             window::StepVerticalRepeat(w.memberRepeat, *pSystem->GetInput(), false, window::kBattleRepeat);
