@@ -8,6 +8,7 @@
 #include "field/CEvent001Tables.h"
 #include "field/CMenuIcDX.h"
 #include "field/LeaveCurrentMap.h"
+#include "field/WindowStateMachine.h"
 #include "media/CXa2.h"
 #include "media/GameFades.h"
 #include "media/SoundEffectId.h"
@@ -88,11 +89,11 @@ bool LatchFirstRow(EventLatch& latch, std::span<const Row> rows, int firstStage,
 
 // The answer to a question has been read: the talk and the member list close and the cursors go home.
 void CloseAnswerWindows(WindowState& ws) {
-    ws.messageState = 0;
-    ws.menuState = 0;
+    ws.messageState = window::kClosed;
+    ws.menuState = window::kClosed;
     ws.menuCursor = 0;
     ws.memberCursor = 0;
-    ws.memberState = 0;
+    ws.memberState = window::kClosed;
 }
 
 }  // namespace
@@ -140,18 +141,19 @@ bool CEvent001::Holds(int variable, int value) const {
 // random battle that is due takes precedence over any event.
 bool CEvent001::Pressed(int object) const {
     const MapSceneEntity* map = pMapScene;
-    return (pSystem->input.buttonBits & kButtonConfirm) != 0 && map->windowState.messageState == 0 &&
-           map->talkTargetFound == 1 && map->messageTextState.talkTarget == object && map->encounterDue != 1;
+    return (pSystem->input.buttonBits & kButtonConfirm) != 0 &&
+           map->windowState.messageState == window::kClosed && map->talkTargetFound == 1 &&
+           map->messageTextState.talkTarget == object && map->encounterDue != 1;
 }
 
 // Opens the event's message window once; true on the frame it opens.
 bool CEvent001::OpenTalk(int& windowLatch, bool withQuestion) {
     WindowState& ws = pMapScene->windowState;
-    if (ws.messageState != 0 || windowLatch != 0) return false;
+    if (ws.messageState != window::kClosed || windowLatch != 0) return false;
     windowLatch = 1;
-    ws.messageState = 1;
+    ws.messageState = window::kOpening;
     if (withQuestion) {
-        ws.memberState = 1;
+        ws.memberState = window::kOpening;
         pMapScene->eventTalkActive = 1;
     }
     return true;
@@ -280,8 +282,8 @@ int CEvent001::UpdateTownDoors() {
     }
     if (warp.active == 0 || warp.door == 0) return 1;
     WindowState& ws = map->windowState;
-    ws.messageState = 0;
-    ws.menuState = 0;
+    ws.messageState = window::kClosed;
+    ws.menuState = window::kClosed;
     if (map->eventLock < map->eventWaitFrames) ++map->eventLock;
     ObjectPage& door = PageOf(warp.door);
     if (map->eventLock >= map->eventWaitFrames / 2 - 1) {
@@ -310,7 +312,7 @@ void CEvent001::UpdateTalks() {
                Holds(row.condition.variable, row.condition.value) && Pressed(row.object);
     };
     if (!LatchFirstRow(talk, rows, 0, accepts)) return;
-    if (talk.window == 1 && map->windowState.messageState == 0) {
+    if (talk.window == 1 && map->windowState.messageState == window::kClosed) {
         ResetLatch(talk);
         return;
     }
@@ -329,14 +331,14 @@ void CEvent001::UpdateChests() {
                PageOf(row.object).eventParam == 1 && Pressed(row.object);
     };
     if (!LatchFirstRow(chest, rows, 0, accepts)) return;
-    if (chest.window == 1 && map->windowState.messageState == 0) {
+    if (chest.window == 1 && map->windowState.messageState == window::kClosed) {
         ResetLatch(chest);
         return;
     }
     const ChestRow& row = rows[chest.row];
     OpenTalk(chest.window, false);
     StartTalk(row.message, 1, 0, 0);
-    if (map->windowState.messageState != 16 || map->EventVariables[row.flag] != 0) return;
+    if (map->windowState.messageState != window::kClosedWaiting || map->EventVariables[row.flag] != 0) return;
     pSound->PlaySe(SeItem);
     PageOf(row.object).animMode = 1;
     map->EventVariables[row.flag] = 1;
@@ -360,7 +362,7 @@ void CEvent001::UpdateShops() {
     const ShopRow& row = rows[shop.row];
     switch (shop.stage) {
         case kShopGreeting:
-            if (shop.window == 1 && ws.messageState == 0) {
+            if (shop.window == 1 && ws.messageState == window::kClosed) {
                 shop.stage = kShopOpen;
                 map->shopActive = 1;
                 break;
@@ -369,7 +371,7 @@ void CEvent001::UpdateShops() {
             StartTalk(row.greeting, 1, 0, 0);
             return;
         case kShopSayingGoodbye:
-            if (ws.messageState == 0) {
+            if (ws.messageState == window::kClosed) {
                 ResetLatch(shop);
                 return;
             }
@@ -379,9 +381,9 @@ void CEvent001::UpdateShops() {
             break;
     }
     // The shop itself runs in the map scene; it offers this counter's list while it is open.
-    if (ws.shopState == 16) {
+    if (ws.shopState == window::kClosedWaiting) {
         map->shopActive = 0;
-        ws.messageState = 1;
+        ws.messageState = window::kOpening;
         map->talkTargetFound = 0;
         shop.stage = kShopSayingGoodbye;
         StartTalk(kShopFarewell, 1, 0, 0);
@@ -399,15 +401,15 @@ void CEvent001::UpdateInn(int /*price*/) {
     if (inn.started == 0) {
         if (map->mapId != kInnMap || PageOf(kInnKeeper).eventParam != 1 || !Pressed(kInnKeeper)) return;
         inn = {1, 1, 0, kInnAsking};
-        ws.messageState = 1;
-        ws.memberState = 1;
+        ws.messageState = window::kOpening;
+        ws.memberState = window::kOpening;
         map->eventTalkActive = 1;
     }
     switch (inn.stage) {
         case kInnAsking:
             StartTalk(kInnQuestion, 1, 1, 0);
-            if (ws.messageState != 16) return;
-            ws.messageState = 1;
+            if (ws.messageState != window::kClosedWaiting) return;
+            ws.messageState = window::kOpening;
             g_events.innPaid = 0;
             if (map->choiceResult == 1 && map->gold >= kInnPrice) {
                 g_events.innAnswer = kInnPaid;
@@ -434,7 +436,7 @@ void CEvent001::UpdateInn(int /*price*/) {
             return;
         case kInnAnswering:
             StartTalk(g_events.innAnswer, 1, 0, 0);
-            if (ws.messageState != 16) return;
+            if (ws.messageState != window::kClosedWaiting) return;
             CloseAnswerWindows(ws);
             if (g_events.innPaid == 1) {
                 header.fadeOutOn = 1;
@@ -485,7 +487,7 @@ void CEvent001::UpdatePartyJoining() {
     switch (joining.stage) {
         case kJoinAsking:
             StartTalk(kJoinQuestion, kJoinQuestionPages, 1, 0);
-            if (ws.messageState != 16) return;
+            if (ws.messageState != window::kClosedWaiting) return;
             g_events.joinAnswer = map->choiceResult;
             if (g_events.joinAnswer == 1) {
                 pSound->PlaySe(SeItem);
@@ -495,12 +497,12 @@ void CEvent001::UpdatePartyJoining() {
                 }
             }
             map->eventTalkActive = 0;
-            ws.messageState = 1;
+            ws.messageState = window::kOpening;
             joining.stage = kJoinAnswering;
             return;
         case kJoinAnswering:
             StartTalk(g_events.joinAnswer == 1 ? kJoinAccepted : kJoinDeclined, 1, 0, 0);
-            if (ws.messageState != 16) return;
+            if (ws.messageState != window::kClosedWaiting) return;
             CloseAnswerWindows(ws);
             if (g_events.joinAnswer == 1) {
                 map->EventVariables[kJoinedVariable] = 1;
@@ -530,11 +532,11 @@ void CEvent001::UpdateQuestions() {
     const QuestionRow& row = rows[question.row];
     // The end of the event, with or without a battle: every window and flag it used is put back.
     auto finish = [&]() {
-        ws.memberState = 0;
+        ws.memberState = window::kClosed;
         ws.memberCursor = 0;
         map->choiceResult = 0;
-        ws.messageState = 16;
-        ws.menuState = 16;
+        ws.messageState = window::kClosedWaiting;
+        ws.menuState = window::kClosedWaiting;
         map->battleReturned = 0;
         map->messageTextState.talkActive = 0;
         map->playerControl = 1;
@@ -547,13 +549,13 @@ void CEvent001::UpdateQuestions() {
         case kQuestionAsking:
             OpenTalk(question.window, true);
             StartTalk(row.question, 1, 1, 0);
-            if (ws.messageState != 16) return;
+            if (ws.messageState != window::kClosedWaiting) return;
             if (map->choiceResult != 1) {
                 finish();
                 return;
             }
             // Yes: the battle. The window stays claimed until the battle takes the screen.
-            ws.messageState = 1;
+            ws.messageState = window::kOpening;
             map->battleReturned = 0;
             map->playerControl = 0;
             StartEventBattle(row.battleKind, 0, row.formation);
@@ -569,7 +571,7 @@ void CEvent001::UpdateQuestions() {
         default:
             OpenTalk(question.window, false);
             StartTalk(g_events.questionLost == 1 ? row.lostMessage : row.wonMessage, 1, 0, 0);
-            if (ws.messageState != 16) return;
+            if (ws.messageState != window::kClosedWaiting) return;
             if (g_events.questionLost == 1) {
                 map->mapHeader.fadeOutOn = 1;
                 map->mapHeader.endRequest = 2;
@@ -595,7 +597,7 @@ void CEvent001::UpdateEnding() {
     }
     OpenTalk(ending.window, false);
     StartTalk(kEndingMessage, 1, 0, 1);
-    if (map->windowState.messageState != 8) return;
+    if (map->windowState.messageState != window::kClosing) return;
     map->mapHeader.fadeOutOn = 1;
     map->mapHeader.fadeInOn = 0;
     map->mapHeader.endRequest = 1;

@@ -222,7 +222,7 @@ void CMenuIcDX::DrawPageMarkerAt(int x, int y) {
 void CMenuIcDX::DrawMessageWindow() {
     WindowState& ws = pMapScene->windowState;
     MessageTextState& m = pMapScene->messageTextState;
-    if (!InRange(ws.messageState, 1, 16)) return;
+    if (!window::IsShown(ws.messageState)) return;
     const DisplaySettings* display = pSystem->GetDisplay();
     const int p = ws.menuProgress;
     if (p > 0) {
@@ -250,7 +250,7 @@ void CMenuIcDX::UpdateChoiceWindow() {
 
     window::AdvanceCursorPulse(pMapScene->mapHeader.cursorPulse);
 
-    const bool talkOpen = InRange(ws.messageState, 1, 16);
+    const bool talkOpen = window::IsShown(ws.messageState);
     if (talkOpen) {
         bool closed = false;
         switch (ws.memberState) {
@@ -280,7 +280,7 @@ void CMenuIcDX::UpdateChoiceWindow() {
         }
         if (closed) {
             ws.memberState = window::kClosedWaiting;
-            ws.menuState = 0;
+            ws.menuState = window::kClosed;
             ws.memberCursor = 0;
             ws.choiceCursor = 0;
             m.helpText = 1;
@@ -326,8 +326,8 @@ void CMenuIcDX::UpdateEventTalk(int message, int pages, int withChoice, int hand
     // The resets of a talk window that has been taken down.
     auto closeTalk = [&]() {
         m.talkActive = 0;
-        ws.menuState = 0;
-        ws.shopState = 0;
+        ws.menuState = window::kClosed;
+        ws.shopState = window::kClosed;
         ws.menuCursor = 0;
         m.helpText = 1;
         m.helpTextShown = 0;
@@ -364,7 +364,8 @@ void CMenuIcDX::UpdateEventTalk(int message, int pages, int withChoice, int hand
                 }
             } else if (confirmOrCancel) {
                 if (handOver == 0) {
-                    if (withChoice == 0 || (withChoice == 1 && InRange(ws.memberState, 4, 16))) {
+                    if (withChoice == 0 || (withChoice == 1 && InRange(ws.memberState, window::kActive,
+                                                                       window::kClosedWaiting))) {
                         if (window::CloseStep(ws.messageState, ws.menuProgress)) closeTalk();
                     }
                 } else if (withChoice == 0) {

@@ -116,10 +116,10 @@ void CMenuIcDX::DrawCommonWindows() {
     const WindowState& ws = pMapScene->windowState;
     const int screenHeight = pSystem->GetDisplay()->screenHeight;
     DrawWindowGrow(16, 0, 176, 204, ws.menuProgress);
-    if (InRange(ws.menuState, 1, 16)) DrawCursor(24, 10 + 20 * ws.menuCursor, 158, 20, ws.menuProgress);
+    if (window::IsShown(ws.menuState)) DrawCursor(24, 10 + 20 * ws.menuCursor, 158, 20, ws.menuProgress);
     DrawWindowGrow(16, 204, 176, 516, ws.menuProgress);
     const int command = ws.menuCursor;
-    if (InRange(ws.memberState, 1, 16)) {
+    if (window::IsShown(ws.memberState)) {
         if (command == kCommandMagic || command == kCommandEquipment || command == kCommandOrder ||
             command == kCommandRow) {
             DrawCursor(24, 214 + 96 * ws.memberCursor, 158, 88, ws.memberProgress);
@@ -146,7 +146,7 @@ void CMenuIcDX::FlipRow() {
 
 void CMenuIcDX::DrawPageWindows() {
     const WindowState& ws = pMapScene->windowState;
-    if (!InRange(ws.pageState, 1, 16)) return;
+    if (!window::IsShown(ws.pageState)) return;
     const int p = ws.pageProgress;
     const int member = ws.memberCursor;
     const int c = InRange(member, 0, kPartySlotCount - 1) ? pMapScene->roster[member] : -1;
@@ -203,7 +203,7 @@ int CMenuIcDX::RunPageActions() {
     WindowState& ws = pMapScene->windowState;
     InputState& input = *pSystem->GetInput();
     // The options, the order swap and the save.
-    if (ws.menuCursor == kCommandOptions && InRange(ws.pageState, 1, 16)) ApplyOptions();
+    if (ws.menuCursor == kCommandOptions && window::IsShown(ws.pageState)) ApplyOptions();
     if (ws.menuCursor == kCommandOrder && ws.pageState == window::kActive && ConfirmPressReady(input) &&
         ws.listRow != ws.memberCursor && InRange(ws.listRow, 0, kPartySlotCount - 1) &&
         InRange(ws.memberCursor, 0, kPartySlotCount - 1)) {
@@ -246,13 +246,14 @@ void CMenuIcDX::DrawFrameTexts() {
     DrawAsciiText(buffer, 8, 62, 692);
 
     // The answers of the item action window and the discard confirmation.
-    if (ws.menuCursor == kCommandItems && ws.pageState == window::kActive && InRange(ws.actionState, 1, 16)) {
+    if (ws.menuCursor == kCommandItems && ws.pageState == window::kActive &&
+        window::IsShown(ws.actionState)) {
         if (ws.actionProgress > 7) {
             DrawSystemLine(kSystemTextUse, 387, 688);
             DrawSystemLine(kSystemTextUse + 1, 507, 688);
             DrawSystemLine(kSystemTextUse + 2, 657, 688);
         }
-        if (InRange(ws.confirmState, 1, 16) && ws.confirmProgress > 7) {
+        if (window::IsShown(ws.confirmState) && ws.confirmProgress > 7) {
             DrawSystemLine(kSystemTextNo, 891, 688);
             DrawSystemLine(kSystemTextYes, 1051, 688);
         }
@@ -297,7 +298,7 @@ void CMenuIcDX::DrawFrameTexts() {
 
 void CMenuIcDX::DrawPageTexts() {
     const WindowState& ws = pMapScene->windowState;
-    if (!InRange(ws.pageState, 1, 16) || ws.pageProgress <= 7) return;
+    if (!window::IsShown(ws.pageState) || ws.pageProgress <= 7) return;
     switch (ws.menuCursor) {
         case kCommandItems:
             DrawItemsPageTexts();
@@ -332,7 +333,7 @@ void CMenuIcDX::RunQuitPath() {
     const bool confirm = (pSystem->GetInput()->buttonBits & kButtonConfirm) != 0;
     if (ws.memberState == window::kActive) map->choiceResult = ws.memberCursor;
     // The yes answer starts the fade-out; the same press closes the confirmation.
-    if (confirm && ws.memberCursor == 1 && InRange(ws.memberState, 4, 8)) {
+    if (confirm && ws.memberCursor == 1 && InRange(ws.memberState, window::kActive, window::kClosing)) {
         map->choiceResult = 1;
         g_menuLatches.quitToTitle = 1;
         header.fadeOutOn = 1;

@@ -225,10 +225,10 @@ void UpdateCommandWindow(MenuFrame& f) {
     } else if (ws.menuState == window::kOpened) {
         if (!f.menuButton) ws.menuState = window::kActive;
     } else if (((f.cancel && ws.menuState == window::kActive) || ws.menuState == window::kClosing) &&
-               ws.memberState == 0 && ws.pageState == 0) {
+               ws.memberState == window::kClosed && ws.pageState == window::kClosed) {
         if (window::CloseStep(ws.menuState, ws.menuProgress)) {
-            ws.messageState = 0;
-            ws.shopState = 0;
+            ws.messageState = window::kClosed;
+            ws.shopState = window::kClosed;
             ws.menuCursor = 0;
             ws.memberCursor = 0;
             ws.choiceMode = 0;
@@ -244,9 +244,9 @@ void UpdateCommandWindow(MenuFrame& f) {
 // only for a member who can use it.
 bool PageRuns(const MenuFrame& f, const MenuSelection& s) {
     const WindowState& ws = f.ws;
-    bool runs = (s.command == kCommandItems && ws.targetState == 0) || s.command == kCommandStatus ||
-                s.command == kCommandOptions || s.command == kCommandSave;
-    if (InRange(ws.memberState, 4, 16) && s.caster != nullptr) {
+    bool runs = (s.command == kCommandItems && ws.targetState == window::kClosed) ||
+                s.command == kCommandStatus || s.command == kCommandOptions || s.command == kCommandSave;
+    if (InRange(ws.memberState, window::kActive, window::kClosedWaiting) && s.caster != nullptr) {
         const bool stone = s.caster->ailments[kAilmentStone] != 0;
         const bool silence = s.caster->ailments[kAilmentSilence] != 0;
         if (s.command == kCommandMagic && s.caster->hp >= 1 && !stone && !silence && s.present) runs = true;
@@ -275,8 +275,8 @@ void UpdatePageWindow(MenuFrame& f, const MenuSelection& s) {
         window::OpenStep(ws.pageState, ws.pageProgress);
     } else if (ws.pageState == window::kOpened) {
         if (!f.confirm) ws.pageState = window::kActive;
-    } else if (ws.pageState == window::kActive && f.cancel && ws.targetState == 0 && ws.actionState == 0 &&
-               !padRow) {
+    } else if (ws.pageState == window::kActive && f.cancel && ws.targetState == window::kClosed &&
+               ws.actionState == window::kClosed && !padRow) {
         f.sound->PlaySe(SeCursor);
         window::CloseStep(ws.pageState, ws.pageProgress);
     } else if (ws.pageState == window::kClosing) {
@@ -314,7 +314,7 @@ void UpdateMemberList(MenuFrame& f, const MenuSelection& s) {
     } else if (ws.memberState == window::kOpened) {
         if (!f.confirm) ws.memberState = window::kActive;
     } else if (ws.memberState == window::kActive &&
-               ((f.cancel && ws.pageState == 0) || (f.confirm && s.command == kCommandQuit))) {
+               ((f.cancel && ws.pageState == window::kClosed) || (f.confirm && s.command == kCommandQuit))) {
         f.sound->PlaySe(SeCursor);
         window::CloseStep(ws.memberState, ws.memberProgress);
     } else if (ws.memberState == window::kClosing) {
@@ -395,15 +395,17 @@ void UpdateWindowsOverItem(MenuFrame& f, int itemType) {
     const bool usable = InRange(itemType, 2, 13) || InRange(itemType, 19, 20);
     // A list left open over an item that cannot be used (the used-up one's neighbour) still closes with
     // cancel.
-    if (ws.actionState == window::kActive && ws.actionCursor == 0 && (usable || ws.targetState != 0)) {
+    if (ws.actionState == window::kActive && ws.actionCursor == 0 &&
+        (usable || ws.targetState != window::kClosed)) {
         StepTargetList(f, usable);
     }
-    if (ws.targetState == 0) {
-        if (StepListWindow(f, ws.actionState, ws.actionProgress, true, ws.confirmState == 0)) {
+    if (ws.targetState == window::kClosed) {
+        if (StepListWindow(f, ws.actionState, ws.actionProgress, true, ws.confirmState == window::kClosed)) {
             ws.actionCursor = 0;
         }
     }
-    if (ws.actionState == window::kActive && ws.targetState == 0 && InRange(ws.actionCursor, 1, 2)) {
+    if (ws.actionState == window::kActive && ws.targetState == window::kClosed &&
+        InRange(ws.actionCursor, 1, 2)) {
         if (StepListWindow(f, ws.confirmState, ws.confirmProgress, true, true)) ws.confirmCursor = 0;
     }
 }
@@ -412,7 +414,8 @@ void UpdateWindowsOverItem(MenuFrame& f, int itemType) {
 // the empty cell, and those already closing close.
 void TakeDownWindowsOverEmptyCell(MenuFrame& f) {
     WindowState& ws = f.ws;
-    if (ws.confirmState == 0 && InRange(ws.targetState, 1, 16) && InRange(ws.actionState, 1, 16)) {
+    if (ws.confirmState == window::kClosed && window::IsShown(ws.targetState) &&
+        window::IsShown(ws.actionState)) {
         const bool pressed =
             f.confirm && (ws.targetState == window::kActive || ws.actionState == window::kActive);
         if (pressed || ws.targetState == window::kClosing || ws.actionState == window::kClosing) {
@@ -421,7 +424,8 @@ void TakeDownWindowsOverEmptyCell(MenuFrame& f) {
             if (ws.actionState != window::kClosedWaiting)
                 window::CloseStep(ws.actionState, ws.actionProgress);
         }
-    } else if (ws.targetState == 0 && InRange(ws.actionState, 1, 16) && InRange(ws.confirmState, 1, 16)) {
+    } else if (ws.targetState == window::kClosed && window::IsShown(ws.actionState) &&
+               window::IsShown(ws.confirmState)) {
         if (f.confirm && ws.actionState == window::kActive) {
             f.sound->PlaySe(SeCursor);
             window::CloseStep(ws.actionState, ws.actionProgress);
@@ -434,8 +438,8 @@ void TakeDownWindowsOverEmptyCell(MenuFrame& f) {
         } else if (ws.confirmState == window::kClosing) {
             window::CloseStep(ws.confirmState, ws.confirmProgress);
         }
-    } else if (ws.targetState == 0 && ws.confirmState == 0 && ws.actionState == window::kActive &&
-               f.confirm) {
+    } else if (ws.targetState == window::kClosed && ws.confirmState == window::kClosed &&
+               ws.actionState == window::kActive && f.confirm) {
         // Only the action window is left over an empty cell: a confirm takes it down.
         f.sound->PlaySe(SeCursor);
         window::CloseStep(ws.actionState, ws.actionProgress);
@@ -456,7 +460,8 @@ void ResetWindowsClosedOverEmptyCell(MenuFrame& f) {
         ws.confirmCursor = 0;
         ws.confirmState = window::kClosed;
     }
-    if (ws.actionState == window::kClosedWaiting && ws.targetState == 0 && ws.confirmState == 0) {
+    if (ws.actionState == window::kClosedWaiting && ws.targetState == window::kClosed &&
+        ws.confirmState == window::kClosed) {
         ws.actionCursor = 0;
         ws.actionState = window::kClosed;
     }
@@ -480,7 +485,7 @@ void UpdateSpellTargetList(MenuFrame& f, const MenuSelection& s) {
     const bool castable = InRange(s.spellType, 1, 12) || InRange(s.spellType, 26, 27);
     if (castable && s.casterCanPay) {
         StepTargetList(f, true);
-    } else if (ws.targetState != 0) {
+    } else if (ws.targetState != window::kClosed) {
         // The caster can no longer pay: a confirm takes the list down.
         if (ws.targetState == window::kActive && f.confirm) {
             f.sound->PlaySe(SeCursor);
@@ -495,8 +500,8 @@ void UpdateSpellTargetList(MenuFrame& f, const MenuSelection& s) {
 // confirmation's two answers, the order page's every slot, the others' present members.
 void MoveCommandOrMemberCursor(MenuFrame& f, const MenuSelection& s) {
     WindowState& ws = f.ws;
-    const bool pageOpen = InRange(ws.pageState, 1, 16);
-    const bool memberOpen = InRange(ws.memberState, 1, 16);
+    const bool pageOpen = window::IsShown(ws.pageState);
+    const bool memberOpen = window::IsShown(ws.memberState);
     if (!pageOpen && !memberOpen) {
         const int move = f.CommandVertical(ws.menuRepeat);
         if (move != 0) ws.menuCursor = Wrap(ws.menuCursor + move, 9);
@@ -505,7 +510,7 @@ void MoveCommandOrMemberCursor(MenuFrame& f, const MenuSelection& s) {
         if (ws.memberState == window::kOpening) ws.memberCursor = 0;
         const int move = f.CommandVertical(ws.memberRepeat);
         if (move != 0) ws.memberCursor = Wrap(ws.memberCursor + move, 2);
-    } else if (ws.pageState == 0 && memberOpen) {
+    } else if (ws.pageState == window::kClosed && memberOpen) {
         if (s.command == kCommandOrder) {
             const int move = f.CommandVertical(ws.memberRepeat);
             if (move != 0) ws.memberCursor = Wrap(ws.memberCursor + move, kPartySlotCount);
@@ -522,23 +527,23 @@ void MoveListPageCursors(MenuFrame& f, const MenuSelection& s) {
     WindowState& ws = f.ws;
     MapSceneEntity* map = f.map;
     const bool items = s.command == kCommandItems;
-    if (ws.pageState == window::kActive && InRange(ws.targetState, 1, 16) &&
+    if (ws.pageState == window::kActive && window::IsShown(ws.targetState) &&
         (!items || (ws.actionState == window::kActive && ws.actionCursor == 0))) {
         const int move = f.PageVertical(ws.targetRowRepeat);
         if (move != 0) ws.targetRow = f.NextPresent(ws.targetRow, move);
     }
-    if (items && ws.pageState == window::kActive && ws.targetState == 0) {
-        if (ws.confirmState == 0 && InRange(ws.actionState, 1, 16)) {
+    if (items && ws.pageState == window::kActive && ws.targetState == window::kClosed) {
+        if (ws.confirmState == window::kClosed && window::IsShown(ws.actionState)) {
             const int move = f.Horizontal(ws.actionRepeat);
             if (move != 0) ws.actionCursor = Wrap(ws.actionCursor + move, 3);
         }
         if (ws.actionState == window::kActive && InRange(ws.actionCursor, 1, 2) &&
-            InRange(ws.confirmState, 1, 16)) {
+            window::IsShown(ws.confirmState)) {
             const int move = f.Horizontal(ws.confirmRepeat);
             if (move != 0) ws.confirmCursor = Wrap(ws.confirmCursor + move, 2);
         }
     }
-    if (ws.targetState != 0 || ws.actionState != 0) return;
+    if (ws.targetState != window::kClosed || ws.actionState != window::kClosed) return;
     if (!items && (!s.present || !s.characterValid)) return;
     int32_t& scroll = items ? map->itemListScroll : map->magicListScroll[s.character];
     const ScrollList& list = items ? kItemList : kSpellList;
@@ -552,7 +557,7 @@ void MoveListPageCursors(MenuFrame& f, const MenuSelection& s) {
 void MoveEquipmentCursors(MenuFrame& f, const MenuSelection& s) {
     if (!s.present) return;
     WindowState& ws = f.ws;
-    if (ws.targetState == 0) {
+    if (ws.targetState == window::kClosed) {
         const int move = f.PageVertical(ws.listRowRepeat);
         if (move != 0) ws.listRow = Wrap(ws.listRow + move, 5);
         return;
@@ -631,6 +636,6 @@ int CMenuIcDX::UpdateFieldMenuInput() {
     // The cursors move while the command window stands open.
     if (f.ws.menuState != window::kOpened && f.ws.menuState != window::kActive) return 1;
     MoveCommandOrMemberCursor(f, selection);
-    if (InRange(f.ws.pageState, 1, 16)) MovePageCursors(f, selection, pSystem->GetDisplay()->optionValues);
+    if (window::IsShown(f.ws.pageState)) MovePageCursors(f, selection, pSystem->GetDisplay()->optionValues);
     return 1;
 }

@@ -12,6 +12,6 @@ void CMenuIcDX::DrawFieldWindows() {
     WindowState& ws = pMapScene->windowState;
     if (menurules::InRange(ws.menuState, 1, window::kClosedWaiting)) {
         UpdateFieldMenu();
-        if (ws.menuState == window::kClosedWaiting) ws.menuState = 0;
+        if (ws.menuState == window::kClosedWaiting) ws.menuState = window::kClosed;
     }
 }

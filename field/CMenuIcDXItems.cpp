@@ -114,7 +114,8 @@ void CMenuIcDX::AnswerDiscard() {
     WindowState& ws = map->windowState;
     InputState& input = *pSystem->GetInput();
     if (ws.menuCursor != kCommandItems || ws.pageState != window::kActive ||
-        ws.actionState != window::kActive || ws.targetState != 0 || !InRange(ws.confirmState, 1, 16)) {
+        ws.actionState != window::kActive || ws.targetState != window::kClosed ||
+        !window::IsShown(ws.confirmState)) {
         return;
     }
     const int e = ws.listRow * 3 + map->itemListScroll + ws.listColumn;
@@ -148,16 +149,17 @@ void CMenuIcDX::DrawItemActionWindows() {
     const int e = ws.listRow * 3 + map->itemListScroll + ws.listColumn;
     const int itemId = InRange(e, 0, kInventoryCapacity - 1) ? map->InventoryList[e].itemId : 0;
     const int type = InRange(itemId, 0, kItemCount - 1) ? map->items[itemId].type : 0;
-    if (type != 0 && ws.pageState == window::kActive && InRange(ws.actionState, 1, 16)) {
+    if (type != 0 && ws.pageState == window::kActive && window::IsShown(ws.actionState)) {
         DrawWindowGrow(304, 680, 527, 40, ws.actionProgress);
         DrawCursor(347 + 150 * ws.actionCursor, 690, 120, 20, ws.actionProgress);
-        if (ws.actionState == window::kActive && ws.targetState == 0 && InRange(ws.confirmState, 1, 16)) {
+        if (ws.actionState == window::kActive && ws.targetState == window::kClosed &&
+            window::IsShown(ws.confirmState)) {
             DrawWindowGrow(831, 680, 351, 40, ws.confirmProgress);
             DrawCursor(881 + 150 * ws.confirmCursor, 690, 80, 20, ws.confirmProgress);
         }
     }
     // The target cursors stay while the target list closes, also after the item was used up.
-    if (ws.pageState == window::kActive && InRange(ws.targetState, 1, 16) && ws.actionCursor == 0) {
+    if (ws.pageState == window::kActive && window::IsShown(ws.targetState) && ws.actionCursor == 0) {
         if (type != 0) g_menuLatches.itemTargetsAll = InRange(type, 19, 20) ? 1 : 0;
         if (g_menuLatches.itemTargetsAll == 1) {
             for (int s = 0; s < kPartySlotCount && s < map->partyCount; ++s) {

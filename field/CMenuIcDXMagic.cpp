@@ -237,7 +237,7 @@ int CMenuIcDX::CastSpell() {
     InputState& input = *pSystem->GetInput();
     FieldCast cast{};
     if (ws.menuCursor != kCommandMagic || ws.pageState != window::kActive ||
-        !InRange(ws.targetState, 1, 16) || !FieldCastOf(map, &cast)) {
+        !window::IsShown(ws.targetState) || !FieldCastOf(map, &cast)) {
         return 1;
     }
     CharacterRecord& caster = map->characters[cast.caster];

@@ -119,28 +119,29 @@ void UpdateShopMainWindow(ShopFrame& f) {
         lockOthers();
     } else if (ws.shopState == window::kOpened && f.Neither()) {
         ws.shopState = window::kActive;
-    } else if (active && f.confirm && ws.shopAmountState == 0 && map->shopMode == kModeMain) {
+    } else if (active && f.confirm && ws.shopAmountState == window::kClosed && map->shopMode == kModeMain) {
         handOver(kModeAmount);
-    } else if (active && f.confirm && ws.shopListState == 0 && map->shopMode == kModeAmount &&
+    } else if (active && f.confirm && ws.shopListState == window::kClosed && map->shopMode == kModeAmount &&
                ws.memberProgress == window::kFullProgress) {
         handOver(kModeList);
-    } else if (active && f.confirm && ws.shopConfirmState == 0 && map->shopMode == kModeList &&
+    } else if (active && f.confirm && ws.shopConfirmState == window::kClosed && map->shopMode == kModeList &&
                ws.targetProgress == window::kFullProgress && ChoiceOf(map).listed) {
         handOver(kModeConfirm);
         // The press that opens the confirmation is not also its answer.
         MarkConfirmPress(f.input);
     } else if (active && f.cancel &&
-               (map->shopMode == kModeAmount || (map->shopMode == kModeList && ws.shopListState == 0) ||
-                (map->shopMode == kModeConfirm && ws.shopConfirmState == 0))) {
+               (map->shopMode == kModeAmount ||
+                (map->shopMode == kModeList && ws.shopListState == window::kClosed) ||
+                (map->shopMode == kModeConfirm && ws.shopConfirmState == window::kClosed))) {
         f.sound->PlaySe(SeCursor);
         ws.shopState = kShopHandOver;
     } else if (ws.shopState == kShopHandOver && f.Neither()) {
         ws.shopState = window::kActive;
-    } else if ((active && f.cancel && map->shopMode == kModeMain && ws.shopAmountState == 0) ||
+    } else if ((active && f.cancel && map->shopMode == kModeMain && ws.shopAmountState == window::kClosed) ||
                ws.shopState == window::kClosing) {
         if (window::CloseStep(ws.shopState, ws.menuProgress)) {
-            ws.messageState = 0;
-            ws.menuState = 0;
+            ws.messageState = window::kClosed;
+            ws.menuState = window::kClosed;
             ws.menuCursor = 0;
             ws.choiceCursor = 0;
             ws.listColumn = 0;
@@ -340,11 +341,11 @@ void DrawShopWindows(CMenuIcDX& menu, const MapSceneEntity* map, const ShopDeal&
     menu.DrawWindow(200, 24, 879 * mp / 8, 12 * mp);
     menu.DrawWindow(200, 120, 879 * mp / 8, 5 * mp);
     menu.DrawCursor(308 + 80 * ws.choiceMode, 130, 60, 20, mp);
-    if (InRange(ws.shopAmountState, 1, 16)) {
+    if (window::IsShown(ws.shopAmountState)) {
         menu.DrawCursor(558 + 80 * ws.choiceCursor, 130, 40, 20, ws.memberProgress);
     }
     const int cp = ws.pageProgress;
-    if (InRange(ws.shopConfirmState, 1, 16)) {
+    if (window::IsShown(ws.shopConfirmState)) {
         if (deal.buying) {
             menu.DrawWindow(200, 554, 879 * cp / 8, 5 * cp);
             menu.DrawCursor(708 + 80 * ws.listColumn, 564, 80, 20, cp);
@@ -354,7 +355,7 @@ void DrawShopWindows(CMenuIcDX& menu, const MapSceneEntity* map, const ShopDeal&
         }
     }
     const int lp = ws.targetProgress;
-    if (InRange(ws.shopListState, 1, 16)) {
+    if (window::IsShown(ws.shopListState)) {
         if (deal.buying) {
             menu.DrawWindow(200, 160, 879 * lp / 8, 354 * lp / 8);
             if (OfferedCount(map) > 0) menu.DrawCursor(208, 170 + 20 * ws.targetRow, 863, 20, lp);
@@ -454,7 +455,8 @@ void DrawDealLine(CMenuIcDX& menu, const MapSceneEntity& map, const ShopDeal& de
 }  // namespace
 
 void CMenuIcDX::ClearClosedMenu() {
-    if (pMapScene->windowState.menuState == window::kClosedWaiting) pMapScene->windowState.menuState = 0;
+    if (pMapScene->windowState.menuState == window::kClosedWaiting)
+        pMapScene->windowState.menuState = window::kClosed;
 }
 
 int CMenuIcDX::UpdateShopInput() {
@@ -475,7 +477,7 @@ void CMenuIcDX::UpdateShop() {
     MapSceneEntity* map = pMapScene;
     WindowState& ws = map->windowState;
     SortInventory();
-    if (ws.shopState < 1 || ws.shopState > 16) return;
+    if (!window::IsShown(ws.shopState)) return;
     window::AdvanceCursorPulse(map->mapHeader.cursorPulse);
     // A deal that cannot be made stands on the answer no.
     const ShopDeal deal = DealOf(map);

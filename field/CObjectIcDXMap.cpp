@@ -7,6 +7,7 @@
 #include "app/System.h"
 #include "field/CObjectIcDX.h"
 #include "field/SpriteQuad.h"
+#include "field/WindowStateMachine.h"
 #include "media/CSetVerTex.h"
 #include "state/MapSceneEntity.h"
 
@@ -35,10 +36,6 @@ int DirectionOf(int dx, int dy) {
 
 bool IsFacingCode(int facing) {
     return facing >= 0 && facing <= 70 && facing % 10 == 0;
-}
-
-bool WindowIdle(int state) {
-    return state == 0 || state == 16;
 }
 
 ObjectPage& CurrentPage(MapSceneEntity* map, int object) {
@@ -241,7 +238,7 @@ bool ObjectsRefuseStep(MapSceneEntity* map, int object, StepCell cell, int direc
 // an event), while no menu or message window stands open; the last one hit becomes the found object.
 bool FindTrigger(MapSceneEntity* map, int object, StepCell cell, int dirBits, int* found) {
     const WindowState& w = map->windowState;
-    const bool windowsIdle = WindowIdle(w.menuState) && WindowIdle(w.messageState);
+    const bool windowsIdle = window::IsClosed(w.menuState) && window::IsClosed(w.messageState);
     const bool pushing = map->eventLock >= 1;
     const int c = cell.column;
     const int r = cell.row;
@@ -348,7 +345,8 @@ void CObjectIcDX::ReadPlayerMoveInput() {
     p.dirX = 0;
     p.dirY = 0;
     p.speed = (input.buttonBits & kButtonCancel) != 0 ? 2 * p.baseSpeed : p.baseSpeed;
-    if ((!WindowIdle(w.messageState) && !WindowIdle(w.menuState) && !WindowIdle(w.shopState)) ||
+    if ((!window::IsClosed(w.messageState) && !window::IsClosed(w.menuState) &&
+         !window::IsClosed(w.shopState)) ||
         pMapScene->playerControl != 1) {
         return;
     }
@@ -401,8 +399,7 @@ void CObjectIcDX::SetMapObjectMotion(const MotionCommand* command) {
     if (kind == 0) {
         o.dirX = 0;
         o.dirY = 0;
-        if (page.restoresFacing == 1 &&
-            !(pMapScene->windowState.messageState >= 1 && pMapScene->windowState.messageState <= 16)) {
+        if (page.restoresFacing == 1 && !window::IsShown(pMapScene->windowState.messageState)) {
             o.facing = command->facing;
         }
         o.stepProgress = kCell;

@@ -107,7 +107,7 @@ void CTitleIcDX::UpdateEntryWindow(bool confirm, bool loading) {
     }
 
     auto closeStep = [&]() {
-        if (window::CloseStep(ws.memberState, ws.memberProgress)) ws.menuState = 0;
+        if (window::CloseStep(ws.memberState, ws.memberProgress)) ws.menuState = window::kClosed;
     };
     auto startFadeOut = [&]() {
         header.fadeOutOn = 1;
@@ -198,7 +198,7 @@ void CTitleIcDX::RecoverFromEmptyContinue() {
     if (ws.memberState != window::kClosing && ws.memberState != window::kClosedWaiting) return;
     ws.memberState = window::kClosed;
     ws.memberProgress = 0;
-    ws.menuState = 0;
+    ws.menuState = window::kClosed;
 }
 
 int CTitleIcDX::StartPlay() {

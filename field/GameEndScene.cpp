@@ -2,6 +2,7 @@
 #include "field/CMenuIcDX.h"
 #include "field/CObjectIcDX.h"
 #include "field/CTitleIcDX.h"
+#include "field/WindowStateMachine.h"
 #include "media/CDx_Gr.h"
 #include "state/MapSceneEntity.h"
 
@@ -26,7 +27,7 @@ int Game::RunEndScene() {
         MapHeader& header = pMapScene->mapHeader;
         header.fadeOutOn = 1;
         header.fadeInOn = 0;
-        pMapScene->windowState.messageState = 0;
+        pMapScene->windowState.messageState = window::kClosed;
         g_titleLatches.endSceneFrames = 0;
         menu.ReturnToTitle(0);
     }

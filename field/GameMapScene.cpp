@@ -22,10 +22,6 @@ namespace {
 
 constexpr int kCell = 48;
 
-bool InOpening(int state) {
-    return state >= 1 && state <= 8;
-}
-
 // Levels follow the experience table and never drop; spells whose level is reached are learnt.
 void UpdateLevelsAndSpells(MapSceneEntity* map) {
     for (int s = 0; s < map->partyCount && s < kPartySlotCount; ++s) {
@@ -159,13 +155,14 @@ void CommandObjectAtRest(MapSceneEntity* map, CObjectIcDX& objects, CMenuIcDX& m
     command.restProfileIndex = 65;
     MotionCommand stand = command;
     stand.kind = 0;
-    if (o.fixedMotion == 1 || InOpening(windows.menuState)) {
+    if (o.fixedMotion == 1 || window::IsOpenOrClosing(windows.menuState)) {
         objects.SetMapObjectMotion(&stand);
-    } else if (InOpening(windows.shopState)) {
+    } else if (window::IsOpenOrClosing(windows.shopState)) {
         menu.FaceTalkPartner();
         objects.SetMapObjectMotion(&stand);
     } else if (inWindow) {
-        if (InOpening(windows.messageState) && i == message.talkTarget && message.talkActive == 1) {
+        if (window::IsOpenOrClosing(windows.messageState) && i == message.talkTarget &&
+            message.talkActive == 1) {
             menu.FaceTalkPartner();
             objects.SetMapObjectMotion(&stand);
         } else {
@@ -184,7 +181,7 @@ void MoveOtherObjects(MapSceneEntity* map, CObjectIcDX& objects, CMenuIcDX& menu
         const bool inWindow = o.screenX >= -96 && o.screenX < areaWidth + 96 && o.screenY >= -240 &&
                               o.screenY < areaHeight + 240;
         if (IsMapObjectAtRest(map, i)) CommandObjectAtRest(map, objects, menu, i, inWindow);
-        if (inWindow && !InOpening(map->windowState.menuState)) {
+        if (inWindow && !window::IsOpenOrClosing(map->windowState.menuState)) {
             if (o.frameDivisor != 0 && o.moveClock % o.frameDivisor == 0) {
                 objects.MoveMapObject(i);
                 objects.AnimateMapObject(i);
@@ -276,7 +273,7 @@ int Game::RunMapScene() {
     // Message glyphs go once the closed window's keys are released.
     if ((pSystem->input.buttonBits & (kButtonConfirm | kButtonCancel)) == 0 &&
         map->windowState.messageState == window::kClosedWaiting) {
-        map->windowState.messageState = 0;
+        map->windowState.messageState = window::kClosed;
         menu.ReleaseGlyphTextures();
     }
     // The message window, at the bottom, or at the top while the player stands low on the screen; then

@@ -17,6 +17,19 @@ constexpr int32_t kLocked = -1;
 
 constexpr int32_t kFullProgress = 8;
 
+// A window on the screen: opening, open, closing, or closed and waiting for the release of its keys.
+constexpr bool IsShown(int32_t state) {
+    return state >= kOpening && state <= kClosedWaiting;
+}
+// A window opening, open or closing: not yet closed.
+constexpr bool IsOpenOrClosing(int32_t state) {
+    return state >= kOpening && state <= kClosing;
+}
+// A window closed, or closed and waiting for the release of its keys.
+constexpr bool IsClosed(int32_t state) {
+    return state == kClosed || state == kClosedWaiting;
+}
+
 // Open step: from progress 0 the window stands in state 2 on the 9th step.
 void OpenStep(int32_t& state, int32_t& progress);
 // Close step: from progress 8 the window stands in state 16 on the 9th step. True on the step that
