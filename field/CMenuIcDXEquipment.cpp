@@ -38,7 +38,7 @@ void CMenuIcDX::EquipItem() {
     const int e = ws.targetRow * 3 + map->itemListScroll + ws.targetColumn;
     const int itemId = InRange(e, 0, kInventoryCapacity - 1) ? map->InventoryList[e].itemId : 0;
     const int type = InRange(itemId, 0, kItemCount - 1) ? map->items[itemId].type : 0;
-    if (type == 0) {
+    if (type == kItemNone) {
         // Taking off.
         if (worn != 0) {
             AddInventoryItem(worn, 1);
@@ -47,7 +47,9 @@ void CMenuIcDX::EquipItem() {
         return;
     }
     // An entry with none left (shown faded) has nothing to hand over.
-    if (type != 14 + slot || map->items[itemId].cannotEquip[c] != 0 || map->inventoryQuantity[e] <= 0) return;
+    if (type != kItemWeapon + slot || map->items[itemId].cannotEquip[c] != 0 ||
+        map->inventoryQuantity[e] <= 0)
+        return;
     if (worn != 0) AddInventoryItem(worn, 1);
     --map->inventoryQuantity[e];
     worn = itemId;

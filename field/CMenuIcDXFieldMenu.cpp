@@ -85,7 +85,7 @@ void CMenuIcDX::DrawItemIcon(int itemId, int x, int y, uint32_t colour) {
             sx = 240;
             break;
         default:
-            if (InRange(item.type, 2, 13) || InRange(item.type, 19, 20)) sx = 64;
+            if (UsableInField(item.type)) sx = 64;
             break;
     }
     QueueQuad(x, y, 16, 16, sx, 16, 16, 16, colour, kSystemAtlasSlot);

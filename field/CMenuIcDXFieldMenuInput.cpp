@@ -135,7 +135,7 @@ MenuSelection SelectionOf(const MenuFrame& f) {
     const int itemId =
         InRange(itemEntry, 0, kInventoryCapacity - 1) ? map->InventoryList[itemEntry].itemId : 0;
     s.itemType = InRange(itemId, 0, kItemCount - 1) ? map->items[itemId].type : 0;
-    s.itemExists = s.itemType != 0;
+    s.itemExists = s.itemType != kItemNone;
     if (s.characterValid && s.caster != nullptr) {
         const int spellEntry = ws.listRow * 3 + map->magicListScroll[s.character] + ws.listColumn;
         const int spellId = InRange(spellEntry, 0, kSpellListCapacity - 1)
@@ -392,7 +392,7 @@ void UpdateEquipmentItemList(MenuFrame& f, const MenuSelection& s) {
 // party, the action window (use, discard one, discard all), and the confirmation of a discard.
 void UpdateWindowsOverItem(MenuFrame& f, int itemType) {
     WindowState& ws = f.ws;
-    const bool usable = InRange(itemType, 2, 13) || InRange(itemType, 19, 20);
+    const bool usable = UsableInField(itemType);
     // A list left open over an item that cannot be used (the used-up one's neighbour) still closes with
     // cancel.
     if (ws.actionState == window::kActive && ws.actionCursor == 0 &&
@@ -482,7 +482,7 @@ void UpdateItemWindows(MenuFrame& f, const MenuSelection& s) {
 void UpdateSpellTargetList(MenuFrame& f, const MenuSelection& s) {
     WindowState& ws = f.ws;
     if (s.command != kCommandMagic || ws.pageState != window::kActive) return;
-    const bool castable = InRange(s.spellType, 1, 12) || InRange(s.spellType, 26, 27);
+    const bool castable = CastInField(s.spellType);
     if (castable && s.casterCanPay) {
         StepTargetList(f, true);
     } else if (ws.targetState != window::kClosed) {

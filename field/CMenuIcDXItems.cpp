@@ -32,29 +32,29 @@ void Fill(CharacterRecord& c) {
 // One item on one member; true when it took effect.
 bool UseOnMember(int type, int amount, CharacterRecord& c) {
     switch (type) {
-        case 2:
+        case kItemHealHp:
             if (!Able(c) || c.hp == c.maxHp) return false;
             c.hp += amount;
             return true;
-        case 4:
+        case kItemRestoreMp:
             if (!Able(c) || c.mp == c.maxMp) return false;
             c.mp += amount;
             return true;
-        case 5:
-        case 6:
-        case 7:
-        case 9:
-        case 10: {
-            const int ailment = type == 5   ? kAilmentPoison
-                                : type == 6 ? kAilmentSleep
-                                : type == 7 ? kAilmentParalysis
-                                : type == 9 ? kAilmentConfusion
-                                            : kAilmentSilence;
+        case kItemCurePoison:
+        case kItemCureSleep:
+        case kItemCureParalysis:
+        case kItemCureConfusion:
+        case kItemCureSilence: {
+            const int ailment = type == kItemCurePoison      ? kAilmentPoison
+                                : type == kItemCureSleep     ? kAilmentSleep
+                                : type == kItemCureParalysis ? kAilmentParalysis
+                                : type == kItemCureConfusion ? kAilmentConfusion
+                                                             : kAilmentSilence;
             if (!Able(c) || c.ailments[ailment] == 0) return false;
             c.ailments[ailment] = 0;
             return true;
         }
-        case 11: {
+        case kItemCureFive: {
             const int cured[5] = {kAilmentPoison, kAilmentSleep, kAilmentParalysis, kAilmentConfusion,
                                   kAilmentSilence};
             bool any = false;
@@ -63,12 +63,12 @@ bool UseOnMember(int type, int amount, CharacterRecord& c) {
             for (int a : cured) c.ailments[a] = 0;
             return true;
         }
-        case 12:
+        case kItemRevive:
             if (c.hp != 0) return false;
             ClearAilments(c);
             c.hp = 1 + RandomU(0, 8);
             return true;
-        case 13:
+        case kItemFullRevive:
             if (!AnyAilment(c) && !NotFull(c)) return false;
             ClearAilments(c);
             Fill(c);
@@ -149,7 +149,7 @@ void CMenuIcDX::DrawItemActionWindows() {
     const int e = ws.listRow * 3 + map->itemListScroll + ws.listColumn;
     const int itemId = InRange(e, 0, kInventoryCapacity - 1) ? map->InventoryList[e].itemId : 0;
     const int type = InRange(itemId, 0, kItemCount - 1) ? map->items[itemId].type : 0;
-    if (type != 0 && ws.pageState == window::kActive && window::IsShown(ws.actionState)) {
+    if (type != kItemNone && ws.pageState == window::kActive && window::IsShown(ws.actionState)) {
         DrawWindowGrow(304, 680, 527, 40, ws.actionProgress);
         DrawCursor(347 + 150 * ws.actionCursor, 690, 120, 20, ws.actionProgress);
         if (ws.actionState == window::kActive && ws.targetState == window::kClosed &&
@@ -160,7 +160,7 @@ void CMenuIcDX::DrawItemActionWindows() {
     }
     // The target cursors stay while the target list closes, also after the item was used up.
     if (ws.pageState == window::kActive && window::IsShown(ws.targetState) && ws.actionCursor == 0) {
-        if (type != 0) g_menuLatches.itemTargetsAll = InRange(type, 19, 20) ? 1 : 0;
+        if (type != kItemNone) g_menuLatches.itemTargetsAll = UsedOnParty(type) ? 1 : 0;
         if (g_menuLatches.itemTargetsAll == 1) {
             for (int s = 0; s < kPartySlotCount && s < map->partyCount; ++s) {
                 const int c = map->roster[s];
@@ -188,8 +188,8 @@ void CMenuIcDX::UseItem() {
     const int itemId = map->InventoryList[e].itemId;
     if (!InRange(itemId, 0, kItemCount - 1)) return;
     const ItemRecord& item = map->items[itemId];
-    const bool one = InRange(item.type, 2, 13);
-    const bool party = InRange(item.type, 19, 20);
+    const bool one = UsedOnOneMember(item.type);
+    const bool party = UsedOnParty(item.type);
     int32_t& quantity = map->inventoryQuantity[e];
     if ((!one && !party) || quantity <= 0) return;
 
@@ -209,7 +209,7 @@ void CMenuIcDX::UseItem() {
                 members[n++] = &map->characters[c];
             }
         }
-        if (item.type == 19) {
+        if (item.type == kItemFullReviveAll) {
             for (int k = 0; k < n; ++k) took = took || AnyAilment(*members[k]) || NotFull(*members[k]);
             if (took) {
                 for (int k = 0; k < n; ++k) {

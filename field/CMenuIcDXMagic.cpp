@@ -15,8 +15,10 @@ namespace {
 
 using namespace menurules;
 
+// The spells that always act on the whole party, whatever their type.
+constexpr int kWholePartySpellIds[] = {4, 5, 6, 9, 77, 78, 109};
+
 // The return spell takes the party to the start of the starting map.
-constexpr int kReturnSpellType = 27;
 constexpr int kReturnMap = 901;
 constexpr int kReturnX = 2208;
 constexpr int kReturnY = 2736;
@@ -29,15 +31,15 @@ void Revive(CharacterRecord& c) {
 
 int SingleAilmentOf(int type) {
     switch (type) {
-        case 4:
+        case kSpellCurePoison:
             return kAilmentPoison;
-        case 5:
+        case kSpellCureParalysis:
             return kAilmentParalysis;
-        case 6:
+        case kSpellCureSleep:
             return kAilmentSleep;
-        case 7:
+        case kSpellCureSilence:
             return kAilmentSilence;
-        case 9:
+        case kSpellCureConfusion:
             return kAilmentConfusion;
         default:
             return -1;
@@ -63,33 +65,33 @@ int CastOnMember(int type, int amount, CharacterRecord& c) {
         return SeCure;
     }
     switch (type) {
-        case 1:
+        case kSpellHeal:
             if (!Able(c) || c.hp == c.maxHp) return 0;
             c.hp += amount;
             return SeHeal;
-        case 3:
+        case kSpellRestoreMp:
             if (!Able(c) || c.mp == c.maxMp) return 0;
             c.mp += amount;
             return SeHeal;
-        case 8:
+        case kSpellCureStone:
             if (c.hp < 1 || c.ailments[kAilmentStone] == 0) return 0;
             c.ailments[kAilmentStone] = 0;
             return SeCure;
-        case 10:
+        case kSpellCureSix:
             if (c.hp < 1 || !AnyOfSix(c)) return 0;
             for (int a : kSixAilments) c.ailments[a] = 0;
             return SeCure;
-        case 11:
+        case kSpellRevive:
             if (c.ailments[kAilmentDown] == 0 || c.hp != 0) return 0;
             Revive(c);
             return SeCure;
-        case 12:
+        case kSpellFullRevive:
             if (!AnyAilment(c) && c.hp == c.maxHp) return 0;
             for (int32_t& a : c.ailments) a = 0;
             c.hp = c.maxHp;
             return SeCure;
         default:
-            // Types 2 and 26 (and the return spell on one member) do nothing here.
+            // Type 2, the spells of the field only and the return spell on one member do nothing here.
             return 0;
     }
 }
@@ -99,35 +101,36 @@ int CastOnParty(int type, int amount, CharacterRecord* const* members, int n) {
     bool any = false;
     const int single = SingleAilmentOf(type);
     switch (type) {
-        case 1:
-        case 3:
+        case kSpellHeal:
+        case kSpellRestoreMp:
             for (int k = 0; k < n; ++k) {
                 const CharacterRecord& c = *members[k];
-                any = any || (Able(c) && (type == 1 ? c.hp != c.maxHp : c.mp != c.maxMp));
+                any = any || (Able(c) && (type == kSpellHeal ? c.hp != c.maxHp : c.mp != c.maxMp));
             }
             if (!any) return 0;
             for (int k = 0; k < n; ++k) {
                 if (!Able(*members[k])) continue;
-                (type == 1 ? members[k]->hp : members[k]->mp) += amount;
+                (type == kSpellHeal ? members[k]->hp : members[k]->mp) += amount;
             }
             return SeHeal;
-        case 8:
-        case 10:
+        case kSpellCureStone:
+        case kSpellCureSix:
             for (int k = 0; k < n; ++k) {
                 const CharacterRecord& c = *members[k];
-                any = any || (c.hp >= 1 && (type == 8 ? c.ailments[kAilmentStone] != 0 : AnyOfSix(c)));
+                any = any ||
+                      (c.hp >= 1 && (type == kSpellCureStone ? c.ailments[kAilmentStone] != 0 : AnyOfSix(c)));
             }
             if (!any) return 0;
             for (int k = 0; k < n; ++k) {
                 if (members[k]->hp < 1) continue;
-                if (type == 8) {
+                if (type == kSpellCureStone) {
                     members[k]->ailments[kAilmentStone] = 0;
                 } else {
                     for (int a : kSixAilments) members[k]->ailments[a] = 0;
                 }
             }
             return SeCure;
-        case 11:
+        case kSpellRevive:
             for (int k = 0; k < n; ++k) {
                 if (members[k]->hp == 0 && members[k]->ailments[kAilmentDown] != 0) {
                     Revive(*members[k]);
@@ -135,7 +138,7 @@ int CastOnParty(int type, int amount, CharacterRecord* const* members, int n) {
                 }
             }
             return any ? SeCure : 0;
-        case 12:
+        case kSpellFullRevive:
             for (int k = 0; k < n; ++k)
                 any = any || AnyAilment(*members[k]) || members[k]->hp != members[k]->maxHp;
             if (!any) return 0;
@@ -199,11 +202,11 @@ void ChooseTargetSide(InputState& input, WindowState& ws, const FieldCast& cast)
             input.consumedDirBits &= ~bit;
         } else if ((input.consumedDirBits & bit) == 0) {
             input.consumedDirBits |= bit;
-            if (cast.spell->type == 1) ws.targetColumn = ws.targetColumn == 0 ? 1 : 0;
+            if (cast.spell->type == kSpellHeal) ws.targetColumn = ws.targetColumn == 0 ? 1 : 0;
         }
     }
-    if (InRange(cast.spell->type, 3, 12)) ws.targetColumn = 0;
-    for (const int id : {4, 5, 6, 9, 77, 78, 109}) {
+    if (InRange(cast.spell->type, kSpellRestoreMp, kSpellFullRevive)) ws.targetColumn = 0;
+    for (const int id : kWholePartySpellIds) {
         if (cast.spellId == id) ws.targetColumn = 1;
     }
 }
@@ -213,7 +216,7 @@ void ChooseTargetSide(InputState& input, WindowState& ws, const FieldCast& cast)
 // took effect, else 0.
 int CastOnWholeParty(MapSceneEntity* map, const FieldCast& cast, bool targetAlive) {
     const MagicRecord& spell = *cast.spell;
-    if (spell.type == kReturnSpellType) {
+    if (spell.type == kSpellReturn) {
         if (targetAlive && map->mapHeader.fadeLevel == kFadedIn) {
             g_menuLatches.returnSpellPending = 1;
             g_menuLatches.returnSpellCast = {cast.caster, spell.mpCost, spell.enCost};
@@ -229,6 +232,20 @@ int CastOnWholeParty(MapSceneEntity* map, const FieldCast& cast, bool targetAliv
     return CastOnParty(spell.type, spell.power * caster.baseStats[kStatMagic] / 2, members, n);
 }
 
+// The icon group of a spell on the system atlas: heals, cures and raisings, lowerings, the others, and a
+// damage spell by its attribute; -1 draws the blank cell.
+int IconGroupOf(const MagicRecord& spell) {
+    const int t = spell.type;
+    if (InRange(t, kSpellHeal, kSpellRestoreMp)) return 0;
+    if (InRange(t, kSpellCurePoison, kSpellFullRevive) || InRange(t, 14, 16) || t == 28 || t == 29) return 1;
+    if (InRange(t, 17, 19) || t == 30 || t == 31) return 2;
+    if (InRange(t, 20, kSpellReturn) || t == 32) return 10;
+    if (t != kSpellDamage) return -1;
+    const int a = spell.attr;
+    constexpr int kByAttr[11] = {-1, 13, 3, 4, 5, 6, 9, 11, 12, 8, 7};
+    return InRange(a, 14, 20) ? 2 : (InRange(a, 1, 10) ? kByAttr[a] : -1);
+}
+
 }  // namespace
 
 int CMenuIcDX::CastSpell() {
@@ -242,7 +259,7 @@ int CMenuIcDX::CastSpell() {
     }
     CharacterRecord& caster = map->characters[cast.caster];
     const MagicRecord& spell = *cast.spell;
-    const bool castable = InRange(spell.type, 1, 12) || InRange(spell.type, 26, 27);
+    const bool castable = CastInField(spell.type);
     const bool canPay = caster.mp >= spell.mpCost && caster.en >= spell.enCost;
     if (!castable || !canPay) {
         // The list stays drawn until a confirm takes it down.
@@ -336,21 +353,7 @@ void CMenuIcDX::DrawMagicPageTexts() {
         const MagicRecord& spell = map->magic[spellId];
         const int column = k % 3;
         const int row = k / 3;
-        int group = -1;
-        const int t = spell.type;
-        if (InRange(t, 1, 3)) {
-            group = 0;
-        } else if (InRange(t, 4, 12) || InRange(t, 14, 16) || t == 28 || t == 29) {
-            group = 1;
-        } else if (InRange(t, 17, 19) || t == 30 || t == 31) {
-            group = 2;
-        } else if (InRange(t, 20, 27) || t == 32) {
-            group = 10;
-        } else if (t == 13) {
-            const int a = spell.attr;
-            constexpr int kByAttr[11] = {-1, 13, 3, 4, 5, 6, 9, 11, 12, 8, 7};
-            group = InRange(a, 14, 20) ? 2 : (InRange(a, 1, 10) ? kByAttr[a] : -1);
-        }
+        const int group = IconGroupOf(spell);
         const uint32_t nameColour = caster.mp < spell.mpCost ? kGrey : kWhite;
         QueueQuad(318 + 288 * column, 88 + 20 * row, 16, 16, 16 * (group + 1), 64, 16, 16, nameColour,
                   kSystemAtlasSlot);

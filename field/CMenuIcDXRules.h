@@ -40,6 +40,63 @@ inline bool InRange(int32_t value, int32_t low, int32_t high) {
     return value >= low && value <= high;
 }
 
+// The item types the field menu tells apart (ItemRecord::type). The battle reads some of them otherwise
+// (type 8 cures Stone there, type 11 Stone too) and keeps its own names.
+enum FieldItemType : int32_t {
+    kItemNone = 0,  // no item: an empty entry
+    kItemKept = 1,  // carried, never used
+    kItemHealHp = 2,
+    kItemRestoreMp = 4,
+    kItemCurePoison = 5,
+    kItemCureSleep = 6,
+    kItemCureParalysis = 7,
+    kItemCureConfusion = 9,
+    kItemCureSilence = 10,
+    kItemCureFive = 11,  // Poison, Sleep, Paralysis, Confusion and Silence
+    kItemRevive = 12,
+    kItemFullRevive = 13,  // every ailment, HP, MP and EN
+    kItemWeapon = 14,      // what equipment slot s takes has type kItemWeapon + s, up to kItemLastEquipment
+    kItemLastEquipment = 18,
+    kItemFullReviveAll = 19,  // the present members, as kItemFullRevive
+    kItemHealAll = 20,        // the present able members, as kItemHealHp
+};
+// Items used on one member: the target list opens for types 2 to 13, though types 3 and 8 do nothing.
+inline bool UsedOnOneMember(int32_t type) {
+    return InRange(type, kItemHealHp, kItemFullRevive);
+}
+inline bool UsedOnParty(int32_t type) {
+    return type == kItemFullReviveAll || type == kItemHealAll;
+}
+inline bool UsableInField(int32_t type) {
+    return UsedOnOneMember(type) || UsedOnParty(type);
+}
+inline bool IsEquipment(int32_t type) {
+    return InRange(type, kItemWeapon, kItemLastEquipment);
+}
+
+// The spell types the field menu tells apart (MagicRecord::type). The battle reads types 7 and 9 the
+// other way round (Confusion and Silence) and keeps its own names.
+enum FieldSpellType : int32_t {
+    kSpellHeal = 1,  // HP, of one member or, halved, of the party
+    kSpellRestoreMp = 3,
+    kSpellCurePoison = 4,
+    kSpellCureParalysis = 5,
+    kSpellCureSleep = 6,
+    kSpellCureSilence = 7,
+    kSpellCureStone = 8,
+    kSpellCureConfusion = 9,
+    kSpellCureSix = 10,  // Poison, Sleep, Paralysis, Stone, Confusion and Silence
+    kSpellRevive = 11,
+    kSpellFullRevive = 12,  // every ailment and HP; of the party, it revives the fallen
+    kSpellDamage = 13,      // a battle spell; its icon follows its attribute
+    kSpellFieldOnly = 26,   // cast in the field, with no effect there
+    kSpellReturn = 27,      // takes the party back to the start of the starting map
+};
+// The spells the field menu casts: heals, cures and revivals, and the two of the field only.
+inline bool CastInField(int32_t type) {
+    return InRange(type, kSpellHeal, kSpellFullRevive) || type == kSpellFieldOnly || type == kSpellReturn;
+}
+
 // A member can act while alive and not turned to stone.
 inline bool Able(const CharacterRecord& c) {
     return c.hp >= 1 && c.ailments[kAilmentStone] == 0;

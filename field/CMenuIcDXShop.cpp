@@ -78,7 +78,8 @@ ShopChoice ChoiceOf(const MapSceneEntity* map) {
         choice.held = map->inventoryQuantity[e];
     }
     if (!InRange(choice.itemId, 0, kItemCount - 1)) choice.itemId = 0;
-    choice.listed = ws.choiceMode == kBuying ? choice.itemId != 0 : map->items[choice.itemId].type != 0;
+    choice.listed =
+        ws.choiceMode == kBuying ? choice.itemId != 0 : map->items[choice.itemId].type != kItemNone;
     return choice;
 }
 
@@ -349,7 +350,7 @@ void DrawShopWindows(CMenuIcDX& menu, const MapSceneEntity* map, const ShopDeal&
         if (deal.buying) {
             menu.DrawWindow(200, 554, 879 * cp / 8, 5 * cp);
             menu.DrawCursor(708 + 80 * ws.listColumn, 564, 80, 20, cp);
-        } else if (deal.item->type != 0) {
+        } else if (deal.item->type != kItemNone) {
             menu.DrawWindow(200, 620, 879 * cp / 8, 5 * cp);
             menu.DrawCursor(708 + 80 * ws.listColumn, 630, 80, 20, cp);
         }
@@ -398,7 +399,7 @@ void DrawBuyList(CMenuIcDX& menu, const MapSceneEntity& map, bool ten) {
 // Who can wear the item under the buy cursor, and whether it is better than what they wear.
 void DrawWearers(CMenuIcDX& menu, const MapSceneEntity& map, const ShopDeal& deal) {
     const ItemRecord& item = *deal.item;
-    const bool equipment = InRange(item.type, 14, 18);
+    const bool equipment = IsEquipment(item.type);
     for (int k = 0; k < kPartySlotCount && k < map.partyCount; ++k) {
         const int c = map.roster[k];
         if (!InRange(c, 0, kCharacterCount - 1) || map.characterAbsent[c] != 0) continue;
@@ -408,7 +409,7 @@ void DrawWearers(CMenuIcDX& menu, const MapSceneEntity& map, const ShopDeal& dea
                            522, barred ? kGrey : kWhite);
         if (!equipment || barred) continue;
         const CharacterRecord& ch = map.characters[c];
-        const int slot = item.type - 14;
+        const int slot = item.type - kItemWeapon;
         const int worn = slot == 0 ? ch.weaponItem : ch.armourItems[slot - 1];
         const int wornPower = InRange(worn, 0, kItemCount - 1) ? map.items[worn].amount : 0;
         int line = 26;
