@@ -68,9 +68,11 @@ public:
     // UpdateFieldMenu returns 0 when a save or the leader's sheet fails.
     int UpdateFieldMenuInput();
     int UpdateFieldMenu();
-    // The description of the item or spell under a list cursor, typed into the help window.
-    // caller 0: which 0 the items or magic page (magic 1), which 1 the equipment page; caller 1 the
-    // shop's buy list, caller 2 its sell list.
+    // The description of the item or spell under a list cursor, typed into the help window, for a caller
+    // of HelpTextCaller: for the field menu, `which` names its page (HelpTextPage) and `magic` is 1 for a
+    // spell list.
+    enum HelpTextCaller : int { kHelpForFieldMenu = 0, kHelpForBuyList = 1, kHelpForSellList = 2 };
+    enum HelpTextPage : int { kHelpForListPage = 0, kHelpForEquipmentPage = 1 };
     int DrawHelpText(int which, int magic, int caller);
     // Keeps the inventory and spell lists sorted, levels and derived statistics current, HP, MP and EN
     // inside their maxima and quantities and experience capped.

@@ -109,5 +109,5 @@ void CMenuIcDX::DrawEquipmentPageTexts() {
         }
         DrawAsciiText(text, 2, 554 + 288 * entry.column, 322 + 20 * entry.row, barred ? kGrey : kWhite);
     });
-    DrawHelpText(1, 0, 0);
+    DrawHelpText(kHelpForEquipmentPage, 0, kHelpForFieldMenu);
 }

@@ -35,8 +35,8 @@ int CMenuIcDX::DrawHelpText(int which, int magic, int caller) {
         const int itemId = InRange(entry, 0, kInventoryCapacity - 1) ? map->InventoryList[entry].itemId : 0;
         if (InRange(itemId, 0, kItemCount - 1)) m.helpText = map->items[itemId].index + 1;
     };
-    if (caller == 0) {
-        if (which == 0 && magic == 1) {
+    if (caller == kHelpForFieldMenu) {
+        if (which == kHelpForListPage && magic == 1) {
             source = 1;
             const int c =
                 InRange(ws.memberCursor, 0, kPartySlotCount - 1) ? map->roster[ws.memberCursor] : -1;
@@ -45,7 +45,7 @@ int CMenuIcDX::DrawHelpText(int which, int magic, int caller) {
                 const int spellId = InRange(e, 0, kSpellListCapacity - 1) ? map->SpellList[c][e].spellId : 0;
                 if (InRange(spellId, 0, kMagicCount - 1)) m.helpText = map->magic[spellId].index + 1;
             }
-        } else if (which == 0) {
+        } else if (which == kHelpForListPage) {
             itemSubject(ws.listRow * 3 + map->itemListScroll + ws.listColumn);
         } else {
             itemSubject(ws.targetRow * 3 + map->itemListScroll + ws.targetColumn);
@@ -56,7 +56,7 @@ int CMenuIcDX::DrawHelpText(int which, int magic, int caller) {
         xOffset = 176;
         yOffset = 26;
         marker = kMarkerShop;
-        if (caller == 1) {
+        if (caller == kHelpForBuyList) {
             const int itemId = InRange(ws.targetRow, 0, 14) ? map->shopItems[ws.targetRow] : 0;
             if (InRange(itemId, 0, kItemCount - 1)) m.helpText = map->items[itemId].index + 1;
         } else {

@@ -246,5 +246,5 @@ void CMenuIcDX::DrawItemsPageTexts() {
         }
         DrawAsciiText(text, 2, 554 + 288 * entry.column, 83 + 20 * entry.row);
     });
-    DrawHelpText(0, 0, 0);
+    DrawHelpText(kHelpForListPage, 0, kHelpForFieldMenu);
 }

@@ -368,5 +368,5 @@ void CMenuIcDX::DrawMagicPageTexts() {
         const bool short_ = caster.mp < spell.mpCost || caster.en < spell.enCost;
         DrawAsciiText(text, 2, 554 + 288 * column, 83 + 20 * row, short_ ? kGrey : kWhite);
     }
-    DrawHelpText(0, 1, 0);
+    DrawHelpText(kHelpForListPage, 1, kHelpForFieldMenu);
 }

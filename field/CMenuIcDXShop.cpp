@@ -497,11 +497,11 @@ void CMenuIcDX::DrawShopTexts() {
     if ((map->shopMode == kModeConfirm || map->shopMode == kModeList) && ws.targetProgress > 7) {
         if (!deal.buying) {
             DrawSellList(*this, *map);
-            DrawHelpText(0, 0, 2);
+            DrawHelpText(kHelpForListPage, 0, kHelpForSellList);
         } else {
             DrawBuyList(*this, *map, deal.ten);
             DrawWearers(*this, *map, deal);
-            DrawHelpText(0, 0, 1);
+            DrawHelpText(kHelpForListPage, 0, kHelpForBuyList);
         }
     }
     if (ws.menuProgress > 7) {
