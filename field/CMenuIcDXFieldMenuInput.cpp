@@ -201,9 +201,9 @@ struct OptionRule {
     bool wraps;
 };
 OptionRule OptionRuleOf(int row) {
-    if (row == 2) return {4, true};
-    if (row == 4 || row == 5) return {21, false};
-    if (row >= 6) return {10, true};
+    if (row == kOptionTimer) return {4, true};
+    if (row == kOptionBgmVolume || row == kOptionSeVolume) return {21, false};
+    if (row >= kOptionFirstPadButton) return {10, true};
     return {2, true};
 }
 
@@ -262,7 +262,8 @@ void UpdatePageWindow(MenuFrame& f, const MenuSelection& s) {
     if (!PageRuns(f, s)) return;
     WindowState& ws = f.ws;
     MapSceneEntity* map = f.map;
-    const bool padRow = s.command == kCommandOptions && InRange(ws.listRow, 6, 9);
+    const bool padRow =
+        s.command == kCommandOptions && InRange(ws.listRow, kOptionFirstPadButton, kOptionLastPadButton);
     // A page chosen in the member list opens only while that list stands open and idle: a list already
     // closing would leave the page open over a member it no longer serves.
     const bool fromMemberList =
@@ -574,9 +575,9 @@ void MoveEquipmentCursors(MenuFrame& f, const MenuSelection& s) {
 void MoveOptionsCursor(MenuFrame& f, int32_t* optionValues) {
     WindowState& ws = f.ws;
     const int move = f.PageVertical(ws.listRowRepeat);
-    if (move != 0) ws.listRow = Wrap(ws.listRow + move, 11);
+    if (move != 0) ws.listRow = Wrap(ws.listRow + move, kOptionRows);
     const int edit = f.Horizontal(ws.listColumnRepeat);
-    if (edit == 0 || !InRange(ws.listRow, 0, 10)) return;
+    if (edit == 0 || !InRange(ws.listRow, 0, kOptionRows - 1)) return;
     int32_t& value = optionValues[ws.listRow];
     const OptionRule rule = OptionRuleOf(ws.listRow);
     if (rule.wraps) {

@@ -29,48 +29,55 @@ void CMenuIcDX::ApplyOptions() {
     const bool leftOrRight = (input.dirBits & (kDirectionLeft | kDirectionRight)) != 0;
 
     // Window or fullscreen: the main loop switches and writes the new state back.
-    if (row == 0 && values[0] != display.fullscreen) display.fullscreenToggleRequest = 1;
-    if (row == 1 || values[1] != display.vsync) {
-        if (values[1] == 0 || values[1] == 1) display.vsync = values[1];
+    if (row == kOptionFullscreen && values[kOptionFullscreen] != display.fullscreen)
+        display.fullscreenToggleRequest = 1;
+    if (row == kOptionVsync || values[kOptionVsync] != display.vsync) {
+        if (values[kOptionVsync] == 0 || values[kOptionVsync] == 1) display.vsync = values[kOptionVsync];
     }
-    if (row == 2 && values[2] == 0 && display.timerMode != 0) {
+    const int32_t timer = values[kOptionTimer];
+    if (row == kOptionTimer && timer == 0 && display.timerMode != 0) {
         display.timerMode = 0;
-    } else if ((values[2] == 1 || values[2] == 2) && display.timerMode != values[2]) {
-        display.timerMode = values[2];
-    } else if (values[2] == kTimerNoWait && display.timerMode != kTimerNoWait) {
+    } else if ((timer == 1 || timer == 2) && display.timerMode != timer) {
+        display.timerMode = timer;
+    } else if (timer == kTimerNoWait && display.timerMode != kTimerNoWait) {
         // Without a wait the frames are paced by the display; the vertical-sync row shows it, so the
         // next frame's sync step keeps it on.
         display.timerMode = kTimerNoWait;
         display.vsync = 1;
-        values[1] = 1;
+        values[kOptionVsync] = 1;
     }
-    if (row == 3 || values[3] != runtime.frameSkip) {
-        if (values[3] == 0 || values[3] == 1) runtime.frameSkip = values[3];
+    if (row == kOptionFrameSkip || values[kOptionFrameSkip] != runtime.frameSkip) {
+        if (values[kOptionFrameSkip] == 0 || values[kOptionFrameSkip] == 1)
+            runtime.frameSkip = values[kOptionFrameSkip];
     }
-    if (row == 4) {
-        if (leftOrRight && runtime.bgmVolume <= kMostVolume) runtime.bgmVolume = values[4] * kVolumeStep;
+    if (row == kOptionBgmVolume) {
+        if (leftOrRight && runtime.bgmVolume <= kMostVolume) {
+            runtime.bgmVolume = values[kOptionBgmVolume] * kVolumeStep;
+        }
         pSound->ApplyBgmVolume();
     }
-    if (row == 5) {
+    if (row == kOptionSeVolume) {
         // Sound effect 0 plays over and over as a preview of the volume.
         pSound->RestartSeVoice0();
-        if (leftOrRight && runtime.seVolume <= kMostVolume) runtime.seVolume = values[5] * kVolumeStep;
+        if (leftOrRight && runtime.seVolume <= kMostVolume) {
+            runtime.seVolume = values[kOptionSeVolume] * kVolumeStep;
+        }
         pSound->ApplySeVolume();
     }
-    if (row >= 6 && row <= 9) {
-        const int k = row - 6;
-        if (leftOrRight) input.padMap[k] = static_cast<uint8_t>(values[6 + k]);
+    if (row >= kOptionFirstPadButton && row <= kOptionLastPadButton) {
+        const int k = row - kOptionFirstPadButton;
+        if (leftOrRight) input.padMap[k] = static_cast<uint8_t>(values[row]);
         if (input.activeMode == kPadMode) {
             pInput->PollPads();
             const uint16_t buttons = pInput->pads[0].buttons;
             for (uint8_t v = 0; v < 4; ++v) {
                 if ((buttons & CXi::PadButtonOf(v)) == 0) continue;
                 input.padMap[k] = v;
-                values[6 + k] = v;
+                values[row] = v;
             }
         }
     }
-    if (row == 10 && leftOrRight) pMapScene->windowSkin = values[10];
+    if (row == kOptionWindowSkin && leftOrRight) pMapScene->windowSkin = values[kOptionWindowSkin];
 }
 
 void CMenuIcDX::DrawOptionsPageTexts() {

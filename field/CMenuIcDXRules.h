@@ -36,6 +36,20 @@ inline constexpr int kCommandOptions = 6;
 inline constexpr int kCommandQuit = 7;
 inline constexpr int kCommandSave = 8;
 
+// The rows of the options page, as its listRow counts them; DisplaySettings::optionValues holds their values.
+enum OptionRow : int {
+    kOptionFullscreen = 0,
+    kOptionVsync = 1,
+    kOptionTimer = 2,
+    kOptionFrameSkip = 3,
+    kOptionBgmVolume = 4,
+    kOptionSeVolume = 5,
+    kOptionFirstPadButton = 6,  // rows 6 to 9: the pad button of confirm, cancel, menu and the fourth
+    kOptionLastPadButton = 9,
+    kOptionWindowSkin = 10,
+};
+inline constexpr int kOptionRows = 11;
+
 inline bool InRange(int32_t value, int32_t low, int32_t high) {
     return value >= low && value <= high;
 }
