@@ -26,6 +26,8 @@ constexpr int kBackRow[mkdata::kStageMembers] = {0, 1, 1, 0,
                                                  0};  // the mage and the priestess fight from behind
 constexpr int kBossActions = 2;                       // the lords act twice a round
 constexpr int kRoundLimit = 30;
+constexpr int kHealSpell = 1;  // spell type: HP back
+constexpr int kOneAlly = 2;    // target kind: one member of the party
 
 struct Member {
     int level = 0;
@@ -80,13 +82,11 @@ protected:
         }
     }
 
-    // A member at the stage's level in the stage's kit, as the battle takes it over: attack and defence
-    // from the level and the equipment (the equipment page works them out), magic defence as the game
-    // derived it at the start (character 43's and 44's start level; a level-up leaves it).
+    // A member at the stage's level in the stage's kit, as the battle takes it over: attack, defence and
+    // magic defence from the level and the equipment, as every level gained works them out.
     Member MemberOf(const mkdata::Stage& stage, int k) const {
         const int c = mkdata::kStageCharacters[k];
         const CharacterRecord& r = Map()->characters[c];
-        const int32_t* base = Map()->CharacterBaseStats[c];
         const mkdata::Kit& kit = stage.kit[k];
         Member m;
         m.level = stage.level[k];
@@ -94,7 +94,7 @@ protected:
         m.pow = m.level * r.growth[kStatAttack] + Map()->items[kit.weapon].amount;
         m.def = m.level * r.growth[kStatVitality];
         for (const int a : kit.armour) m.def += Map()->items[a].amount;
-        m.mgcDef = base[0] * r.growth[kStatMagic];
+        m.mgcDef = m.level * r.growth[kStatMagic];
         m.evade = r.evade;
         m.hitRate = r.hitRate;
         m.critRate = r.critRate;
@@ -207,6 +207,37 @@ protected:
         return foes;
     }
 
+    struct Healing {
+        int best = 0;   // the most one cast gives back
+        int total = 0;  // what the healers' full MP buys in their best heals
+    };
+
+    // The party's healing at the stage's levels: each member's strongest heal of one member among the
+    // spells its learn list has taught by then, which gives back the spell's power x the caster's magic
+    // power (level x magic growth), cast as often as the member's MP (a quarter of its magic base) pays.
+    Healing HealingOf(const mkdata::Stage& stage) const {
+        Healing healing;
+        for (int k = 0; k < mkdata::kStageMembers; ++k) {
+            const int level = stage.level[k];
+            if (level <= 0) continue;
+            const CharacterRecord& r = Map()->characters[mkdata::kStageCharacters[k]];
+            int best = 0;
+            for (int e = 0; e < kLearnListLength && r.learnSpell[e] != 0 && r.learnLevel[e] <= level; ++e) {
+                const MagicRecord& s = Map()->magic[r.learnSpell[e]];
+                if (s.type == kHealSpell && s.targetKind == kOneAlly &&
+                    (best == 0 || s.power > Map()->magic[best].power))
+                    best = r.learnSpell[e];
+            }
+            if (best == 0) continue;
+            const MagicRecord& heal = Map()->magic[best];
+            const int magicBase = level * r.growth[kStatMagic];
+            const int amount = heal.power * magicBase;
+            healing.best = std::max(healing.best, amount);
+            healing.total += heal.mpCost > 0 ? magicBase / 4 / heal.mpCost * amount : 0;
+        }
+        return healing;
+    }
+
     static std::string Levels(const mkdata::Stage& stage) {
         int low = 99;
         int high = 0;
@@ -250,9 +281,10 @@ protected:
             out << line;
         }
         out << "\n| boss | map | level | party HP | rounds to win | damage a round | of the party's HP | "
-               "rounds "
-               "it lasts unhealed |\n";
-        out << "|---|---|---|---|---|---|---|---|\n";
+               "rounds it lasts unhealed | best heal | heals a round to hold it | the MP's healing for its "
+               "damage "
+               "|\n";
+        out << "|---|---|---|---|---|---|---|---|---|---|---|\n";
         for (const mkdata::Stage& stage : mkdata::kStages) {
             if (!stage.boss) continue;
             const std::vector<Member> party = PartyOf(stage);
@@ -261,9 +293,13 @@ protected:
             double dpr = 0;
             for (const Member& m : party) dpr += Blow(m, lord);
             const double perRound = kBossActions * ActionCost(lord, party, 0, true);
-            std::snprintf(line, sizeof line, "| %s | %s | %s | %d | %.1f | %.0f | %.0f%% | %.1f |\n",
-                          stage.name, stage.maps, Levels(stage).c_str(), hp, lord.hp / dpr, perRound,
-                          100 * perRound / hp, hp / perRound);
+            const double rounds = lord.hp / dpr;
+            const Healing healing = HealingOf(stage);
+            std::snprintf(line, sizeof line,
+                          "| %s | %s | %s | %d | %.1f | %.0f | %.0f%% | %.1f | %d | %.2f | %.1f x |\n",
+                          stage.name, stage.maps, Levels(stage).c_str(), hp, rounds, perRound,
+                          100 * perRound / hp, hp / perRound, healing.best, perRound / healing.best,
+                          healing.total / (rounds * perRound));
             out << line;
         }
         return out.str();
