@@ -39,6 +39,8 @@ constexpr int kTargetChoice = 4;
 constexpr int kListChoice = 10;
 
 // The four ways a player steps: up, down, left, right.
+// A walk that finds no way waits 20 frames at a time, up to this many times (about a minute).
+constexpr int kMostWaitsInAWalk = 180;
 constexpr int kSteps[4][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
 constexpr int kStepKeys[4] = {kUp, kDown, kLeft, kRight};
 
@@ -323,9 +325,10 @@ bool Player::WalkTo(Cell goal) {
         }
         std::vector<int> path = PathTo(goal, avoid);
         if (path.empty()) {
-            // Somebody walking about may stand in a narrow way: wait for them to move on.
+            // Somebody walking about may stand in a narrow way, a doorway too, for half a minute and
+            // more: wait for them to move on.
             avoid.clear();
-            if (++waits > 40)
+            if (++waits > kMostWaitsInAWalk)
                 return Fail("no way to " + std::to_string(goal.c) + "," + std::to_string(goal.r));
             if (!Idle(20)) return false;
             continue;
@@ -555,16 +558,6 @@ bool Player::Equip(int slot, int item) {
     const int worn = type == 14 ? who.weaponItem : who.armourItems[type - 15];
     if (worn != item) return Fail("item " + std::to_string(item) + " was not put on");
     return CloseFieldMenu();
-}
-
-bool Player::ShowEquipment(int slot) {
-    if (!OpenFieldMenu(2)) return false;
-    if (!Until([] { return Windows().memberState == kActive; }, 60)) return Fail("no member list");
-    if (!MoveCursor([] { return Windows().memberCursor; }, slot, kDown, kUp, 10)) return false;
-    if (!Tap(kConfirm) ||
-        !Until([] { return Windows().pageState == kActive && Windows().pageProgress == 8; }, 60))
-        return Fail("no equipment page");
-    return Idle(2) && CloseFieldMenu();
 }
 
 bool Player::ToggleRow(int slot) {

@@ -83,9 +83,6 @@ public:
     // ---- The field menu.
     bool Equip(int slot, int item);
     bool ToggleRow(int slot);
-    // Opens the member's equipment page and closes it again: the page works out the member's attack and
-    // defence anew from the level and the equipment.
-    bool ShowEquipment(int slot);
     // Casts a spell of the member in party slot caster on the member in party slot target (-1: the
     // spell's whole side or no target, as the return spell).
     bool CastInField(int caster, int spell, int target);

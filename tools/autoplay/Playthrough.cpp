@@ -64,9 +64,14 @@ int BestSpell(int slot, int type, bool single, int mp, int en) {
     return best;
 }
 
+// ガルド keeps enough MP for two sanctuaries, for the lords' battles.
+int KeptMp(int c) {
+    return c == kGard ? 2 * Player::Map()->magic[kSpellSanctuary].mpCost : 0;
+}
+
 int BattleSpell(int slot, int type, bool single) {
     const PartyBattler& m = Player::Battle()->party[slot];
-    return BestSpell(slot, type, single, m.mp, m.en);
+    return BestSpell(slot, type, single, m.mp - KeptMp(Player::Map()->roster[slot]), m.en);
 }
 
 // The able member with the smallest share of its HP, below the given share; -1 when nobody is.
@@ -277,9 +282,7 @@ public:
             if (slot < 0 || map->characterAbsent[healer] != 0) continue;
             const CharacterRecord& r = map->characters[healer];
             if (r.hp <= 0) continue;
-            // ガルド keeps enough for two sanctuaries.
-            const int reserve = healer == kGard ? 2 * map->magic[kSpellSanctuary].mpCost : 0;
-            const int spell = BestSpell(slot, kSpellHeal, true, r.mp - reserve, r.en);
+            const int spell = BestSpell(slot, kSpellHeal, true, r.mp - KeptMp(healer), r.en);
             if (spell != 0 && map->magic[spell].power * r.mgcPow * 5 >= hurt.maxHp) {
                 return p.CastInField(slot, spell, target);
             }
@@ -301,15 +304,6 @@ public:
         return false;
     }
 
-    // Looks at every member's equipment page, which works out attack and defence anew.
-    bool LookAtEquipment() {
-        for (int s = 0; s < Player::Map()->partyCount; ++s) {
-            if (Player::Map()->characterAbsent[Player::Map()->roster[s]] == 0 && !p.ShowEquipment(s))
-                return false;
-        }
-        return true;
-    }
-
     // Puts on each member the kit of a stage, of what is at hand.
     bool Wear(const mkdata::Stage& stage) {
         for (int k = 0; k < mkdata::kStageMembers; ++k) {
@@ -328,7 +322,7 @@ public:
                 }
             }
         }
-        return LookAtEquipment();
+        return true;
     }
 
     // The stage's purchases at a counter: every item of its kit the party does not hold or wear yet.
@@ -475,19 +469,21 @@ public:
         return 2 * hp < maxHp || (fallen && Player::Quantity(kItemFeather) == 0);
     }
 
+    // A night at the inn, paid before anything else, so that the shopping never leaves too little for it.
+    bool StayTheNight() { return p.DoorAt({30, 31}, 902) && p.StayAtInn(32) && p.WarpAt({27, 33}, kTown); }
+
     // A night at the inn, and potions for the way.
     bool Rest() {
-        if (!p.DoorAt({20, 48}, 907) || !p.Shop(32, {{kItemPotion, 4}}) || !p.WarpAt({11, 27}, kTown))
-            return false;
-        return p.DoorAt({30, 31}, 902) && p.StayAtInn(32) && p.WarpAt({27, 33}, kTown);
+        return StayTheNight() && p.DoorAt({20, 48}, 907) && p.Shop(32, {{kItemPotion, 4}}) &&
+               p.WarpAt({11, 27}, kTown);
     }
 
-    // In the town: the items first, then the weapons and armour of the stage ahead, and a night at the inn.
+    // In the town: a night at the inn, the items, then the weapons and armour of the stage ahead.
     bool TownVisit(const mkdata::Stage& ahead, const std::vector<std::pair<int, int>>& items) {
-        if (!p.DoorAt({20, 48}, 907) || !p.Shop(32, items) || !p.WarpAt({11, 27}, 901)) return false;
+        if (!StayTheNight()) return false;
+        if (!p.DoorAt({20, 48}, 907) || !p.Shop(32, items) || !p.WarpAt({11, 27}, kTown)) return false;
         if (!p.DoorAt({62, 38}, 904) || !ShopFor(ahead, 35, 36) || !Wear(ahead)) return false;
-        if (!p.WarpAt({19, 27}, 901)) return false;
-        return p.DoorAt({30, 31}, 902) && p.StayAtInn(32) && p.WarpAt({27, 33}, 901);
+        return p.WarpAt({19, 27}, kTown);
     }
 
     // Before a boss: the hurt are mended with items, so that the healers keep their magic for the battle.
@@ -521,26 +517,13 @@ public:
         return true;
     }
 
-    // After a battle: who went up a level has the equipment page looked at (the page works the attack
-    // and defence out anew), and the hurt are mended.
-    bool AfterBattle() {
-        const MapSceneEntity* map = Player::Map();
-        for (int s = 0; s < map->partyCount; ++s) {
-            const int c = map->roster[s];
-            if (map->characterAbsent[c] != 0 || map->characters[c].hp <= 0) continue;
-            if (seenLevel_[s] != map->characters[c].level) {
-                if (!p.ShowEquipment(s)) return false;
-                seenLevel_[s] = map->characters[c].level;
-            }
-        }
-        return Mend(0.5);
-    }
+    // After a battle: the hurt are mended.
+    bool AfterBattle() { return Mend(0.5); }
 
     bool Play();
     const std::string& EndSummary() const { return endSummary_; }
 
 private:
-    int seenLevel_[kPartySlotCount] = {};
     std::string endSummary_;
     bool retreating_ = false;
     Player& p;
