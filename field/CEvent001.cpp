@@ -191,7 +191,7 @@ bool CEvent001::EnterMap(int toMap, int x, int y) {
     player.dirX = 0;
     player.dirY = 0;
     player.stepProgress = 48;
-    player.profileIndex = 65;
+    player.profileIndex = kRestProfile;
     pMapScene->mapId = toMap;
     if (LoadScenarioSet(toMap)) return true;
     CLoadFile loader;

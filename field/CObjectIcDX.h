@@ -13,7 +13,7 @@ struct MotionCommand {
     int32_t facing;            // the page's facing code
     int32_t kind;              // the page's motion kind
     int32_t restProgress;      // stepProgress of an object left at rest: 48
-    int32_t restProfileIndex;  // profileIndex of an object left at rest: 65
+    int32_t restProfileIndex;  // profileIndex of an object left at rest: kRestProfile
 };
 
 // What the map objects carry from one frame to the next. No reset of the game clears it: the cycle runs

@@ -19,9 +19,6 @@ void ResetMapObjectLatches() {
 
 namespace {
 
-constexpr int kCell = 48;
-constexpr int kRestProfile = 65;
-
 // Step directions 0..8: up, down, left, up-left, down-left, right, up-right, down-right, wait.
 constexpr int kDirX[9] = {0, 0, -1, -1, -1, 1, 1, 1, 0};
 constexpr int kDirY[9] = {-1, 1, 0, -1, 1, 0, -1, 1, 0};
@@ -215,10 +212,10 @@ bool ObjectsRefuseStep(MapSceneEntity* map, int object, StepCell cell, int direc
     for (int j = 0; j < kMapObjectCount; ++j) {
         if (j == object || CurrentPage(map, j).triggerKind != 0) continue;
         const MapObject& o = map->mapObjects[j];
-        const int rowOffset = o.worldY / kCell - cell.row;
-        const int columnOffset = o.worldX / kCell - cell.column;
-        const bool betweenColumns = o.worldX % kCell != 0;
-        const bool betweenRows = o.worldY % kCell != 0;
+        const int rowOffset = o.worldY / kCellPixels - cell.row;
+        const int columnOffset = o.worldX / kCellPixels - cell.column;
+        const bool betweenColumns = o.worldX % kCellPixels != 0;
+        const bool betweenRows = o.worldY % kCellPixels != 0;
         const int motion = DirectionOf(o.dirX, o.dirY);
         for (const BlockCase& bc : table.cases) {
             if (bc.row == 0 && bc.firstColumn == 0 && bc.lastColumn == 0) continue;
@@ -248,8 +245,8 @@ bool FindTrigger(MapSceneEntity* map, int object, StepCell cell, int dirBits, in
         const int kind = CurrentPage(map, j).triggerKind;
         if (kind < 1 || !windowsIdle) continue;
         const MapObject& o = map->mapObjects[j];
-        const int oc = o.worldX / kCell;
-        const int orow = o.worldY / kCell;
+        const int oc = o.worldX / kCellPixels;
+        const int orow = o.worldY / kCellPixels;
         bool hit = false;
         switch (kind) {
             case 1:
@@ -321,8 +318,8 @@ int CollisionAt(const MapSceneEntity* map, int column, int row) {
 
 bool IsMapObjectAtRest(const MapSceneEntity* map, int object) {
     const MapObject& o = map->mapObjects[object];
-    if (o.motionMode == 0) return o.stepProgress >= kCell;
-    if (o.motionMode == 1) return o.stepProgress >= kCell && o.profileIndex >= kRestProfile;
+    if (o.motionMode == 0) return o.stepProgress >= kCellPixels;
+    if (o.motionMode == 1) return o.stepProgress >= kCellPixels && o.profileIndex >= kRestProfile;
     return false;
 }
 
@@ -402,12 +399,12 @@ void CObjectIcDX::SetMapObjectMotion(const MotionCommand* command) {
         if (page.restoresFacing == 1 && !window::IsShown(pMapScene->windowState.messageState)) {
             o.facing = command->facing;
         }
-        o.stepProgress = kCell;
+        o.stepProgress = kCellPixels;
         return;
     }
     if (kind >= 3 || kind < 0) {
         o.facing = command->facing;
-        o.stepProgress = kCell;
+        o.stepProgress = kCellPixels;
         return;
     }
     if (kind == 1 && g_mapObjectLatches.walkTimer[i] == 0) {
@@ -447,7 +444,7 @@ void CObjectIcDX::CheckMapObjectBlocked(int object) {
     MapObject& m = map->mapObjects[object];
     m.screenStepX = m.speed;
     m.screenStepY = m.speed;
-    const StepCell cell{m.worldX / kCell, m.worldY / kCell};
+    const StepCell cell{m.worldX / kCellPixels, m.worldY / kCellPixels};
     int direction = DirectionOf(m.dirX, m.dirY);
     if (direction < 0 && IsFacingCode(m.facing)) direction = m.facing / 10;
 
@@ -465,7 +462,7 @@ void CObjectIcDX::CheckMapObjectBlocked(int object) {
         m.dirY = 0;
         m.screenStepX = 0;
         m.screenStepY = 0;
-        m.stepProgress = kCell;
+        m.stepProgress = kCellPixels;
         if (object == 0) m.walkFrame = 0;
     }
     if (object == 0) {
@@ -548,7 +545,7 @@ void CObjectIcDX::DrawMapObject(int position) {
 
     const int areaWidth = pSystem->display.areaWidth;
     const int areaHeight = pSystem->display.areaHeight;
-    const int odd = (areaHeight / kCell) % 2;
+    const int odd = (areaHeight / kCellPixels) % 2;
     if (page.flat == 0 && o.screenX >= -48 && o.screenX <= areaWidth + 48 && o.screenY >= -24 &&
         o.screenY <= areaHeight + 24) {
         PutSprite(o.screenX - 32, o.screenY - 45 + 24 * odd, 96, 48, 0, 0, 32, 16, 16.0f, 28.0f, 0x7FFFFFFF,

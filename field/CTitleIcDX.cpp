@@ -32,7 +32,6 @@ constexpr int kSlotColumns = 2;
 constexpr int kNewGameMap = 901;
 constexpr int kNewGameX = 2208;
 constexpr int kNewGameY = 2736;
-constexpr int kPixelsPerCell = 48;
 constexpr char16_t kDamagedSave[] = u"セーブデータが壊れています";
 
 bool between(int32_t value, int32_t low, int32_t high) {
@@ -254,8 +253,7 @@ int CTitleIcDX::StartPlay() {
 bool CTitleIcDX::PlayerStandsOnTheMap() const {
     const MapHeader& header = pMapScene->mapHeader;
     const MapObject& player = pMapScene->mapObjects[0];
-    return player.worldX / kPixelsPerCell < header.mapWidth &&
-           player.worldY / kPixelsPerCell < header.mapHeight;
+    return player.worldX / kCellPixels < header.mapWidth && player.worldY / kCellPixels < header.mapHeight;
 }
 
 // A map that cannot be loaded, or a save whose cell lies outside its map, has shown its message once;

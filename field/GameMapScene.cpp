@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int kCell = 48;
-
 // Levels follow the experience table and never drop; spells whose level is reached are learnt.
 void UpdateLevelsAndSpells(MapSceneEntity* map) {
     for (int s = 0; s < map->partyCount && s < kPartySlotCount; ++s) {
@@ -39,17 +37,18 @@ void UpdateLevelsAndSpells(MapSceneEntity* map) {
 // The motion clock of one object after its move.
 void AdvanceMotionClock(MapSceneEntity* map, MapObject& o) {
     if (o.motionMode == 1) {
-        const int index = o.profileIndex >= 0 && o.profileIndex < kMoveSpeedTableLength ? o.profileIndex : 65;
+        const int index =
+            o.profileIndex >= 0 && o.profileIndex < kMoveSpeedTableLength ? o.profileIndex : kRestProfile;
         o.moveClock += o.speed * map->MoveSpeedTable[index];
         if (o.frameDivisor != 0 && o.moveClock % o.frameDivisor == 0) {
             o.profileIndex += o.speed;
-            if (o.profileIndex > 65) o.profileIndex = 65;
+            if (o.profileIndex > kRestProfile) o.profileIndex = kRestProfile;
         }
     } else if (o.motionMode == 0) {
         o.moveClock += o.speed;
     }
     const int extra = o.frameDivisor == 3 ? 1 : o.frameDivisor == 6 ? 2 : 0;
-    const int period = kCell * o.frameDivisor + extra;
+    const int period = kCellPixels * o.frameDivisor + extra;
     if (period > 0) o.moveClock %= period;
 }
 
@@ -131,9 +130,9 @@ void ResetOtherObjectSpeeds(MapSceneEntity* map) {
     for (int i = 1; i < kMapObjectCount; ++i) {
         MapObject& o = map->mapObjects[i];
         o.speed = 1;
-        o.moveClock = kCell * o.frameDivisor;
-        o.stepProgress = kCell;
-        o.profileIndex = 65;
+        o.moveClock = kCellPixels * o.frameDivisor;
+        o.stepProgress = kCellPixels;
+        o.profileIndex = kRestProfile;
     }
     map->objectsResetPending = 0;
 }
@@ -151,8 +150,8 @@ void CommandObjectAtRest(MapSceneEntity* map, CObjectIcDX& objects, CMenuIcDX& m
     command.object = i;
     command.facing = page.pageFacing;
     command.kind = page.motionKind;
-    command.restProgress = kCell;
-    command.restProfileIndex = 65;
+    command.restProgress = kCellPixels;
+    command.restProfileIndex = kRestProfile;
     MotionCommand stand = command;
     stand.kind = 0;
     if (o.fixedMotion == 1 || window::IsOpenOrClosing(windows.menuState)) {

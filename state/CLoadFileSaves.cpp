@@ -22,7 +22,6 @@ namespace {
 // The maps of the scenario; every other limit a save is checked against is the world state's own.
 constexpr int kFirstMapId = 900;
 constexpr int kLastMapId = 917;
-constexpr int kPixelsPerCell = 48;
 
 void writeU8(uint8_t* at, uint8_t value) {
     at[0] = value;
@@ -218,7 +217,7 @@ bool SaveSlotFitsTables(const SaveSlotImage& image) {
     if (!inRange(image.inventoryCount, 0, kInventoryCapacity)) return false;
     if (!inRange(image.mapId, kFirstMapId, kLastMapId)) return false;
     // The player stands at cell x 48 pixels, which must stay a valid int.
-    constexpr int32_t kMaxCell = INT32_MAX / kPixelsPerCell;
+    constexpr int32_t kMaxCell = INT32_MAX / kCellPixels;
     if (!inRange(image.cellColumn, 0, kMaxCell) || !inRange(image.cellRow, 0, kMaxCell)) return false;
     for (uint8_t id : image.roster) {
         if (id >= kCharacterCount) return false;
@@ -313,8 +312,8 @@ void CaptureSaveSlot(const MapSceneEntity& world, const System& system, SaveSlot
     }
     image.inventoryCount = world.inventoryCount;
     image.mapId = world.mapId;
-    image.cellColumn = world.mapObjects[0].worldX / kPixelsPerCell;
-    image.cellRow = world.mapObjects[0].worldY / kPixelsPerCell;
+    image.cellColumn = world.mapObjects[0].worldX / kCellPixels;
+    image.cellRow = world.mapObjects[0].worldY / kCellPixels;
     for (int k = 0; k < kSaveRosterSlots; ++k) image.roster[k] = static_cast<uint8_t>(world.roster[k]);
     for (int c = 0; c < kSaveCharacterCount; ++c) {
         image.characterAbsent[c] = static_cast<uint8_t>(world.characterAbsent[c]);
@@ -357,8 +356,8 @@ void ApplySaveSlotImage(const SaveSlotImage& image, MapSceneEntity& world, Syste
     }
     world.inventoryCount = image.inventoryCount;
     world.mapId = image.mapId;
-    world.mapObjects[0].worldX = image.cellColumn * kPixelsPerCell;
-    world.mapObjects[0].worldY = image.cellRow * kPixelsPerCell;
+    world.mapObjects[0].worldX = image.cellColumn * kCellPixels;
+    world.mapObjects[0].worldY = image.cellRow * kCellPixels;
     for (int k = 0; k < kSaveRosterSlots; ++k) world.roster[k] = image.roster[k];
     for (int c = 0; c < kSaveCharacterCount; ++c) world.characterAbsent[c] = image.characterAbsent[c];
     world.gold = image.gold;

@@ -19,6 +19,11 @@ struct ObjectPage {
 
 constexpr int kObjectPageCount = 8;
 
+// A map cell is this many pixels on a side; a step moves an object one cell.
+constexpr int kCellPixels = 48;
+// The speed profile of a diagonal step runs over the move-speed table up to this entry, where it rests.
+constexpr int kRestProfile = 65;
+
 // One of the 255 objects of the current map; object 0 is the player.
 struct MapObject {
     int32_t screenX;
