@@ -77,7 +77,7 @@ TEST_F(FieldMenuPages, UsingUpTheLastItemLetsTheNextConfirmCloseTheWindows) {
     EXPECT_EQ(ws->pageState, 0);
 }
 
-TEST_F(FieldMenuPages, ItemEffects) {
+TEST_F(FieldMenuPages, AnItemTakesEffectOnlyOnAMemberItCanHelp) {
     struct Case {
         const char* what;
         int type;

@@ -11,7 +11,7 @@
 
 namespace {
 
-struct MenuFixture : testing::Test {
+struct MenuDrawing : testing::Test {
     Game* game = nullptr;
     void SetUp() override {
         game = new Game();
@@ -44,7 +44,7 @@ std::vector<QueuedQuad> NinePieces(int x, int y, int w, int h, int k, uint32_t f
 
 }  // namespace
 
-TEST_F(MenuFixture, WindowFramesOfEverySkinAndSize) {
+TEST_F(MenuDrawing, WindowFramesOfEverySkinAndSize) {
     struct Case {
         const char* name;
         int skin;
@@ -72,7 +72,7 @@ TEST_F(MenuFixture, WindowFramesOfEverySkinAndSize) {
     }
 }
 
-TEST_F(MenuFixture, NothingGrowsAtProgressZero) {
+TEST_F(MenuDrawing, NothingGrowsAtProgressZero) {
     Menu menu;
     menu.DrawWindowGrow(0, 0, 100, 100, 0);
     menu.DrawWindowGrowCentered(0, 0, 100, 100, 0);
@@ -81,7 +81,7 @@ TEST_F(MenuFixture, NothingGrowsAtProgressZero) {
     EXPECT_TRUE(Quads().empty());
 }
 
-TEST_F(MenuFixture, CursorsGrowFromTheirCentreAndPulse) {
+TEST_F(MenuDrawing, CursorsGrowFromTheirCentreAndPulse) {
     game->pMapScene->mapHeader.cursorPulse = 128;
     Menu menu;
     window::ResetWindowLatches();

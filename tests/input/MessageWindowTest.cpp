@@ -28,7 +28,7 @@ struct Talk {
     int message, pages, withChoice, handOver;
 };
 
-struct MessageWindowFixture : WindowlessGameFixture {
+struct MessageWindow : WindowlessGameFixture {
     MessageTextState* text = nullptr;
     bool withDevice = false;
 
@@ -116,7 +116,7 @@ struct MessageWindowFixture : WindowlessGameFixture {
 
 }  // namespace
 
-TEST_F(MessageWindowFixture, OnePageOpensTypesClosesAndReleasesItsGlyphs) {
+TEST_F(MessageWindow, OnePageOpensTypesClosesAndReleasesItsGlyphs) {
     OpenDevice();
     const Talk talk{100, 1, 0, 0};
     ws->messageState = 1;
@@ -172,7 +172,7 @@ TEST_F(MessageWindowFixture, OnePageOpensTypesClosesAndReleasesItsGlyphs) {
     EXPECT_EQ(GlyphSlotsFilled(), 0);
 }
 
-TEST_F(MessageWindowFixture, TwoPagesNeedAReleaseBetweenThem) {
+TEST_F(MessageWindow, TwoPagesNeedAReleaseBetweenThem) {
     const Talk talk{100, 2, 0, 0};
     ws->messageState = 1;
     for (int frame = 0; frame < 10; ++frame) Frame(0, talk);
@@ -195,7 +195,7 @@ TEST_F(MessageWindowFixture, TwoPagesNeedAReleaseBetweenThem) {
     EXPECT_EQ(text->talkMessage, 101);
 }
 
-TEST_F(MessageWindowFixture, HandOverTakesTheWindowDownAtOnce) {
+TEST_F(MessageWindow, HandOverTakesTheWindowDownAtOnce) {
     const Talk talk{100, 1, 0, 1};
     ws->messageState = 1;
     for (int frame = 0; frame < 10; ++frame) Frame(0, talk);
@@ -211,7 +211,7 @@ TEST_F(MessageWindowFixture, HandOverTakesTheWindowDownAtOnce) {
     EXPECT_EQ(ws->messageState, 0);
 }
 
-TEST_F(MessageWindowFixture, ThePromptIsAnsweredYesAndNo) {
+TEST_F(MessageWindow, ThePromptIsAnsweredYesAndNo) {
     struct Case {
         const char* name;
         std::vector<int> dirBitsBeforeAnswer;
@@ -258,7 +258,7 @@ TEST_F(MessageWindowFixture, ThePromptIsAnsweredYesAndNo) {
     }
 }
 
-TEST_F(MessageWindowFixture, APageWithoutFiveLineEndsStopsAtTheEndOfItsRecord) {
+TEST_F(MessageWindow, APageWithoutFiveLineEndsStopsAtTheEndOfItsRecord) {
     SetRecord(world->TalkTexts[200], u"ガイド\r\nひとこと。");
     const Talk talk{200, 1, 0, 0};
     ws->messageState = 1;
@@ -272,7 +272,7 @@ TEST_F(MessageWindowFixture, APageWithoutFiveLineEndsStopsAtTheEndOfItsRecord) {
     EXPECT_EQ(ws->messageState, 8);
 }
 
-TEST_F(MessageWindowFixture, ADescriptionWithFewerThanFiveLineEndsStopsAtItsEnd) {
+TEST_F(MessageWindow, ADescriptionWithFewerThanFiveLineEndsStopsAtItsEnd) {
     struct Case {
         const char* name;
         std::u16string text;
@@ -307,7 +307,7 @@ TEST_F(MessageWindowFixture, ADescriptionWithFewerThanFiveLineEndsStopsAtItsEnd)
     }
 }
 
-TEST_F(MessageWindowFixture, AnInstantPageIsTypedWholeAndQueuedOnce) {
+TEST_F(MessageWindow, AnInstantPageIsTypedWholeAndQueuedOnce) {
     // A long page of five full lines.
     std::u16string page;
     for (int line = 0; line < 5; ++line) page += std::u16string(40, u'あ') + u"\r\n";
@@ -326,7 +326,7 @@ TEST_F(MessageWindowFixture, AnInstantPageIsTypedWholeAndQueuedOnce) {
     EXPECT_LT(game->pRenderer->spriteCount, 300u);
 }
 
-TEST_F(MessageWindowFixture, TheWindowMovesToTheTopWhenThePlayerStandsLow) {
+TEST_F(MessageWindow, TheWindowMovesToTheTopWhenThePlayerStandsLow) {
     const Talk talk{100, 1, 0, 0};
     world->mapObjects[0].screenY = 600;  // below 720 - 144
     ws->messageState = 1;
@@ -344,7 +344,7 @@ TEST_F(MessageWindowFixture, TheWindowMovesToTheTopWhenThePlayerStandsLow) {
     }
 }
 
-TEST_F(MessageWindowFixture, ThePageMarkerBlinksAndBobs) {
+TEST_F(MessageWindow, ThePageMarkerBlinksAndBobs) {
     CMenuIcDX menu;
     std::vector<int> shownY;
     for (int frame = 0; frame < 48; ++frame) {
@@ -366,7 +366,7 @@ TEST_F(MessageWindowFixture, ThePageMarkerBlinksAndBobs) {
     EXPECT_EQ(shownY[47], 51);  // clock 47 shows again: bob 8 - 47 / 6
 }
 
-TEST_F(MessageWindowFixture, TheEventsTalkAndTheMenusTalkRunTheSameMachine) {
+TEST_F(MessageWindow, TheEventsTalkAndTheMenusTalkRunTheSameMachine) {
     // The same presses through both entry points give the same frames.
     const std::vector<int> presses = [] {
         std::vector<int> p(40, 0);
@@ -402,7 +402,7 @@ TEST_F(MessageWindowFixture, TheEventsTalkAndTheMenusTalkRunTheSameMachine) {
     EXPECT_EQ(ws->messageState, 0);  // the two pages were read and the window closed
 }
 
-TEST_F(MessageWindowFixture, ADescriptionIsTypedWhiteAtTheTopOfItsPlace) {
+TEST_F(MessageWindow, ADescriptionIsTypedWhiteAtTheTopOfItsPlace) {
     SetRecord(world->ItemTexts[7], u"やくそう\r\nHPを回復する。\r\n\r\n\r\n\r\n");
     SetRecord(world->MagicTexts[7], u"ほのお\r\n\r\n\r\n\r\n\r\n");
     text->helpText = 7;

@@ -22,7 +22,7 @@ struct Step {
 
 }  // namespace
 
-TEST(WindowStateMachine, TracesOfStateAndProgress) {
+TEST(WindowStateMachine, EachStateStepsItsProgressAndWaitsForTheRightKeys) {
     struct Case {
         const char* name;
         int32_t startState;
@@ -30,30 +30,42 @@ TEST(WindowStateMachine, TracesOfStateAndProgress) {
         std::vector<Step> frames;
     };
     std::vector<Step> opening;
-    opening.push_back({"oh", 1, 1});
-    for (int p = 2; p <= 8; ++p) opening.push_back({"h", 1, p});
-    opening.push_back({"h", 2, 8});  // the 9th step
-    opening.push_back({"h", 2, 8});  // held: stays waiting
-    opening.push_back({"h", 2, 8});
-    opening.push_back({"", 4, 8});  // released: active
-    opening.push_back({"", 4, 8});
+    opening.push_back({"oh", window::kOpening, 1});
+    for (int p = 2; p <= 8; ++p) opening.push_back({"h", window::kOpening, p});
+    opening.push_back({"h", window::kOpened, 8});  // the 9th step
+    opening.push_back({"h", window::kOpened, 8});  // held: stays waiting
+    opening.push_back({"h", window::kOpened, 8});
+    opening.push_back({"", window::kActive, 8});  // released: active
+    opening.push_back({"", window::kActive, 8});
 
     std::vector<Step> closing;
-    closing.push_back({"cw", 8, 7});
-    for (int p = 6; p >= 0; --p) closing.push_back({"w", 8, p});
-    closing.push_back({"w", 16, 0});  // the 9th step
-    closing.push_back({"w", 16, 0});
-    closing.push_back({"", 0, 0});
-    closing.push_back({"h", 0, 0});  // no open press, stays closed
+    closing.push_back({"cw", window::kClosing, 7});
+    for (int p = 6; p >= 0; --p) closing.push_back({"w", window::kClosing, p});
+    closing.push_back({"w", window::kClosedWaiting, 0});  // the 9th step
+    closing.push_back({"w", window::kClosedWaiting, 0});
+    closing.push_back({"", window::kClosed, 0});
+    closing.push_back({"h", window::kClosed, 0});  // no open press, stays closed
 
     const Case cases[] = {
-        {"opening from progress 0 takes 9 steps and waits for release", 0, 0, opening},
-        {"closing from progress 8 takes 9 steps and waits for release", 4, 8, closing},
-        {"a locked window never opens", -1, 0, {{"oh", -1, 0}, {"o", -1, 0}, {"ocw", -1, 0}}},
-        {"an active window ignores an open press", 4, 8, {{"oh", 4, 8}}},
-        {"a closed window ignores a close press", 0, 0, {{"cw", 0, 0}}},
-        {"an opening window grows whatever is held", 1, 6, {{"c", 1, 7}, {"", 1, 8}, {"", 2, 8}, {"", 4, 8}}},
-        {"a close press at progress 0 closes at once", 4, 0, {{"c", 16, 0}, {"", 0, 0}}},
+        {"opening from progress 0 takes 9 steps and waits for release", window::kClosed, 0, opening},
+        {"closing from progress 8 takes 9 steps and waits for release", window::kActive, 8, closing},
+        {"a locked window never opens",
+         window::kLocked,
+         0,
+         {{"oh", window::kLocked, 0}, {"o", window::kLocked, 0}, {"ocw", window::kLocked, 0}}},
+        {"an active window ignores an open press", window::kActive, 8, {{"oh", window::kActive, 8}}},
+        {"a closed window ignores a close press", window::kClosed, 0, {{"cw", window::kClosed, 0}}},
+        {"an opening window grows whatever is held",
+         window::kOpening,
+         6,
+         {{"c", window::kOpening, 7},
+          {"", window::kOpening, 8},
+          {"", window::kOpened, 8},
+          {"", window::kActive, 8}}},
+        {"a close press at progress 0 closes at once",
+         window::kActive,
+         0,
+         {{"c", window::kClosedWaiting, 0}, {"", window::kClosed, 0}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

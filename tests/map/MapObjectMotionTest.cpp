@@ -39,7 +39,7 @@ protected:
     }
 };
 
-TEST_F(MapObjectMotion, CommandsByKind) {
+TEST_F(MapObjectMotion, EachCommandKindStandsTurnsOrWalksTheObject) {
     const struct {
         const char* what;
         int kind;

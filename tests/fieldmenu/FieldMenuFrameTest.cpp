@@ -14,7 +14,8 @@ using namespace fieldmenutest;
 
 using titletest::Quad;
 
-class FieldMenuMore : public FieldMenuFixture {
+// The field menu's frame: its texts, its spells and its options, drawn and run as the map scene runs them.
+class FieldMenuFrame : public FieldMenuFixture {
 protected:
     // The quads queued since the batch was last emptied, read back onto the virtual screen.
     std::vector<Quad> Queued() const { return titletest::QueuedQuads(*game->pRenderer); }
@@ -35,7 +36,11 @@ protected:
     }
 };
 
-TEST_F(FieldMenuMore, ThePartyPanelShiftsBackRowNamesAndLeavesAbsentSlotsBlank) {
+class FieldMenuTexts : public FieldMenuFrame {};
+class FieldSpells : public FieldMenuFrame {};
+class OptionsPage : public FieldMenuFrame {};
+
+TEST_F(FieldMenuTexts, ThePartyPanelShiftsBackRowNamesAndLeavesAbsentSlotsBlank) {
     for (int c = 0; c < 5; ++c) Name(c, u"アイウ");
     world->characters[2].backRow = 1;
     Open(kButtonMenu);
@@ -62,7 +67,7 @@ TEST_F(FieldMenuMore, ThePartyPanelShiftsBackRowNamesAndLeavesAbsentSlotsBlank) 
     }
 }
 
-TEST_F(FieldMenuMore, NoTextWhileTheCommandWindowIsStillOpening) {
+TEST_F(FieldMenuTexts, NoneWhileTheCommandWindowIsStillOpening) {
     struct Case {
         int steps;
         bool texts;
@@ -82,7 +87,7 @@ TEST_F(FieldMenuMore, NoTextWhileTheCommandWindowIsStillOpening) {
     SetUp();
 }
 
-TEST_F(FieldMenuMore, SpellsThatCannotBePaidOpenNoTargetList) {
+TEST_F(FieldSpells, OnesThatCannotBePaidOpenNoTargetList) {
     Spell(10, 1, 2, 50, 0);  // more MP than the caster has
     world->spellCount[0] = 1;
     world->SpellList[0][0].spellId = 10;
@@ -91,7 +96,7 @@ TEST_F(FieldMenuMore, SpellsThatCannotBePaidOpenNoTargetList) {
     EXPECT_EQ(ws->targetState, 0);
 }
 
-TEST_F(FieldMenuMore, Spell77AlwaysActsOnTheWholeParty) {
+TEST_F(FieldSpells, Spell77AlwaysActsOnTheWholeParty) {
     Spell(77, 4, 0, 1, 0);  // an antidote
     world->spellCount[0] = 1;
     world->SpellList[0][0].spellId = 77;
@@ -106,7 +111,7 @@ TEST_F(FieldMenuMore, Spell77AlwaysActsOnTheWholeParty) {
     EXPECT_EQ(world->characters[0].mp, 9);
 }
 
-TEST_F(FieldMenuMore, FieldSpellEffectsOnTheMemberInSlotTwoOrTheParty) {
+TEST_F(FieldSpells, EachTypeTakesEffectOnTheMemberInSlotTwoOrTheParty) {
     // Ailment flags: 0 Poison, 1 Paralysis, 2 Sleep, 3 Confusion, 4 Stone, 5 Silence, 6 Down.
     // Spell 10 acts on one member (the target list is moved to slot 2); spell 78 on the whole party.
     struct Case {
@@ -159,7 +164,7 @@ TEST_F(FieldMenuMore, FieldSpellEffectsOnTheMemberInSlotTwoOrTheParty) {
     SetUp();
 }
 
-TEST_F(FieldMenuMore, TheReturnSpellChargesItsCasterAndEndsWithItsFade) {
+TEST_F(FieldSpells, TheReturnSpellChargesItsCasterAndEndsWithItsFade) {
     // The caster stands in slot 2 (slot 0 holds an absent member). Cancel may close the target list
     // and the page during the fade; the warp happens all the same once the screen is black, or, when
     // the home map cannot be loaded, the party stays where it is and the screen comes back.
@@ -234,7 +239,7 @@ TEST_F(FieldMenuMore, TheReturnSpellChargesItsCasterAndEndsWithItsFade) {
     SetUp();
 }
 
-TEST_F(FieldMenuMore, OptionsTakeEffectWhileThePageIsOpen) {
+TEST_F(OptionsPage, ValuesTakeEffectWhileThePageIsOpen) {
     DisplaySettings& display = *game->pSystem->GetDisplay();
     OpenCommand(6);
     Open(kButtonConfirm);
@@ -256,7 +261,7 @@ TEST_F(FieldMenuMore, OptionsTakeEffectWhileThePageIsOpen) {
     EXPECT_EQ(input->padMap[1], display.optionValues[7]);
 }
 
-TEST_F(FieldMenuMore, ADescriptionRestartsTheFrameAfterTheCursorMovesToAnotherItem) {
+TEST_F(FieldMenuTexts, ADescriptionRestartsTheFrameAfterTheCursorMovesToAnotherItem) {
     // Descriptions long enough to be still typing while the cursor moves; the text starts at character 6.
     for (int record : {kPotion + 1, kSword + 1}) {
         for (int k = 0; k < 40; ++k) world->ItemTexts[record][6 + k] = u'あ';
