@@ -81,8 +81,12 @@ bool GameHarness::Start(platform::Clock* clock) {
     // Each game folder has its own lock, so that games of different folders never block each other.
     options.lockFolder = folder_;
     running_ = GameStartup(options, &exitCode_);
-    if (!running_) Finish();
-    return running_;
+    if (!running_) {
+        Finish();
+        return false;
+    }
+    g_pGame->pRenderer->KeepFrames(keepFrames_);
+    return true;
 }
 
 void GameHarness::HoldKeys(const std::vector<int>& virtualKeys) {
@@ -113,6 +117,11 @@ bool GameHarness::Step(int frames) {
         }
     }
     return running_;
+}
+
+void GameHarness::KeepFrames(bool keep) {
+    keepFrames_ = keep;
+    if (running_ && g_pGame != nullptr) g_pGame->pRenderer->KeepFrames(keep);
 }
 
 bool GameHarness::ReadPixels(std::vector<uint8_t>& rgba) const {

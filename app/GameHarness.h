@@ -54,7 +54,10 @@ public:
     bool Step(int frames = 1);
     int FramesRun() const { return framesRun_; }
 
-    // The last drawn frame as 1280 x 720 RGBA rows, top row first.
+    // Whether the frames drawn from now on are kept for ReadPixels (the default). A game that keeps none
+    // draws exactly as the player's does, without the copy of each frame.
+    void KeepFrames(bool keep);
+    // The last drawn frame as 1280 x 720 RGBA rows, top row first (opaque); false when it was not kept.
     bool ReadPixels(std::vector<uint8_t>& rgba) const;
 
     // A file of the game folder, whole; empty when it is missing.
@@ -74,6 +77,7 @@ private:
     bool ownsFolder_ = false;
     bool running_ = false;
     bool clockReplaced_ = false;
+    bool keepFrames_ = true;
     int exitCode_ = 0;
     int framesRun_ = 0;
 };

@@ -125,6 +125,7 @@ int CDx_Gr::CreateDevice() {
     if (device == nullptr) return result < 0 ? result : -1;
     platform::SetDrawPath(device,
                           batchedDrawing ? platform::DrawPath::Batched : platform::DrawPath::OnePerSprite);
+    platform::KeepFrames(device, keepFrames);
     return 1;
 }
 
@@ -187,6 +188,11 @@ int CDx_Gr::Render() {
 
 void CDx_Gr::LeaveFullscreen() {
     if (device != nullptr) platform::LeavePresentationFullscreen(device);
+}
+
+void CDx_Gr::KeepFrames(bool keep) {
+    keepFrames = keep;
+    platform::KeepFrames(device, keep);
 }
 
 bool CDx_Gr::ReadBackPixels(std::vector<uint8_t>& rgba) {

@@ -100,7 +100,11 @@ public:
     static bool Dib16ToTexels(const BitmapImage* bitmap, int width, int height, uint16_t* texels);
     static bool Dib8ToTexels16(const BitmapImage* bitmap, uint16_t* texels);
 
-    // The last rendered back buffer as 1280 x 720 RGBA rows, top row first (tests and screenshots).
+    // Tests and screenshots: each frame is kept, as the window was given it, for ReadBackPixels (off
+    // unless asked for: keeping costs a copy of every frame).
+    void KeepFrames(bool keep);
+    // The last rendered frame as 1280 x 720 RGBA rows, top row first, opaque; false when frames are not
+    // kept.
     bool ReadBackPixels(std::vector<uint8_t>& rgba);
 
     // Benchmarks and tests: draw consecutive sprites together (the default) or one call per sprite.
@@ -135,4 +139,5 @@ private:
     uint8_t spriteBlendState[kSpriteEntries]{};  // the blend state Render picked for each sprite
     uint32_t spritesWritten = 0;                 // entries written since the batch was last emptied
     bool batchedDrawing = true;
+    bool keepFrames = false;
 };

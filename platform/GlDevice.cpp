@@ -99,6 +99,7 @@ struct GlFunctions {
 #undef SELVO_GL_MEMBER
     PFNGLGETGRAPHICSRESETSTATUSPROC GetGraphicsResetStatus = nullptr;  // only where the driver offers it
     PFNGLCOPYIMAGESUBDATAPROC CopyImageSubData = nullptr;              // likewise
+    PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVPROC GetFramebufferAttachmentParameteriv = nullptr;
 
     bool Load() {
         bool all = true;
@@ -109,6 +110,7 @@ struct GlFunctions {
         all = false;                                                      \
     }
         SELVO_GL_FUNCTIONS(SELVO_GL_LOAD)
+        SELVO_GL_LOAD(PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVPROC, GetFramebufferAttachmentParameteriv)
 #undef SELVO_GL_LOAD
         return all;
     }
@@ -307,8 +309,15 @@ struct GraphicsDevice {
     int height = 0;
     uint32_t maxSprites = 0;
     GLint maxLayers = 256;
+    // The back buffer of the virtual screen's size: the window's own when its client area has that size
+    // and holds 8 bits of each colour, else (or while frames are kept) an offscreen colour buffer,
+    // made when first needed.
+    bool windowHoldsBackBuffer = false;
     GLuint framebuffer = 0;
     GLuint colourBuffer = 0;
+    bool colourBufferMade = false;
+    bool keepFrames = false;
+    bool frameKept = false;       // the colour buffer holds the frame drawn last
     GLuint imageFramebuffer = 0;  // reads a layer (read-back, copies)
     GLuint program = 0;
     GLuint vertexArray = 0;
@@ -440,6 +449,39 @@ SDL_GLContext createContext(SDL_Window* window, bool robust, bool shareWithCurre
 
 void setBlend(GraphicsDevice* d, GLenum source, GLenum dest) {
     d->gl.BlendFuncSeparate(source, dest, GL_ONE, GL_ZERO);
+}
+
+// Whether the window's own back buffer can stand for the virtual screen's: 8 bits of each colour, no
+// multisampling. (No blend state reads the destination's alpha, so it need have none.)
+bool windowDrawsLikeBackBuffer(GlFunctions& gl) {
+    gl.GetError();
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    GLint bits[3] = {0, 0, 0};
+    const GLenum channels[3] = {GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE, GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE,
+                                GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE};
+    for (int c = 0; c < 3; ++c)
+        gl.GetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT, channels[c], &bits[c]);
+    GLint kind = 0, samples = 0;
+    gl.GetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT,
+                                           GL_FRAMEBUFFER_ATTACHMENT_COMPONENT_TYPE, &kind);
+    gl.GetIntegerv(GL_SAMPLES, &samples);
+    const bool ok = gl.GetError() == GL_NO_ERROR;
+    return ok && bits[0] == 8 && bits[1] == 8 && bits[2] == 8 && kind == GL_UNSIGNED_NORMALIZED &&
+           samples == 0;
+}
+
+// The offscreen colour buffer's storage, made the first time it is needed; false when it cannot be.
+bool makeColourBuffer(GraphicsDevice* d) {
+    if (d->colourBufferMade) return true;
+    GlFunctions& gl = d->gl;
+    gl.GetError();
+    gl.BindRenderbuffer(GL_RENDERBUFFER, d->colourBuffer);
+    gl.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, d->width, d->height);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, d->framebuffer);
+    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, d->colourBuffer);
+    d->colourBufferMade =
+        gl.GetError() == GL_NO_ERROR && gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    return d->colourBufferMade;
 }
 
 // Vertices: position, colour and texture coordinates as queued, then, as a second block of the same
@@ -871,18 +913,14 @@ GraphicsDevice* CreateGraphicsDevice(const DeviceSetup& setup, int* result) {
     gl.GetIntegerv(GL_MAX_ARRAY_TEXTURE_LAYERS, &d->maxLayers);
     d->maxLayers = std::clamp<GLint>(d->maxLayers, 1, static_cast<GLint>(kLayerBits) + 1);
 
-    // The back buffer: an offscreen colour buffer of the virtual screen's size.
+    // The back buffer: the window's own, or an offscreen colour buffer of the virtual screen's size.
     d->width = setup.backBufferWidth;
     d->height = setup.backBufferHeight;
     gl.GenFramebuffers(1, &d->framebuffer);
     gl.GenFramebuffers(1, &d->imageFramebuffer);
     gl.GenRenderbuffers(1, &d->colourBuffer);
-    gl.BindRenderbuffer(GL_RENDERBUFFER, d->colourBuffer);
-    gl.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, d->width, d->height);
-    gl.BindFramebuffer(GL_FRAMEBUFFER, d->framebuffer);
-    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, d->colourBuffer);
-    if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-        return fail(kDeviceBackBufferFailed);
+    d->windowHoldsBackBuffer = windowDrawsLikeBackBuffer(gl);
+    if (!d->windowHoldsBackBuffer && !makeColourBuffer(d)) return fail(kDeviceBackBufferFailed);
 
     d->blendStateCount = std::clamp(setup.blendStateCount, 0, 256);
     for (int i = 0; i < d->blendStateCount; ++i) d->blendSettings[i] = makeBlendSetting(setup.blendStates[i]);
@@ -1187,7 +1225,13 @@ int DrawAndPresent(GraphicsDevice* device, const SpriteFrame& frame, bool vsync,
     GraphicsDevice* d = device;
     GlFunctions& gl = d->gl;
     takeGrowth(d, false);
-    gl.BindFramebuffer(GL_FRAMEBUFFER, d->framebuffer);
+    // A client area of the virtual screen's size is drawn into directly; any other is given the offscreen
+    // back buffer stretched.
+    int clientWidth = 0, clientHeight = 0;
+    SDL_GL_GetDrawableSize(d->window, &clientWidth, &clientHeight);
+    const bool intoWindow = d->windowHoldsBackBuffer && clientWidth == d->width && clientHeight == d->height;
+    if ((!intoWindow || d->keepFrames) && !makeColourBuffer(d)) return kDeviceBackBufferFailed;
+    gl.BindFramebuffer(GL_FRAMEBUFFER, intoWindow ? 0 : d->framebuffer);
     gl.Viewport(0, 0, d->width, d->height);
     gl.ClearColor(0, 0, 0, 0);
     gl.Clear(GL_COLOR_BUFFER_BIT);
@@ -1195,14 +1239,24 @@ int DrawAndPresent(GraphicsDevice* device, const SpriteFrame& frame, bool vsync,
     const uint32_t count = std::min(frame.spriteCount, d->maxSprites);
     if (count > 0 && frame.vertices != nullptr) drawSprites(d, frame, count, stats);
 
-    // Present: the back buffer stretched into the client area.
-    int clientWidth = 0, clientHeight = 0;
-    SDL_GL_GetDrawableSize(d->window, &clientWidth, &clientHeight);
-    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, d->framebuffer);
-    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    if (clientWidth > 0 && clientHeight > 0) {
-        gl.BlitFramebuffer(0, 0, d->width, d->height, 0, 0, clientWidth, clientHeight, GL_COLOR_BUFFER_BIT,
-                           GL_LINEAR);
+    if (intoWindow) {
+        // A frame kept for reading back is the window's picture itself, taken before it is presented.
+        if (d->keepFrames) {
+            gl.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+            gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, d->framebuffer);
+            gl.BlitFramebuffer(0, 0, d->width, d->height, 0, 0, d->width, d->height, GL_COLOR_BUFFER_BIT,
+                               GL_NEAREST);
+            gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+        }
+        d->frameKept = d->keepFrames;
+    } else {
+        gl.BindFramebuffer(GL_READ_FRAMEBUFFER, d->framebuffer);
+        gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        if (clientWidth > 0 && clientHeight > 0) {
+            gl.BlitFramebuffer(0, 0, d->width, d->height, 0, 0, clientWidth, clientHeight,
+                               GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        }
+        d->frameKept = true;
     }
     const int interval = vsync ? 1 : 0;
     if (interval != d->swapInterval) {
@@ -1210,7 +1264,6 @@ int DrawAndPresent(GraphicsDevice* device, const SpriteFrame& frame, bool vsync,
         d->swapInterval = interval;
     }
     SDL_GL_SwapWindow(d->window);
-    gl.BindFramebuffer(GL_FRAMEBUFFER, d->framebuffer);
     return QueryDeviceHealth(d);
 }
 
@@ -1238,8 +1291,14 @@ bool DeviceReportsResets(GraphicsDevice* device) {
     return device != nullptr && device->reportsResets;
 }
 
+void KeepFrames(GraphicsDevice* device, bool keep) {
+    if (device == nullptr) return;
+    device->keepFrames = keep;
+    if (!keep) device->frameKept = false;
+}
+
 bool ReadBackBuffer(GraphicsDevice* device, std::vector<uint8_t>& rgba) {
-    if (device == nullptr) return false;
+    if (device == nullptr || !device->frameKept) return false;
     GlFunctions& gl = device->gl;
     const size_t row = static_cast<size_t>(device->width) * 4;
     std::vector<uint8_t> bottomUp(row * static_cast<size_t>(device->height));
@@ -1251,6 +1310,8 @@ bool ReadBackBuffer(GraphicsDevice* device, std::vector<uint8_t>& rgba) {
         std::memcpy(&rgba[row * static_cast<size_t>(y)],
                     &bottomUp[row * static_cast<size_t>(device->height - 1 - y)], row);
     }
+    // The window shows colour only: its picture is opaque, whichever back buffer it was drawn in.
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
     return gl.GetError() == GL_NO_ERROR;
 }
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-// The sprite pipeline on the main window's OpenGL 3.3 core context: a back buffer of fixed size that is
-// presented stretched into the window's client area, one shader pair, the blend states, the vertex batch
-// and the texture images of the renderer's slots.
+// The sprite pipeline on the main window's OpenGL 3.3 core context: a back buffer of fixed size (the
+// window's own while its client area has that size, else one presented stretched into the client area),
+// one shader pair, the blend states, the vertex batch and the texture images of the renderer's slots.
 namespace platform {
 
 // Colour blend factors of a blend state, in the renderer's terms. "BlendFactor" is the sprite's own
@@ -122,7 +122,12 @@ int QueryDeviceHealth(GraphicsDevice* device);
 // Whether the driver reports context resets at all.
 bool DeviceReportsResets(GraphicsDevice* device);
 
-// The back buffer as RGBA bytes, top row first.
+// Whether each frame is kept for reading back (tests, screenshots). A frame drawn straight into the
+// window is then copied before it is presented; one drawn offscreen (a client area of another size) is
+// kept all the same.
+void KeepFrames(GraphicsDevice* device, bool keep);
+// The frame drawn last, as the window was given it, in RGBA bytes (alpha always full), top row first;
+// false when no frame was kept.
 bool ReadBackBuffer(GraphicsDevice* device, std::vector<uint8_t>& rgba);
 
 // Leaves fullscreen presentation (the window returns to its windowed size).

@@ -80,6 +80,8 @@ private:
         // A new process would start its staged texture load from the first step.
         g_textureLoadStep = 0;
         harness = std::make_unique<GameHarness>();
+        // The frames are drawn as the game itself draws them: none is kept for reading back.
+        harness->KeepFrames(false);
         return harness->MakeGameFolder(GameDir()) && harness->Start();
     }
     bool ToTitle() {

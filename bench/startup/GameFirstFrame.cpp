@@ -13,6 +13,8 @@ int main(int argc, char** argv) {
     }
     GameHarness harness;
     harness.UseGameFolder(argv[1]);
+    // As the game itself draws: no frame is kept for reading back.
+    harness.KeepFrames(false);
     if (!harness.Start()) return harness.ExitCode() != 0 ? harness.ExitCode() : 1;
     if (!harness.Step(1)) return 1;
     TellFirstFrame();

@@ -51,6 +51,9 @@ TEST(TrailScreenshot, AMistSpiralsOverEveryEnemy) {
     EXPECT_LE(screenshot::DifferingPixels(rgba, expected, 8), 400) << "compare " << written;
     // Drawn by one call per sprite, the frame is the same to the last pixel.
     EXPECT_EQ(rendertest::BytesDifferingFromOneCallPerSprite(g_pGame->pRenderer), 0u);
+    // The window is given the picture the offscreen back buffer of another client size holds.
+    EXPECT_LE(rendertest::PixelsDifferingFromTheOffscreenBackBuffer(g_pGame->pRenderer),
+              rendertest::kPixelsOnAnEdgeOrBorder);
 }
 
 }  // namespace

@@ -66,6 +66,7 @@ protected:
         g_pGame = game;
         game->pRenderer->AttachGame();
         game->pSound->AttachSystem();
+        game->pRenderer->KeepFrames(true);
         ASSERT_EQ(game->pRenderer->CreateDevice(), 1);
         const std::vector<uint16_t> skin = SkinTexture();
         ASSERT_TRUE(game->pRenderer->CreateTextureFromTexels16(5, 512, 512, skin.data()));

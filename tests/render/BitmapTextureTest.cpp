@@ -120,8 +120,11 @@ TEST_F(BitmapTextures, SlotsAreReleasedSinglyOrByRangeAndWithTheDevice) {
     EXPECT_FALSE(renderer->CreateTextureFromTexels16(5, 1, 1, &texel));
     ASSERT_EQ(renderer->CreateDevice(), 1);
     renderer->ClearSprites();
+    // The new device keeps its frames as the old one did; an empty frame is black.
     std::vector<uint8_t> rgba = frame();
-    EXPECT_EQ(rgba[0] + rgba[1] + rgba[2] + rgba[3], 0);
+    ASSERT_FALSE(rgba.empty());
+    EXPECT_EQ(rgba[0] + rgba[1] + rgba[2], 0);
+    EXPECT_EQ(rgba[3], 255);
 }
 
 }  // namespace

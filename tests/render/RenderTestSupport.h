@@ -66,6 +66,7 @@ protected:
         renderer = game->pRenderer;
         renderer->AttachGame();
         fillTrigTables(game->pMapScene);
+        renderer->KeepFrames(true);
         ASSERT_EQ(renderer->CreateDevice(), 1);
     }
     void TearDown() override {

@@ -40,7 +40,8 @@ TEST_F(RendererPixels, AnEmptyBatchClearsToBlack) {
     renderer->ClearSprites();
     const std::vector<uint8_t> rgba = frame();
     ASSERT_EQ(rgba.size(), 1280u * 720u * 4u);
-    for (size_t i = 0; i < rgba.size(); ++i) ASSERT_EQ(rgba[i], 0) << "byte " << i;
+    // Every pixel black; the picture the window is given is opaque.
+    for (size_t i = 0; i < rgba.size(); ++i) ASSERT_EQ(rgba[i], i % 4 == 3 ? 255 : 0) << "byte " << i;
 }
 
 TEST_F(RendererPixels, BlendModesAndColoursGiveTheirBlends) {
@@ -323,6 +324,33 @@ TEST_F(FullBatches, BothPathsGiveTheSamePixelsAndDrawsEndOnlyWhereTheBlendChange
         } else {
             EXPECT_EQ(stats.drawCalls, stats.blendChanges);
         }
+    }
+}
+
+// A client area of the virtual screen's size is drawn into directly; one of any other size gets the
+// offscreen back buffer. Both hold the same picture: to the pixel where every sample lies inside its
+// texel and off the slanted edges; the images of other sizes are sampled at 1/128 of a 512-texel
+// image, every sample on a texel border.
+TEST_F(FullBatches, TheWindowGetsThePictureOfTheOffscreenBackBuffer) {
+    struct Case {
+        const char* what;
+        std::function<void()> queue;
+        size_t mostDiffering;
+    };
+    const Case cases[] = {
+        {"the tile batch", [this] { QueueTiles(); }, 0},
+        {"the mixed batch", [this] { QueueMixed(false); }, 0},
+        {"the mixed batch with images of other sizes", [this] { QueueMixed(true); },
+         rendertest::kPixelsOnAnEdgeOrBorder},
+    };
+    for (const Case& c : cases) {
+        c.queue();
+        for (bool batched : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (batched ? ", batched" : ", one call per sprite"));
+            renderer->SetBatchedDrawing(batched);
+            EXPECT_LE(rendertest::PixelsDifferingFromTheOffscreenBackBuffer(renderer), c.mostDiffering);
+        }
+        renderer->SetBatchedDrawing(true);
     }
 }
 

@@ -81,6 +81,8 @@ TEST_F(TitleScreenshot, TheTitleAndTheContinueListWithTwoSaves) {
     Press(gamekey::kRight);
     ASSERT_TRUE(harness.Step(2));
     ExpectScreen(harness, testFolder, "title_continue_list");
+    // The window is given the picture the offscreen back buffer of another client size holds.
+    EXPECT_EQ(rendertest::PixelsDifferingFromTheOffscreenBackBuffer(g_pGame->pRenderer), 0u);
 }
 
 }  // namespace
