@@ -9,6 +9,7 @@
 #include "field/SpriteQuad.h"
 #include "field/WindowStateMachine.h"
 #include "media/CSetVerTex.h"
+#include "media/TextureSlots.h"
 #include "state/MapSceneEntity.h"
 
 MapObjectLatches g_mapObjectLatches{};
@@ -549,12 +550,12 @@ void CObjectIcDX::DrawMapObject(int position) {
     if (page.flat == 0 && o.screenX >= -48 && o.screenX <= areaWidth + 48 && o.screenY >= -24 &&
         o.screenY <= areaHeight + 24) {
         PutSprite(o.screenX - 32, o.screenY - 45 + 24 * odd, 96, 48, 0, 0, 32, 16, 16.0f, 28.0f, 0x7FFFFFFF,
-                  120);
+                  kSystemAtlasSlot);
     }
     if (o.screenX >= -48 && o.screenX <= areaWidth + 48 && o.screenY >= -288 &&
         o.screenY <= areaHeight + 288) {
         PutSprite(o.screenX - 32, o.screenY - 255 + 24 * odd + 15 * page.flat, 96, 240,
                   (16 * (page.sheet % 2) + column) * 16, row * 80, 32, 80, 48.0f, 52.0f, 0xFFFFFFFF,
-                  184 + page.sheet / 2);
+                  kFirstObjectSheetSlot + page.sheet / 2);
     }
 }
