@@ -300,18 +300,26 @@ bool UsesMemberList(int command) {
            command == kCommandRow || command == kCommandQuit;
 }
 
+// One opening step of a list whose cursor starts on the earliest present member, placed once an opening;
+// the step out of the closed state plays the cursor sound.
+void OpenOnEarliestPresent(MenuFrame& f, int32_t& state, int32_t& progress, int32_t& cursor,
+                           int32_t& cursorSet) {
+    if (cursorSet == 0) {
+        cursor = f.EarliestPresent(cursor);
+        cursorSet = 1;
+    }
+    if (state == window::kClosed) f.sound->PlaySe(SeCursor);
+    window::OpenStep(state, progress);
+}
+
 // The member list of the commands that choose a member, or the quit confirmation: its cursor starts on
 // the earliest present member; the quit's confirm answers and closes it.
 void UpdateMemberList(MenuFrame& f, const MenuSelection& s) {
     if (!UsesMemberList(s.command)) return;
     WindowState& ws = f.ws;
     if ((f.confirm && ws.memberState == window::kClosed) || ws.memberState == window::kOpening) {
-        if (g_menuLatches.memberCursorSet == 0) {
-            ws.memberCursor = f.EarliestPresent(ws.memberCursor);
-            g_menuLatches.memberCursorSet = 1;
-        }
-        if (ws.memberState == window::kClosed) f.sound->PlaySe(SeCursor);
-        window::OpenStep(ws.memberState, ws.memberProgress);
+        OpenOnEarliestPresent(f, ws.memberState, ws.memberProgress, ws.memberCursor,
+                              g_menuLatches.memberCursorSet);
     } else if (ws.memberState == window::kOpened) {
         if (!f.confirm) ws.memberState = window::kActive;
     } else if (ws.memberState == window::kActive &&
@@ -362,12 +370,8 @@ void ResetTargetListOnRelease(WindowState& ws) {
 void StepTargetList(MenuFrame& f, bool canOpen) {
     WindowState& ws = f.ws;
     if ((f.confirm && ws.targetState == window::kClosed && canOpen) || ws.targetState == window::kOpening) {
-        if (g_menuLatches.targetCursorSet == 0) {
-            ws.targetRow = f.EarliestPresent(ws.targetRow);
-            g_menuLatches.targetCursorSet = 1;
-        }
-        if (ws.targetState == window::kClosed) f.sound->PlaySe(SeCursor);
-        window::OpenStep(ws.targetState, ws.targetProgress);
+        OpenOnEarliestPresent(f, ws.targetState, ws.targetProgress, ws.targetRow,
+                              g_menuLatches.targetCursorSet);
     } else if (ws.targetState == window::kOpened) {
         if (!f.confirm) ws.targetState = window::kActive;
     } else if (ws.targetState == window::kActive && f.cancel) {
