@@ -185,20 +185,11 @@ MainLoopState& GetMainLoopState() {
     return g_loop;
 }
 
-bool GameStartup(const GameStartOptions& options, int* exitCode) {
-    *exitCode = 0;
-    g_loop = MainLoopState{};
+namespace {
 
-    // A second start while the first one runs ends silently.
-    if (!platform::AcquireSingleInstance(options.lockFolder)) return false;
-    platform::IgnoreFileSizeSignal();
-
-    g_pGame = new Game();
-    platform::ArmExitGuard(StopThreadsAtUnexpectedExit);
-    System* system = g_pGame->pSystem;
-    RuntimeState* runtime = system->GetRuntimeState();
-    DisplaySettings* display = system->GetDisplay();
-
+// The game's folder, what interrupted writes left there, the settings files, the saves and the data
+// root. False, with the exit code set, when the start-up must end.
+bool ReadFoldersAndSettings(const GameStartOptions& options, RuntimeState* runtime, int* exitCode) {
     const std::string exeDir = options.exeDir.empty() ? platform::ExecutableFolder() : options.exeDir;
     std::u16string exeDir16 = platform::FromUtf8(exeDir);
     if (!exeDir16.empty() && exeDir16.back() != u'/' && exeDir16.back() != u'\\') exeDir16 += u'/';
@@ -237,7 +228,11 @@ bool GameStartup(const GameStartOptions& options, int* exitCode) {
         return false;
     }
     CopyText(runtime->dataRoot, dataRoot);
+    return true;
+}
 
+// The video system and the main window; the window's thread and process seed the random draws.
+bool OpenMainWindow(const GameStartOptions& options, DisplaySettings* display, int* exitCode) {
     if (!platform::InitVideo()) {
         *exitCode = FailStartup(u"失敗");
         return false;
@@ -257,7 +252,12 @@ bool GameStartup(const GameStartOptions& options, int* exitCode) {
 
     g_windowThreadId = platform::CurrentThreadId();
     g_windowProcessId = platform::CurrentProcessId();
+    return true;
+}
 
+// The font, the drawing device, the sound engine and the game's data.
+bool StartDevicesAndData(System* system, int* exitCode) {
+    RuntimeState* runtime = system->GetRuntimeState();
     g_pGame->pRenderer->pSystem = system;
     g_pGame->pRenderer->pMapScene = g_pGame->pMapScene;
     g_pGame->pInput->pSystem = system;
@@ -293,6 +293,25 @@ bool GameStartup(const GameStartOptions& options, int* exitCode) {
         *exitCode = FailStartup(u"ゲームの初期化に失敗しました。");
         return false;
     }
+    return true;
+}
+
+}  // namespace
+
+bool GameStartup(const GameStartOptions& options, int* exitCode) {
+    *exitCode = 0;
+    g_loop = MainLoopState{};
+
+    // A second start while the first one runs ends silently.
+    if (!platform::AcquireSingleInstance(options.lockFolder)) return false;
+    platform::IgnoreFileSizeSignal();
+
+    g_pGame = new Game();
+    platform::ArmExitGuard(StopThreadsAtUnexpectedExit);
+    System* system = g_pGame->pSystem;
+    if (!ReadFoldersAndSettings(options, system->GetRuntimeState(), exitCode)) return false;
+    if (!OpenMainWindow(options, system->GetDisplay(), exitCode)) return false;
+    if (!StartDevicesAndData(system, exitCode)) return false;
 
     g_loop.ticksPerFrame = static_cast<uint32_t>(platform::PerformanceFrequency() / 60);
     return true;
