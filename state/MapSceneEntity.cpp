@@ -50,15 +50,9 @@ void MapSceneEntity::ClearMapHeaderToEnd() {
     static_cast<WorldVariables&>(*this) = WorldVariables{};
 }
 
-void MapSceneEntity::Init() {
-    // Save images and map objects.
-    ClearBlock(saveSlots);
-    ClearBlock(mapObjects);
-    SetMapObjectDefaults();
+namespace {
 
-    // Characters with the built-in learn lists, and monsters.
-    ClearBlock(characters);
-    ClearBlock(monsterStats);
+void WriteLearnLists(CharacterRecord (&characters)[kCharacterCount]) {
     for (const worldtables::LearnList& list : worldtables::kLearnLists) {
         CharacterRecord& character = characters[list.character];
         for (int k = 0; k < list.count; ++k) {
@@ -66,9 +60,33 @@ void MapSceneEntity::Init() {
             character.learnSpell[k] = list.spell[k];
         }
     }
+}
 
-    // Window state and the data-table area.
-    ClearWindowState();
+// Battler sprite offsets: tables 1..6, row A, table 7, tables 8..12 (= 2..6), row B.
+void WriteBattlerSpriteTables(BattlerSpriteTableSet& tables) {
+    for (int t = 0; t < 6; ++t) {
+        const worldtables::SpriteTableSource& source = worldtables::kSpriteTables1to6[t];
+        for (int row = 0; row < 48; ++row) {
+            const int distinct = source.rowLetters[row] - 'A';
+            for (int phase = 0; phase < 8; ++phase) {
+                tables.tables1to6[t][row][phase] = source.distinctRows[distinct][phase];
+            }
+        }
+    }
+    for (int phase = 0; phase < 8; ++phase) {
+        tables.rowA[phase] = worldtables::kSpriteRowA[phase];
+        tables.rowB[phase] = worldtables::kSpriteRowB[phase];
+        for (int row = 0; row < 48; ++row) {
+            tables.tables7to12[0][row][phase] = worldtables::kSpriteTable7Row[phase];
+            for (int t = 1; t < 6; ++t) tables.tables7to12[t][row][phase] = tables.tables1to6[t][row][phase];
+        }
+    }
+}
+
+}  // namespace
+
+// The data-table area, with the typewriter's first state.
+void MapSceneEntity::ClearDataTables() {
     ClearBlock(MessageDisplayBuffer);
     ClearBlock(GlyphList);
     ClearBlock(SystemTexts);
@@ -92,6 +110,21 @@ void MapSceneEntity::Init() {
     messageTextState.helpText = 1;
     messageTextState.glyphWidth = 25;
     messageTextState.lineHeight = 25;
+}
+
+void MapSceneEntity::Init() {
+    // Save images and map objects.
+    ClearBlock(saveSlots);
+    ClearBlock(mapObjects);
+    SetMapObjectDefaults();
+
+    // Characters with the built-in learn lists, and monsters.
+    ClearBlock(characters);
+    ClearBlock(monsterStats);
+    WriteLearnLists(characters);
+
+    ClearWindowState();
+    ClearDataTables();
 
     // Everything from the trigonometric tables to the end.
     ClearBlock(cosTable);
@@ -104,34 +137,10 @@ void MapSceneEntity::Init() {
     ClearBlock(BattlerSpriteTables);
     ClearMapHeaderToEnd();
 
-    // Walk-frame columns.
-    for (int i = 0; i < 48; ++i) {
-        ObjectSheetTable[i] = worldtables::kObjectSheetTable[i];
-    }
+    // The built-in drawing tables: walk-frame columns and battler sprite offsets.
+    for (int i = 0; i < 48; ++i) ObjectSheetTable[i] = worldtables::kObjectSheetTable[i];
+    WriteBattlerSpriteTables(BattlerSpriteTables);
 
-    // Battler sprite offsets: tables 1..6, row A, table 7, tables 8..12 (= 2..6), row B.
-    for (int t = 0; t < 6; ++t) {
-        const worldtables::SpriteTableSource& source = worldtables::kSpriteTables1to6[t];
-        for (int row = 0; row < 48; ++row) {
-            const int distinct = source.rowLetters[row] - 'A';
-            for (int phase = 0; phase < 8; ++phase) {
-                BattlerSpriteTables.tables1to6[t][row][phase] = source.distinctRows[distinct][phase];
-            }
-        }
-    }
-    for (int phase = 0; phase < 8; ++phase) {
-        BattlerSpriteTables.rowA[phase] = worldtables::kSpriteRowA[phase];
-        BattlerSpriteTables.rowB[phase] = worldtables::kSpriteRowB[phase];
-        for (int row = 0; row < 48; ++row) {
-            BattlerSpriteTables.tables7to12[0][row][phase] = worldtables::kSpriteTable7Row[phase];
-            for (int t = 1; t < 6; ++t) {
-                BattlerSpriteTables.tables7to12[t][row][phase] =
-                    BattlerSpriteTables.tables1to6[t][row][phase];
-            }
-        }
-    }
-
-    // World defaults and the monster tables.
     WriteWorldDefaults();
     InitMonsterTables();
 }

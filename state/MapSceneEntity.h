@@ -245,6 +245,7 @@ public:
 
 private:
     void SetMapObjectDefaults();
+    void ClearDataTables();
     // Clears the WorldVariables base as a whole.
     void ClearMapHeaderToEnd();
     void WriteWorldDefaults();
