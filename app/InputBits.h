@@ -19,3 +19,7 @@ enum DirectionBit : int32_t {
 
 inline constexpr int32_t kDirectionsVertical = kDirectionUp | kDirectionDown;
 inline constexpr int32_t kDirectionsHorizontal = kDirectionLeft | kDirectionRight;
+
+// The bit of InputState::consumedBits that marks the confirm press now held as acted on, until confirm is
+// released: an action inside a menu runs once per press.
+inline constexpr int32_t kConfirmActedOn = 0x01;

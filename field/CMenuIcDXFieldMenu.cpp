@@ -21,11 +21,11 @@ constexpr int kSystemTextUse = 21;
 }  // namespace
 
 bool ConfirmPressReady(const InputState& input) {
-    return (input.buttonBits & kButtonConfirm) != 0 && (input.consumedBits & 1) == 0;
+    return (input.buttonBits & kButtonConfirm) != 0 && (input.consumedBits & kConfirmActedOn) == 0;
 }
 
 void MarkConfirmPress(InputState& input) {
-    input.consumedBits |= 1;
+    input.consumedBits |= kConfirmActedOn;
 }
 
 void CMenuIcDX::DrawGlyphText(const char16_t* text, int length, int x, int y, uint32_t colour) {
@@ -94,7 +94,7 @@ void CMenuIcDX::DrawItemIcon(int itemId, int x, int y, uint32_t colour) {
 int CMenuIcDX::UpdateFieldMenu() {
     InputState& input = *pSystem->GetInput();
     // A press is acted on once: the mark lasts until confirm is released.
-    if ((input.buttonBits & kButtonConfirm) == 0) input.consumedBits &= ~1;
+    if ((input.buttonBits & kButtonConfirm) == 0) input.consumedBits &= ~kConfirmActedOn;
 
     window::AdvanceCursorPulse(pMapScene->mapHeader.cursorPulse);
     AnswerDiscard();

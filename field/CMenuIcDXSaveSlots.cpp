@@ -97,7 +97,7 @@ int CMenuIcDX::SaveToSlotUnderCursor() {
     InputState* input = pSystem->GetInput();
     // A press is acted on once; releasing confirm makes the next press count again.
     if ((input->buttonBits & kButtonConfirm) == 0) {
-        input->consumedBits &= ~1;
+        input->consumedBits &= ~kConfirmActedOn;
         return 1;
     }
     if (pMapScene->windowState.pageState != kSavePageActive || !ConfirmPressReady(*input)) return 1;

@@ -308,7 +308,7 @@ ShopDeal DealOf(const MapSceneEntity* map) {
 // whole entry and pays half the price of what was handed over. Either answer closes the confirmation.
 void MakeDealOnConfirm(CMenuIcDX& menu, MapSceneEntity* map, InputState& input, const ShopDeal& deal) {
     WindowState& ws = map->windowState;
-    if ((input.buttonBits & kButtonConfirm) == 0) input.consumedBits &= ~1;
+    if ((input.buttonBits & kButtonConfirm) == 0) input.consumedBits &= ~kConfirmActedOn;
     if (map->shopMode != kModeConfirm || !ConfirmPressReady(input)) return;
     if (ws.listColumn == 1) {
         if (deal.buying) {

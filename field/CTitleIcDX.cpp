@@ -165,10 +165,10 @@ void CTitleIcDX::ChooseSlot(bool confirm, bool loading) {
     InputState* input = pSystem->GetInput();
     if (!between(ws.pageState, window::kOpening, window::kClosedWaiting)) return;
     if (!confirm) {
-        input->consumedBits &= ~1;
+        input->consumedBits &= ~kConfirmActedOn;
         return;
     }
-    if ((input->consumedBits & 1) != 0 || ws.pageState != window::kActive || loading) return;
+    if ((input->consumedBits & kConfirmActedOn) != 0 || ws.pageState != window::kActive || loading) return;
     const int slot = kSlotColumns * ws.listRow + ws.listColumn;
     const std::u16string path = SaveSlotPath(pSystem->GetRuntimeState()->exeDir, slot);
     CLoadFile loader;
@@ -183,7 +183,7 @@ void CTitleIcDX::ChooseSlot(bool confirm, bool loading) {
     } else {
         pMapScene->saveFileFound = 0;
     }
-    input->consumedBits |= 1;
+    input->consumedBits |= kConfirmActedOn;
 }
 
 // Continue's windows can close for a slot that then had no file to continue from; the title then

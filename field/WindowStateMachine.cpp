@@ -97,11 +97,11 @@ int StepHorizontalRepeat(int32_t& counter, const InputState& input, bool blocked
 
 bool TakeConfirmPress(InputState& input) {
     if ((input.buttonBits & kButtonConfirm) == 0) {
-        input.consumedBits &= ~1;
+        input.consumedBits &= ~kConfirmActedOn;
         return false;
     }
-    if ((input.consumedBits & 1) != 0) return false;
-    input.consumedBits |= 1;
+    if ((input.consumedBits & kConfirmActedOn) != 0) return false;
+    input.consumedBits |= kConfirmActedOn;
     return true;
 }
 

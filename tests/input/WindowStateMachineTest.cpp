@@ -204,7 +204,7 @@ TEST(ConfirmPress, ActsOncePerPress) {
         SCOPED_TRACE(f);
         input.buttonBits = held[f] ? 0x01 : 0x02;
         EXPECT_EQ(window::TakeConfirmPress(input), acts[f]);
-        EXPECT_EQ(input.consumedBits & 1, held[f]);
+        EXPECT_EQ(input.consumedBits & kConfirmActedOn, held[f]);
     }
 }
 

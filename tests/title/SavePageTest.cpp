@@ -63,7 +63,7 @@ TEST_F(SavePage, SlotSixWritesSave0006OncePerPress) {
     ASSERT_EQ(fs::file_size(file), 65536u);
     EXPECT_EQ(world->saveSlots[5].gold, 2500);
     EXPECT_EQ(world->saveSlots[5].cellColumn, 10);
-    EXPECT_EQ(game->pSystem->GetInput()->consumedBits & 1, 1);
+    EXPECT_EQ(game->pSystem->GetInput()->consumedBits & kConfirmActedOn, 1);
 
     fs::remove(file);
     EXPECT_EQ(SaveWithConfirm(true), 1);  // the same press saves nothing more
