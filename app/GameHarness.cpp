@@ -7,11 +7,18 @@
 
 #include "app/Game.h"
 #include "app/GameMain.h"
+#include "battle/BattleLatches.h"
+#include "field/CBGIcDX.h"
+#include "field/CEvent001.h"
+#include "field/CObjectIcDX.h"
+#include "field/CTitleIcDX.h"
+#include "field/WindowStateMachine.h"
 #include "media/CDx_Gr.h"
 #include "platform/Clock.h"
 #include "platform/Events.h"
 #include "platform/Keyboard.h"
 #include "platform/Process.h"
+#include "state/MenuLatches.h"
 
 namespace fs = std::filesystem;
 
@@ -24,6 +31,19 @@ bool LeftByEarlierRun(const fs::path& name) {
     const std::string text = name.filename().string();
     if (text == "selvo" || text == "Game.ini" || text == "selvo.lock") return true;
     return text.size() == 12 && text.rfind("save", 0) == 0 && name.extension() == ".dat";
+}
+
+// A game started again in this process begins with the latches of a fresh process: what an event, a
+// menu, a window's key repeat, the map objects, the tile layers, the title or a battle of the game before
+// left set must not carry into it (a question still being asked would keep its event from starting).
+void ResetLatches() {
+    CEvent001::ClearEventStatics();
+    ClearMenuLatches();
+    window::ResetWindowLatches();
+    ResetMapObjectLatches();
+    ResetTileLayerLatches();
+    CTitleIcDX::RestartAnimation();
+    battle::ResetBattleLatches();
 }
 
 }  // namespace
@@ -76,6 +96,7 @@ bool GameHarness::Start(platform::Clock* clock) {
     }
     HoldKeys({});
     framesRun_ = 0;
+    ResetLatches();
     GameStartOptions options;
     options.exeDir = folder_;
     // Each game folder has its own lock, so that games of different folders never block each other.

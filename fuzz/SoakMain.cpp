@@ -21,8 +21,13 @@ int main(int argc, char** argv) {
     const fuzzentry::SoakResult result = fuzzentry::RunGameSoakFromEveryStart(argv[1], seed, frames);
     std::printf(
         "soak seed %u: %d frames from %d starts, %d key hands; %d frames with the field menu open, %d "
-        "with the message window open\n",
-        seed, result.framesRun, result.starts, result.keyChanges, result.menuFrames, result.messageFrames);
+        "with the message window open; %d in battle, %d of them choosing commands\n",
+        seed, result.framesRun, result.starts, result.keyChanges, result.menuFrames, result.messageFrames,
+        result.battleFrames, result.commandFrames);
+    for (const fuzzentry::SoakStart& start : result.perStart) {
+        std::printf("  %-9s %6d frames: %s\n", start.name.c_str(), start.frames,
+                    start.reach.Describe().c_str());
+    }
     std::printf("soak seed %u reached: %s\n", seed, result.reach.Describe().c_str());
     if (!result.failure.empty()) {
         std::printf("soak FAILED: %s\n", result.failure.c_str());

@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -37,7 +38,9 @@ TEST_F(SaveFixtures, EachFixtureStandsThePartyBeforeItsEvent) {
     int slot = 0;
     for (const mkdata::SaveFixture& f : mkdata::kSaveFixtures) {
         SCOPED_TRACE(f.name);
-        const std::filesystem::path file = dir / ("save000" + std::to_string(++slot) + ".dat");
+        char name[32];
+        std::snprintf(name, sizeof name, "save%04d.dat", ++slot);
+        const std::filesystem::path file = dir / name;
         ASSERT_TRUE(Continue(file));
         EXPECT_EQ(Map()->mapId, f.mapId);
         EXPECT_EQ(Map()->gold, f.gold);

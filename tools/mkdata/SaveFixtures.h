@@ -29,6 +29,10 @@ inline constexpr SaveFixture kSaveFixtures[] = {
     {"captives", 911, 30, 21, 1000, 0, 0, 1, 92, 2},
     {"item shop", 907, 11, 11, 1000, 0, 0, 32, 5, 0},
     {"ending", 901, 46, 8, 1000, 1, 1, 9, 81, 7},
+    // For the soak's battles: a party far above the cave's first floor wins its encounters in a round,
+    // and a new game's party on the third floor loses them.
+    {"cave, strong party", 910, 32, 21, 1000, 1, 1, 37, 71, 7},
+    {"cave's third floor, new party", 912, 40, 13, 1000, 0, 0, 34, 74, 0},
 };
 
 // Writes save0001.dat onward into dir (created when missing); false, after saying why, on failure.
