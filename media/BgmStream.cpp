@@ -17,6 +17,7 @@ namespace {
 
 constexpr int kTracks = 64;
 constexpr int kQueuedChunks = 2;
+constexpr int kChunksPerTrack = 3;  // of which the leading two are filled in turn
 
 // The music thread's wake-up. Never destroyed: a thread still waiting on it when the program ends
 // must not find it gone (destroying a condition that is waited on blocks for ever).
@@ -55,11 +56,14 @@ void BgmStreamPass(BgmStreamEnv& env) {
             g_bgmVoiceStarted = 0;  // the voice drains while the window is inactive
             return;
         }
-        if (env.trackBuffers[t].size() < static_cast<size_t>(env.chunkBytes) * 2) {
-            return;  // no buffer for this track
+        std::vector<uint8_t>& buffer = env.trackBuffers[t];
+        if (buffer.size() < static_cast<size_t>(env.chunkBytes) * 2) {
+            // A track's buffer is made the first time the track is fed: the tracks never played take
+            // no memory.
+            buffer.assign(static_cast<size_t>(env.chunkBytes) * kChunksPerTrack, 0);
         }
         const int h = g_bgmHalfToggle[t] = 1 - g_bgmHalfToggle[t];
-        uint8_t* chunk = env.trackBuffers[t].data() + static_cast<size_t>(h) * env.chunkBytes;
+        uint8_t* chunk = buffer.data() + static_cast<size_t>(h) * env.chunkBytes;
         env.fill(t, chunk, env.chunkBytes);
         if (!env.voice->Submit(chunk, env.chunkBytes)) {
             return;  // a voice that takes nothing is tried again next pass

@@ -39,8 +39,8 @@ public:
     virtual void WaitUntil(uint32_t passStartMs, uint32_t passMs) = 0;
 };
 
-// What one pass works on: the shared settings, the voice, the 64 track buffers of three chunks each,
-// and the fill of one chunk from a track.
+// What one pass works on: the shared settings, the voice, the 64 track buffers of three chunks each
+// (a track's made when the track is first fed), and the fill of one chunk from a track.
 struct BgmStreamEnv {
     RuntimeState* runtime = nullptr;
     BgmVoice* voice = nullptr;

@@ -260,9 +260,7 @@ bool CXa2::CreateStreamVoice() {
             return false;
         }
     }
-    for (std::vector<uint8_t>& buffer : trackBuffers) {
-        buffer.assign(static_cast<size_t>(streamChunkBytes) * 3, 0);
-    }
+    // Each track's buffer of three chunks is made by the music thread when it first feeds the track.
     platform::SetVoiceVolume(bgmVoice, pSystem->GetRuntimeState()->bgmVolume * kVolumeScale);
     return true;
 }

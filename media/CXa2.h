@@ -79,7 +79,7 @@ public:
     int32_t streamChunkBytes = 32768;
     std::vector<uint8_t> seData[kSeCount];
     SoundBuffer seBuffers[kSeCount];
-    std::vector<uint8_t> trackBuffers[kTrackCount];
+    std::vector<uint8_t> trackBuffers[kTrackCount];  // made when the music thread first feeds the track
     SoundBuffer bgmBuffers[kTrackCount];
 
 private:

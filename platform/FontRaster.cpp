@@ -4,9 +4,17 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -31,9 +39,67 @@
 namespace platform {
 namespace {
 
+// A font file's bytes, mapped once for the whole process: the faces of every thread read the same
+// pages, so the file takes its memory once however many threads draw with it.
+struct FontFile {
+    const FT_Byte* bytes = nullptr;
+    size_t size = 0;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t length = 0;
+    timespec modified{};
+    ~FontFile() {
+        if (bytes != nullptr) munmap(const_cast<FT_Byte*>(bytes), size);
+    }
+    bool Is(const struct stat& file) const {
+        return device == file.st_dev && inode == file.st_ino && length == file.st_size &&
+               modified.tv_sec == file.st_mtim.tv_sec && modified.tv_nsec == file.st_mtim.tv_nsec;
+    }
+};
+
+// The mapping of the file at this path as it is now on disk: the one mapped already while some face
+// still reads it and the file is unchanged, else a new one. Null when the file cannot be mapped.
+std::shared_ptr<const FontFile> MapFontFile(const std::string& path) {
+    // Never destroyed: a thread's face may be closed at the very end of the program.
+    struct Mapped {
+        std::mutex lock;
+        std::map<std::string, std::weak_ptr<const FontFile>> files;
+    };
+    static Mapped* const mapped = new Mapped;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat info {};
+    std::shared_ptr<const FontFile> file;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+        const std::lock_guard<std::mutex> held(mapped->lock);
+        std::erase_if(mapped->files, [](const auto& entry) { return entry.second.expired(); });
+        std::weak_ptr<const FontFile>& known = mapped->files[path];
+        file = known.lock();
+        if (file == nullptr || !file->Is(info)) {
+            auto made = std::make_shared<FontFile>();
+            made->size = static_cast<size_t>(info.st_size);
+            void* bytes = ::mmap(nullptr, made->size, PROT_READ, MAP_PRIVATE, fd, 0);
+            if (bytes != MAP_FAILED) {
+                made->bytes = static_cast<const FT_Byte*>(bytes);
+                made->device = info.st_dev;
+                made->inode = info.st_ino;
+                made->length = info.st_size;
+                made->modified = info.st_mtim;
+                file = made;
+                known = file;
+            } else {
+                file = nullptr;
+            }
+        }
+    }
+    ::close(fd);
+    return file;
+}
+
 struct FontState {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
+    std::shared_ptr<const FontFile> file;  // what the face reads
     std::string path;
     FontSize size{0, 0};
     long cellUnits = 0;
@@ -114,8 +180,11 @@ bool OpenFont(std::u16string_view gamePath) {
         g_font.library = nullptr;
         return false;
     }
-    if (FT_New_Face(g_font.library, path.c_str(), 0, &g_font.face) != 0 || !FT_IS_SCALABLE(g_font.face) ||
-        !DrawsText(g_font.face)) {
+    g_font.file = MapFontFile(path);
+    if (g_font.file == nullptr ||
+        FT_New_Memory_Face(g_font.library, g_font.file->bytes, static_cast<FT_Long>(g_font.file->size), 0,
+                           &g_font.face) != 0 ||
+        !FT_IS_SCALABLE(g_font.face) || !DrawsText(g_font.face)) {
         CloseFont();
         return false;
     }

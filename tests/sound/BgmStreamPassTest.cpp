@@ -82,6 +82,21 @@ protected:
     BgmStreamEnv env_;
 };
 
+// A track's buffer is made the first time the track is fed; the tracks never played take none.
+TEST_F(BgmStreamPassTest, ATracksBufferIsMadeWhenTheTrackIsFirstFed) {
+    for (auto& b : buffers_) b.clear();
+    system_.runtime.bgmTrack = 7;
+    BgmStreamPass(env_);
+    ASSERT_EQ(voice_.queue.size(), 2u);
+    EXPECT_EQ(tagOf(voice_.queue[1]).track, 7);
+    EXPECT_EQ(buffers_[7].size(), 3u * kChunkBytes);
+    for (int t = 0; t < 64; ++t) {
+        if (t != 7) {
+            EXPECT_TRUE(buffers_[t].empty()) << "track " << t;
+        }
+    }
+}
+
 TEST_F(BgmStreamPassTest, KeepsTwoChunksOfTheCurrentTrackQueued) {
     system_.runtime.bgmTrack = 5;
     BgmStreamPass(env_);

@@ -1,5 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/FontRaster.h"
@@ -119,4 +127,66 @@ TEST(FontRaster, WithoutAFontNothingIsDrawn) {
     platform::DrawGlyphCoverage(u'A', {26, 9}, {buffer.data(), 25, 25, 25}, 0, 0, 25, 25);
     for (uint8_t v : buffer) ASSERT_EQ(v, 0);
     EXPECT_EQ(platform::GlyphAdvance(u'A', {26, 9}), 0);
+}
+
+namespace {
+
+// The mappings of a file in this process.
+int MappingsOf(const std::string& path) {
+    std::ifstream maps("/proc/self/maps");
+    int count = 0;
+    for (std::string line; std::getline(maps, line);) {
+        if (line.size() >= path.size() && line.compare(line.size() - path.size(), path.size(), path) == 0)
+            ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
+// Every thread draws with a face of its own, and all of them read one mapping of the file: the font
+// takes its memory once however many threads draw with it. A file changed on disk is mapped anew.
+TEST(FontRaster, ThreadsDrawingWithOneFileShareItsMapping) {
+    namespace fs = std::filesystem;
+    const fs::path copy = fs::temp_directory_path() / ("selvo-font-" + std::to_string(::getpid()) + ".ttf");
+    fs::copy_file(fs::path(kFontFile), copy, fs::copy_options::overwrite_existing);
+    const std::u16string path = copy.u16string();
+    ASSERT_TRUE(platform::OpenFont(path));
+    const Ink here = DrawInCell(u'漢', {26, 9});
+    std::vector<std::thread> threads;
+    int ready = 0;
+    std::mutex lock;
+    std::condition_variable changed;
+    bool done = false;
+    std::vector<int> inked(3, 0);
+    for (int i = 0; i < 3; ++i) {
+        threads.emplace_back([&, i] {
+            const bool opened = platform::OpenFont(path);
+            inked[i] = opened ? DrawInCell(u'漢', {26, 9}).count : -1;
+            std::unique_lock<std::mutex> held(lock);
+            ++ready;
+            changed.notify_all();
+            changed.wait(held, [&] { return done; });
+        });
+    }
+    {
+        std::unique_lock<std::mutex> held(lock);
+        changed.wait(held, [&] { return ready == 3; });
+    }
+    EXPECT_EQ(MappingsOf(copy.string()), 1);
+    for (int count : inked) EXPECT_EQ(count, here.count);
+    {
+        std::lock_guard<std::mutex> held(lock);
+        done = true;
+    }
+    changed.notify_all();
+    for (std::thread& thread : threads) thread.join();
+    platform::CloseFont();
+    EXPECT_EQ(MappingsOf(copy.string()), 0);
+
+    // The same path with other bytes is read as what it now holds.
+    fs::resize_file(copy, 1000);
+    EXPECT_FALSE(platform::OpenFont(path));
+    std::error_code error;
+    fs::remove(copy, error);
 }
