@@ -12,13 +12,13 @@
 #include "field/CEvent001.h"
 #include "field/CObjectIcDX.h"
 #include "field/CTitleIcDX.h"
-#include "field/WindowStateMachine.h"
 #include "media/CDx_Gr.h"
 #include "platform/Clock.h"
 #include "platform/Events.h"
 #include "platform/Keyboard.h"
 #include "platform/Process.h"
 #include "state/MenuLatches.h"
+#include "ui/WindowStateMachine.h"
 
 namespace fs = std::filesystem;
 

@@ -4,11 +4,11 @@
 #include "app/System.h"
 #include "battle/BattleLatches.h"
 #include "battle/BattleRules.h"
-#include "field/WindowStateMachine.h"
 #include "media/CXa2.h"
 #include "media/SoundEffectId.h"
 #include "state/BattleSceneEntity.h"
 #include "state/MapSceneEntity.h"
+#include "ui/WindowStateMachine.h"
 
 using enum battle::Command;
 using enum battle::CommandMenuState;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "battle/BattleLatches.h"
-#include "field/GlyphCell.h"
-#include "field/Menu.h"
+#include "ui/GlyphCell.h"
+#include "ui/Menu.h"
 
 class CDx_Gr;
 class CXa2;

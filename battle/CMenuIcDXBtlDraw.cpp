@@ -5,10 +5,10 @@
 #include "battle/CMenuIcDXBtl.h"
 #include "battle/CObjectIcDXBtl40.h"
 #include "field/CMenuIcDX.h"
-#include "field/WindowStateMachine.h"
 #include "media/TextureSlots.h"
 #include "state/BattleSceneEntity.h"
 #include "state/MapSceneEntity.h"
+#include "ui/WindowStateMachine.h"
 
 using battle::kWhite;
 

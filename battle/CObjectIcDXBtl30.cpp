@@ -5,11 +5,11 @@
 #include "app/Game.h"
 #include "app/System.h"
 #include "battle/BattleRules.h"
-#include "field/SpriteQuad.h"
 #include "media/CSetVerTex.h"
 #include "media/TextureSlots.h"
 #include "state/BattleSceneEntity.h"
 #include "state/MapSceneEntity.h"
+#include "ui/SpriteQuad.h"
 
 using battle::kClearWhite;
 using enum battle::Command;

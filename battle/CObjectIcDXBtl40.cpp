@@ -7,12 +7,12 @@
 #include "battle/BattleLatches.h"
 #include "battle/BattleRules.h"
 #include "field/CMenuIcDX.h"
-#include "field/SpriteQuad.h"
 #include "media/CSetVerTex.h"
 #include "media/GameFades.h"
 #include "media/TextureSlots.h"
 #include "state/BattleSceneEntity.h"
 #include "state/MapSceneEntity.h"
+#include "ui/SpriteQuad.h"
 
 using battle::g_battleLatches;
 using battle::kWhite;

@@ -8,11 +8,11 @@
 #include "battle/CObjectIcDXBtl30.h"
 #include "battle/CObjectIcDXBtl40.h"
 #include "field/CObjectIcDX.h"
-#include "field/SpriteQuad.h"
 #include "media/CDx_Gr.h"
 #include "media/SpriteRequest.h"
 #include "media/TextureSlots.h"
 #include "state/MapSceneEntity.h"
+#include "ui/SpriteQuad.h"
 
 // The backdrop is 8 pixels wider than the screen on each side and 48 taller; the rest is clipped.
 int DrawBattleBackdrop(int group) {

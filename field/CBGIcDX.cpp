@@ -2,9 +2,9 @@
 
 #include "app/Game.h"
 #include "app/System.h"
-#include "field/SpriteQuad.h"
 #include "media/CSetVerTex.h"
 #include "state/MapSceneEntity.h"
+#include "ui/SpriteQuad.h"
 
 TileLayerLatches g_tileLayerLatches{};
 

@@ -8,12 +8,12 @@
 #include "field/CEvent001Tables.h"
 #include "field/CMenuIcDX.h"
 #include "field/LeaveCurrentMap.h"
-#include "field/WindowStateMachine.h"
 #include "media/CXa2.h"
 #include "media/GameFades.h"
 #include "media/SoundEffectId.h"
 #include "state/CLoadFile.h"
 #include "state/MapSceneEntity.h"
+#include "ui/WindowStateMachine.h"
 
 using namespace eventtables;
 

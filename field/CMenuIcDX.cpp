@@ -4,11 +4,11 @@
 #include "app/Game.h"
 #include "app/System.h"
 #include "field/CObjectIcDX.h"
-#include "field/WindowStateMachine.h"
 #include "media/CDx_Gr.h"
 #include "media/CFontDX.h"
 #include "media/CXa2.h"
 #include "state/MapSceneEntity.h"
+#include "ui/WindowStateMachine.h"
 
 namespace {
 

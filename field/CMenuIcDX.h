@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "field/GlyphCell.h"
-#include "field/Menu.h"
 #include "state/MenuLatches.h"
+#include "ui/GlyphCell.h"
+#include "ui/Menu.h"
 
 class System;
 class MapSceneEntity;

@@ -4,8 +4,8 @@
 #include "app/System.h"
 #include "field/CMenuIcDX.h"
 #include "field/CMenuIcDXRules.h"
-#include "field/WindowStateMachine.h"
 #include "state/MapSceneEntity.h"
+#include "ui/WindowStateMachine.h"
 
 namespace {
 

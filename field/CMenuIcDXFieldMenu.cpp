@@ -5,11 +5,11 @@
 #include "field/CMenuIcDX.h"
 #include "field/CMenuIcDXRules.h"
 #include "field/LeaveCurrentMap.h"
-#include "field/WindowStateMachine.h"
 #include "media/CReSur.h"
 #include "media/CXa2.h"
 #include "state/BattleSceneEntity.h"
 #include "state/MapSceneEntity.h"
+#include "ui/WindowStateMachine.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include "field/CMenuIcDX.h"
 #include "field/CMenuIcDXRules.h"
 #include "field/LeaveCurrentMap.h"
-#include "field/WindowStateMachine.h"
 #include "media/CXa2.h"
 #include "media/GameFades.h"
 #include "state/MapSceneEntity.h"
+#include "ui/WindowStateMachine.h"
 
 namespace {
 

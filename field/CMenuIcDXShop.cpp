@@ -4,9 +4,9 @@
 #include "app/System.h"
 #include "field/CMenuIcDX.h"
 #include "field/CMenuIcDXRules.h"
-#include "field/WindowStateMachine.h"
 #include "media/CXa2.h"
 #include "state/MapSceneEntity.h"
+#include "ui/WindowStateMachine.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 #include "app/Game.h"
 #include "app/System.h"
-#include "field/SpriteQuad.h"
 #include "media/TextureSlots.h"
 #include "state/BattleSceneEntity.h"
 #include "state/MapSceneEntity.h"
 #include "state/SceneId.h"
+#include "ui/SpriteQuad.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include "app/Random.h"
 #include "app/System.h"
 #include "field/CObjectIcDX.h"
-#include "field/SpriteQuad.h"
-#include "field/WindowStateMachine.h"
 #include "media/CSetVerTex.h"
 #include "media/TextureSlots.h"
 #include "state/MapSceneEntity.h"
+#include "ui/SpriteQuad.h"
+#include "ui/WindowStateMachine.h"
 
 MapObjectLatches g_mapObjectLatches{};
 

@@ -7,7 +7,6 @@
 #include "app/System.h"
 #include "field/CMenuIcDX.h"
 #include "field/LeaveCurrentMap.h"
-#include "field/WindowStateMachine.h"
 #include "media/CXa2.h"
 #include "media/GameFades.h"
 #include "media/SoundEffectId.h"
@@ -17,6 +16,7 @@
 #include "state/MapSceneEntity.h"
 #include "state/SaveSlotImage.h"
 #include "state/SceneId.h"
+#include "ui/WindowStateMachine.h"
 
 TitleLatches g_titleLatches{};
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "field/Menu.h"
+#include "ui/Menu.h"
 
 class System;
 class MapSceneEntity;

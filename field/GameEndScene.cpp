@@ -2,9 +2,9 @@
 #include "field/CMenuIcDX.h"
 #include "field/CObjectIcDX.h"
 #include "field/CTitleIcDX.h"
-#include "field/WindowStateMachine.h"
 #include "media/CDx_Gr.h"
 #include "state/MapSceneEntity.h"
+#include "ui/WindowStateMachine.h"
 
 namespace {
 constexpr int kEndPictureFrames = 180;

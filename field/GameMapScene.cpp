@@ -9,7 +9,6 @@
 #include "field/CMenuIcDX.h"
 #include "field/CObjectIcDX.h"
 #include "field/MapSceneHooks.h"
-#include "field/WindowStateMachine.h"
 #include "media/CDx_Gr.h"
 #include "media/CReSur.h"
 #include "media/CXa2.h"
@@ -17,6 +16,7 @@
 #include "state/BattleSceneEntity.h"
 #include "state/MapSceneEntity.h"
 #include "state/SceneId.h"
+#include "ui/WindowStateMachine.h"
 
 namespace {
 

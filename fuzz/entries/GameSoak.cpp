@@ -14,7 +14,6 @@
 #include "app/Random.h"
 #include "battle/BattleCodes.h"
 #include "field/CEvent001Tables.h"
-#include "field/WindowStateMachine.h"
 #include "fuzz/entries/SoakHands.h"
 #include "fuzz/entries/SoakRules.h"
 #include "fuzz/entries/SoakWatch.h"
@@ -23,6 +22,7 @@
 #include "state/MapSceneEntity.h"
 #include "state/SaveSlotImage.h"
 #include "state/SceneId.h"
+#include "ui/WindowStateMachine.h"
 
 namespace fuzzentry {
 

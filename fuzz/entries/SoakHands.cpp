@@ -5,10 +5,10 @@
 #include <utility>
 
 #include "battle/BattleCodes.h"
-#include "field/WindowStateMachine.h"
 #include "state/BattleSceneEntity.h"
 #include "state/MapSceneEntity.h"
 #include "state/SceneId.h"
+#include "ui/WindowStateMachine.h"
 
 namespace fuzzentry {
 

@@ -10,8 +10,6 @@
 #include "app/GameMain.h"
 #include "app/System.h"
 #include "battle/BattleCodes.h"
-#include "field/Menu.h"
-#include "field/WindowStateMachine.h"
 #include "media/CReSur.h"
 #include "media/CXa2.h"
 #include "media/CXi.h"
@@ -22,6 +20,8 @@
 #include "tests/battle/SampleBattleSupport.h"
 #include "tests/input/Screenshot.h"
 #include "tests/map/MapTestSupport.h"
+#include "ui/Menu.h"
+#include "ui/WindowStateMachine.h"
 
 // The battle help window in the whole game on the sample world: its key sequence with its sounds, the
 // sample descriptions it types, and its picture.

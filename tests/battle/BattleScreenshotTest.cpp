@@ -8,13 +8,13 @@
 #include "app/GameHarness.h"
 #include "app/System.h"
 #include "battle/BattleCodes.h"
-#include "field/Menu.h"
-#include "field/WindowStateMachine.h"
 #include "media/CReSur.h"
 #include "state/MapSceneEntity.h"
 #include "tests/battle/SampleBattleSupport.h"
 #include "tests/input/Screenshot.h"
 #include "tests/map/MapTestSupport.h"
+#include "ui/Menu.h"
+#include "ui/WindowStateMachine.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include "app/Random.h"
 #include "app/System.h"
 #include "battle/CObjectIcDXBtl30.h"
-#include "field/WindowStateMachine.h"
 #include "media/CDx_Gr.h"
 #include "state/BattleSceneEntity.h"
 #include "state/MapSceneEntity.h"
+#include "ui/WindowStateMachine.h"
 
 namespace battletest {
 

@@ -8,8 +8,6 @@
 #include "app/GameHarness.h"
 #include "app/System.h"
 #include "battle/BattleCodes.h"
-#include "field/Menu.h"
-#include "field/WindowStateMachine.h"
 #include "media/CReSur.h"
 #include "state/BattleSceneEntity.h"
 #include "state/MapSceneEntity.h"
@@ -17,6 +15,8 @@
 #include "tests/input/Screenshot.h"
 #include "tests/map/MapTestSupport.h"
 #include "tests/render/BothPaths.h"
+#include "ui/Menu.h"
+#include "ui/WindowStateMachine.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include "app/Game.h"
 #include "app/GameHarness.h"
 #include "field/CTitleIcDX.h"
-#include "field/Menu.h"
-#include "field/WindowStateMachine.h"
 #include "media/CReSur.h"
 #include "state/MapSceneEntity.h"
 #include "tests/input/Screenshot.h"
 #include "tests/title/FreshPictures.h"
+#include "ui/Menu.h"
+#include "ui/WindowStateMachine.h"
 
 namespace {
 

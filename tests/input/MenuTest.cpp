@@ -3,11 +3,11 @@
 #include <vector>
 
 #include "app/Game.h"
-#include "field/Menu.h"
-#include "field/WindowStateMachine.h"
 #include "media/CDx_Gr.h"
 #include "state/MapSceneEntity.h"
 #include "tests/input/MenuSprites.h"
+#include "ui/Menu.h"
+#include "ui/WindowStateMachine.h"
 
 namespace {
 

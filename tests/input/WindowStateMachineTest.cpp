@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/System.h"
-#include "field/WindowStateMachine.h"
+#include "ui/WindowStateMachine.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "field/CTitleIcDX.h"
-#include "field/Menu.h"
-#include "field/WindowStateMachine.h"
 #include "media/CReSur.h"
+#include "ui/Menu.h"
+#include "ui/WindowStateMachine.h"
 
 namespace titletest {
 

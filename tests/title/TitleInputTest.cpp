@@ -8,13 +8,13 @@
 #include "app/System.h"
 #include "field/CObjectIcDX.h"
 #include "field/CTitleIcDX.h"
-#include "field/WindowStateMachine.h"
 #include "media/CDx_Gr.h"
 #include "platform/Message.h"
 #include "platform/Text.h"
 #include "state/MapSceneEntity.h"
 #include "tests/saves/SaveFixtures.h"
 #include "tests/title/SpriteBatchSupport.h"
+#include "ui/WindowStateMachine.h"
 
 namespace {
 

@@ -7,8 +7,6 @@
 #include "app/Game.h"
 #include "app/GameHarness.h"
 #include "field/CTitleIcDX.h"
-#include "field/Menu.h"
-#include "field/WindowStateMachine.h"
 #include "media/CReSur.h"
 #include "state/MapSceneEntity.h"
 #include "state/SaveSlotImage.h"
@@ -18,6 +16,8 @@
 #include "tests/shell/FakeClock.h"
 #include "tests/shell/GameIniRecord.h"
 #include "tests/title/FreshPictures.h"
+#include "ui/Menu.h"
+#include "ui/WindowStateMachine.h"
 
 namespace {
 

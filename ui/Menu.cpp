@@ -1,12 +1,12 @@
-#include "field/Menu.h"
+#include "ui/Menu.h"
 
 #include "app/Game.h"
-#include "field/GlyphCell.h"
-#include "field/SpriteQuad.h"
-#include "field/WindowStateMachine.h"
 #include "media/GlyphIndex.h"
 #include "media/TextureSlots.h"
 #include "state/MapSceneEntity.h"
+#include "ui/GlyphCell.h"
+#include "ui/SpriteQuad.h"
+#include "ui/WindowStateMachine.h"
 
 namespace {
 constexpr int kCursorSkinColumn = 160;

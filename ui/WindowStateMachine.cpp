@@ -1,4 +1,4 @@
-#include "field/WindowStateMachine.h"
+#include "ui/WindowStateMachine.h"
 
 #include "app/InputBits.h"
 #include "app/System.h"
