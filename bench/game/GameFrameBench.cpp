@@ -27,7 +27,7 @@
 #include "state/MapSceneEntity.h"
 #include "state/SceneId.h"
 #include "tests/battle/BattleScenes.h"
-#include "tests/map/EnterMap.h"
+#include "tests/field/map/EnterMap.h"
 
 extern char** environ;
 

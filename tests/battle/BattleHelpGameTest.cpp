@@ -18,8 +18,8 @@
 #include "state/BattleSceneEntity.h"
 #include "state/MapSceneEntity.h"
 #include "tests/battle/SampleBattleSupport.h"
-#include "tests/input/Screenshot.h"
-#include "tests/map/MapTestSupport.h"
+#include "tests/field/map/MapTestSupport.h"
+#include "tests/media/render/Screenshot.h"
 #include "ui/Menu.h"
 #include "ui/WindowStateMachine.h"
 
@@ -193,13 +193,9 @@ TEST_F(BattleHelpGame, TheItemListWithItsHelpWindowLooksAsKept) {
 
     std::vector<uint8_t> rgba;
     ASSERT_TRUE(harness->ReadPixels(rgba));
-    const std::filesystem::path written = testFolder / "battle_item_help.png";
-    ASSERT_TRUE(screenshot::WritePng(written.string(), rgba));
-    std::vector<uint8_t> expected;
-    const std::string kept = std::string(SELVO_SOURCE_DIR) + "/tests/battle/expected/battle_item_help.png";
-    ASSERT_TRUE(screenshot::ReadPng(kept, expected)) << "no kept picture; this frame is " << written;
-    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
-    EXPECT_LE(screenshot::DifferingPixels(rgba, expected, 8), 400) << "compare " << written;
+    EXPECT_TRUE(screenshot::LooksLikeKept(
+        rgba, (testFolder / "battle_item_help.png").string(),
+        screenshot::KeptPicture("tests/battle/expected/battle_item_help.png"), 8, 400));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "app/InputBits.h"
 #include "battle/BattleCodes.h"
 #include "tests/battle/BattleTestSupport.h"
-#include "tests/input/MenuSprites.h"
+#include "tests/ui/MenuSprites.h"
 
 // The help window over the battle's item and spell lists: its typed description, the page marker, and
 // the confirm it holds back while open.

@@ -9,7 +9,7 @@
 #include "battle/CMenuIcDXBtl.h"
 #include "media/TextureSlots.h"
 #include "tests/battle/BattleTestSupport.h"
-#include "tests/input/MenuSprites.h"
+#include "tests/ui/MenuSprites.h"
 
 // The battle HUD's lists and panel: what each list entry shows, the lists kept sorted, the enemy names,
 // and the list cursor over the pages.

@@ -6,7 +6,7 @@
 #include "battle/CObjectIcDXBtl40.h"
 #include "media/TextureSlots.h"
 #include "tests/battle/BattleTestSupport.h"
-#include "tests/input/MenuSprites.h"
+#include "tests/ui/MenuSprites.h"
 
 namespace {
 

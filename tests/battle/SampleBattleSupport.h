@@ -6,8 +6,8 @@
 #include "app/GameHarness.h"
 #include "state/MapSceneEntity.h"
 #include "tests/battle/BattleScenes.h"
-#include "tests/map/MapTestSupport.h"
-#include "tests/title/FreshPictures.h"
+#include "tests/field/map/MapTestSupport.h"
+#include "tests/field/title/FreshPictures.h"
 
 // Whole-game battles of the sample world: a fresh game on the grassland, switched into a battle against a
 // fixed formation.

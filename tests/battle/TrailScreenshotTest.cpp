@@ -12,9 +12,9 @@
 #include "state/BattleSceneEntity.h"
 #include "state/MapSceneEntity.h"
 #include "tests/battle/SampleBattleSupport.h"
-#include "tests/input/Screenshot.h"
-#include "tests/map/MapTestSupport.h"
-#include "tests/render/BothPaths.h"
+#include "tests/field/map/MapTestSupport.h"
+#include "tests/media/render/BothPaths.h"
+#include "tests/media/render/Screenshot.h"
 #include "ui/Menu.h"
 #include "ui/WindowStateMachine.h"
 
@@ -42,13 +42,9 @@ TEST(TrailScreenshot, AMistSpiralsOverEveryEnemy) {
 
     std::vector<uint8_t> rgba;
     ASSERT_TRUE(harness.ReadPixels(rgba));
-    const std::filesystem::path written = testFolder / "battle_trail.png";
-    ASSERT_TRUE(screenshot::WritePng(written.string(), rgba));
-    std::vector<uint8_t> expected;
-    const std::string kept = std::string(SELVO_SOURCE_DIR) + "/tests/battle/expected/battle_trail.png";
-    ASSERT_TRUE(screenshot::ReadPng(kept, expected)) << "no kept picture; this frame is " << written;
-    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
-    EXPECT_LE(screenshot::DifferingPixels(rgba, expected, 8), 400) << "compare " << written;
+    EXPECT_TRUE(screenshot::LooksLikeKept(rgba, (testFolder / "battle_trail.png").string(),
+                                          screenshot::KeptPicture("tests/battle/expected/battle_trail.png"),
+                                          8, 400));
     // Drawn by one call per sprite, the frame is the same to the last pixel.
     EXPECT_EQ(rendertest::BytesDifferingFromOneCallPerSprite(g_pGame->pRenderer), 0u);
     // The window is given the picture the offscreen back buffer of another client size holds.

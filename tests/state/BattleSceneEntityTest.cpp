@@ -65,7 +65,7 @@ TEST(BattleSceneEntity, FieldsSitAtTheirIntIndices) {
     EXPECT_EQ(ints(&e, &e.colour), 175);
 }
 
-TEST(AttributeCode, MasksByCode) {
+TEST(AttributeCode, EachCodeGivesItsAttackAndDefenceMasks) {
     struct Case {
         int32_t code;
         uint32_t attack;

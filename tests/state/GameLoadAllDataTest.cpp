@@ -67,7 +67,7 @@ TEST(LoadAllData, SampleDataLoadsWithoutAMessage) {
     EXPECT_EQ(holder.game->pSystem->runtime.bgmTrack, 0);
 }
 
-TEST(LoadAllData, DerivedTables) {
+TEST(LoadAllData, ComputesExperienceTotalsMonsterStatisticsTurnTablesAndTheGlyphList) {
     statetest::GameHolder holder(SampleData());
     ASSERT_TRUE(LoadAll(holder));
     MapSceneEntity* map = holder.map();
