@@ -8,6 +8,7 @@
 #include "media/TextureSlots.h"
 #include "state/BattleSceneEntity.h"
 #include "state/MapSceneEntity.h"
+#include "ui/AtlasIcons.h"
 #include "ui/WindowStateMachine.h"
 
 using battle::kWhite;
@@ -60,69 +61,10 @@ void SortSpellList(MapSceneEntity* map, int c) {
     }
 }
 
-// The icon column of an item in the system atlas, by its type and icon value.
-int ItemIconColumn(const ItemRecord& item) {
-    const int t = item.type;
-    const int i = item.iconKind;
-    if (t == 1) return 240;
-    if ((t >= 2 && t <= 13) || t == 19 || t == 20) return 64;
-    if (t == 14) {
-        if (i == 2 || i == 3 || (i >= 5 && i <= 7)) return 80;
-        if (i == 8 || i == 9) return 96;
-        if (i == 10 || i == 11) return 112;
-        if (i == 12 || i == 13) return 128;
-        if (i == 14 || i == 15) return 144;
-        return 48;
-    }
-    if (t == 15) return i == 1 ? 160 : i == 2 ? 176 : 48;
-    if (t == 16) return 192;
-    if (t == 17) return 208;
-    if (t == 18) return 224;
-    return 48;
-}
-
-// The icon column c of a spell (drawn from x 16 + 16c); 255 for none.
+// The icon column c of a spell (drawn from x 16 + 16c); 255, past the atlas, for a spell with no icon.
 int SpellIconColumn(const MagicRecord& spell) {
-    const int t = spell.type;
-    if (t >= 1 && t <= 3) return 0;
-    if ((t >= 4 && t <= 12) || (t >= 14 && t <= 16) || t == 28 || t == 29) return 1;
-    if ((t >= 17 && t <= 19) || t == 30 || t == 31) return 2;
-    if ((t >= 20 && t <= 27) || t == 32) return 10;
-    if (t == 13) {
-        switch (spell.attr) {
-            case 14:
-            case 15:
-            case 16:
-            case 17:
-            case 18:
-            case 19:
-            case 20:
-                return 2;
-            case 2:
-                return 3;
-            case 3:
-                return 4;
-            case 4:
-                return 5;
-            case 5:
-                return 6;
-            case 10:
-                return 7;
-            case 9:
-                return 8;
-            case 6:
-                return 9;
-            case 7:
-                return 11;
-            case 8:
-                return 12;
-            case 1:
-                return 13;
-            default:
-                return 255;
-        }
-    }
-    return 255;
+    const int group = SpellIconGroup(spell);
+    return group < 0 ? 255 : group;
 }
 
 constexpr uint32_t kGrey = 0xFF9F9F9F;

@@ -9,6 +9,7 @@
 #include "media/CXa2.h"
 #include "state/BattleSceneEntity.h"
 #include "state/MapSceneEntity.h"
+#include "ui/AtlasIcons.h"
 #include "ui/WindowStateMachine.h"
 
 namespace {
@@ -52,43 +53,7 @@ void CMenuIcDX::DrawItemEntry(int itemId, int x, int y, uint32_t colour) {
 
 void CMenuIcDX::DrawItemIcon(int itemId, int x, int y, uint32_t colour) {
     if (!InRange(itemId, 0, kItemCount - 1)) return;
-    const ItemRecord& item = pMapScene->items[itemId];
-    int sx = 48;
-    const int kind = item.iconKind;
-    switch (item.type) {
-        case 14:
-            if (kind == 2 || kind == 3 || InRange(kind, 5, 7)) {
-                sx = 80;
-            } else if (kind == 8 || kind == 9) {
-                sx = 96;
-            } else if (kind == 10 || kind == 11) {
-                sx = 112;
-            } else if (kind == 12 || kind == 13) {
-                sx = 128;
-            } else if (kind == 14 || kind == 15) {
-                sx = 144;
-            }
-            break;
-        case 15:
-            sx = kind == 1 ? 160 : (kind == 2 ? 176 : 48);
-            break;
-        case 16:
-            sx = 192;
-            break;
-        case 17:
-            sx = 208;
-            break;
-        case 18:
-            sx = 224;
-            break;
-        case 1:
-            sx = 240;
-            break;
-        default:
-            if (UsableInField(item.type)) sx = 64;
-            break;
-    }
-    QueueQuad(x, y, 16, 16, sx, 16, 16, 16, colour, kSystemAtlasSlot);
+    QueueQuad(x, y, 16, 16, ItemIconColumn(pMapScene->items[itemId]), 16, 16, 16, colour, kSystemAtlasSlot);
 }
 
 int CMenuIcDX::UpdateFieldMenu() {

@@ -9,6 +9,7 @@
 #include "media/CXa2.h"
 #include "media/GameFades.h"
 #include "state/MapSceneEntity.h"
+#include "ui/AtlasIcons.h"
 #include "ui/WindowStateMachine.h"
 
 namespace {
@@ -232,20 +233,6 @@ int CastOnWholeParty(MapSceneEntity* map, const FieldCast& cast, bool targetAliv
     return CastOnParty(spell.type, spell.power * caster.baseStats[kStatMagic] / 2, members, n);
 }
 
-// The icon group of a spell on the system atlas: heals, cures and raisings, lowerings, the others, and a
-// damage spell by its attribute; -1 draws the blank cell.
-int IconGroupOf(const MagicRecord& spell) {
-    const int t = spell.type;
-    if (InRange(t, kSpellHeal, kSpellRestoreMp)) return 0;
-    if (InRange(t, kSpellCurePoison, kSpellFullRevive) || InRange(t, 14, 16) || t == 28 || t == 29) return 1;
-    if (InRange(t, 17, 19) || t == 30 || t == 31) return 2;
-    if (InRange(t, 20, kSpellReturn) || t == 32) return 10;
-    if (t != kSpellDamage) return -1;
-    const int a = spell.attr;
-    constexpr int kByAttr[11] = {-1, 13, 3, 4, 5, 6, 9, 11, 12, 8, 7};
-    return InRange(a, 14, 20) ? 2 : (InRange(a, 1, 10) ? kByAttr[a] : -1);
-}
-
 }  // namespace
 
 int CMenuIcDX::CastSpell() {
@@ -353,7 +340,7 @@ void CMenuIcDX::DrawMagicPageTexts() {
         const MagicRecord& spell = map->magic[spellId];
         const int column = k % 3;
         const int row = k / 3;
-        const int group = IconGroupOf(spell);
+        const int group = SpellIconGroup(spell);
         const uint32_t nameColour = caster.mp < spell.mpCost ? kGrey : kWhite;
         QueueQuad(318 + 288 * column, 88 + 20 * row, 16, 16, 16 * (group + 1), 64, 16, 16, nameColour,
                   kSystemAtlasSlot);

@@ -9,6 +9,7 @@
 #include "app/System.h"
 #include "media/CDx_Gr.h"
 #include "media/GlyphIndex.h"
+#include "media/TextureSlots.h"
 #include "platform/FontRaster.h"
 #include "platform/Text.h"
 #include "state/MapSceneEntity.h"
@@ -27,8 +28,6 @@ namespace {
 constexpr char16_t kFontFile[] = u"VLGothic\\VL-Gothic-Regular.ttf";
 constexpr char kFontFileName[] = "VL-Gothic-Regular.ttf";
 constexpr int kCell = 25;  // every character is drawn alone into a 25 x 25 rectangle
-constexpr int kAsciiSheetSlot = 6;
-constexpr int kOutlinedSheetSlot = 7;
 constexpr int kFirstAsciiCode = 0x21;
 constexpr int kLastAsciiCode = 0x7F;
 
@@ -324,7 +323,7 @@ bool CFontDX::MakeGlyphPage(int fontHeight, int fontWidth, int face, int slot) {
 
 bool CFontDX::MakeAsciiSheet(int kind) {
     if (pRenderer == nullptr || (kind != 1 && kind != 2)) return false;
-    const int slot = kind == 1 ? kAsciiSheetSlot : kOutlinedSheetSlot;
+    const int slot = kind == 1 ? kAsciiSheetSlot : kOutlinedAsciiSheetSlot;
     const std::string source = SheetSource(kind, pSystem != nullptr ? pSystem->runtime.dataRoot : u"");
     if (pRenderer->ShareTexture(slot, source)) return true;
     pRenderer->ReleaseTexture(slot);

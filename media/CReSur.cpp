@@ -14,6 +14,7 @@
 #include "media/CFontDX.h"
 #include "media/CLoadTex.h"
 #include "media/GlyphIndex.h"
+#include "media/TextureSlots.h"
 #include "state/MapSceneEntity.h"
 
 int32_t g_textureLoadStep = 0;
@@ -27,8 +28,6 @@ constexpr int kSharedFirst = 184;
 constexpr int kLastPngStep = 42;  // the step that loads the last four list slots, 420..423
 constexpr int kAsciiSheetWidth = 9;
 constexpr int kAsciiSheetHeight = 26;
-constexpr int kAsciiSheetSlot = 6;
-constexpr int kOutlinedSheetSlot = 7;
 constexpr int kPreparingThreads = 5;  // a step's ten pictures and its page shared out
 
 CReSur::SlotSources g_sources;
@@ -266,7 +265,7 @@ bool CReSur::OwnStagedStep(int s) {
     }
     if (sheets) {
         // The two ASCII sheets take slots 6 and 7 over from the pictures just loaded there.
-        const int sheetSlots[2] = {kAsciiSheetSlot, kOutlinedSheetSlot};
+        const int sheetSlots[2] = {kAsciiSheetSlot, kOutlinedAsciiSheetSlot};
         for (int k = 0; k < 2; ++k) {
             const std::string source = CFontDX::SheetSource(k + 1, root);
             if (pRenderer->ShareTexture(sheetSlots[k], source)) continue;
