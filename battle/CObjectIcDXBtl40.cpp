@@ -738,9 +738,7 @@ void CObjectIcDXBtl40::ReturnToMap(bool lost) {
     runtime.bgmRestartPending = 0;
     runtime.bgmFadeOut = 0;
     runtime.bgmFadeIn = 1;
-    header.fadeLevel = kFadedOut;
-    header.fadeOutOn = 0;
-    header.fadeInOn = 1;
+    FadeInFromBlack(header);
     if (lost) {
         map->scriptedBattleLost = 1;
         map->battleResultFlag = 1;

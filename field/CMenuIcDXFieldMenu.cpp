@@ -4,7 +4,6 @@
 #include "app/System.h"
 #include "field/CMenuIcDX.h"
 #include "field/CMenuIcDXRules.h"
-#include "field/LeaveCurrentMap.h"
 #include "media/CReSur.h"
 #include "media/CXa2.h"
 #include "state/BattleSceneEntity.h"
@@ -315,20 +314,8 @@ void CMenuIcDX::FinishQuitToTitle() {
         map->playerControl = 0;
         return;
     }
-    LeaveCurrentMap(map, pSystem);
-    RuntimeState* runtime = pSystem->GetRuntimeState();
-    runtime->bgmTrack = 0;
-    runtime->bgmRestartPending = 0;
-    map->mapId = 0;
-    map->previousMapId = 0;
     g_menuLatches.quitToTitle = 0;
-    pBattleScene->Reset();
-    map->ResetWorld();
-    map->ClearWindowState();
-    header.fadeLevel = kFadedOut;
-    header.fadeOutOn = 0;
-    header.fadeInOn = 1;
-    map->SceneId = scene::kTitle;
+    ReturnToTitle(0);
 }
 
 void CMenuIcDX::DrawStatusPageTexts() {

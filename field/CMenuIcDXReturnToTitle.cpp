@@ -3,10 +3,9 @@
 #include "field/CMenuIcDX.h"
 #include "field/CMenuIcDXRules.h"
 #include "field/LeaveCurrentMap.h"
+#include "media/GameFades.h"
 #include "state/BattleSceneEntity.h"
 #include "state/MapSceneEntity.h"
-
-namespace {}  // namespace
 
 // The one reset every return to the title makes. Callers call it every frame once their fade-out
 // has started; it acts only on the frame the screen is fully covered.
@@ -22,9 +21,7 @@ void CMenuIcDX::ReturnToTitle(int toEnd) {
     pBattleScene->Reset();
     pMapScene->ResetWorld();
     pMapScene->ClearWindowState();
-    header.fadeOutOn = 0;
-    header.fadeInOn = 1;
     header.endRequest = 0;
     pMapScene->SceneId = toEnd != 0 ? scene::kEndPicture : scene::kTitle;
-    header.fadeLevel = kFadedOut;
+    FadeInFromBlack(header);
 }

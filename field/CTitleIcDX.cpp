@@ -239,10 +239,7 @@ int CTitleIcDX::StartPlay() {
         g_pGame->RecalcCharacters();
     }
     // ResetForNewGame cleared the map header, so the fade is set after it.
-    MapHeader& fade = pMapScene->mapHeader;
-    fade.fadeLevel = kFadedOut;
-    fade.fadeOutOn = 0;
-    fade.fadeInOn = 1;
+    FadeInFromBlack(pMapScene->mapHeader);
     pMapScene->titleChoice = 0;
     runtime->bgmFadeOut = 0;
     runtime->bgmFadeIn = 1;
@@ -262,10 +259,7 @@ int CTitleIcDX::AbandonStart() {
     g_titleLatches.continueChosen = 0;
     pMapScene->saveFileFound = 0;
     pMapScene->ClearWindowState();
-    MapHeader& header = pMapScene->mapHeader;
-    header.fadeLevel = kFadedOut;
-    header.fadeOutOn = 0;
-    header.fadeInOn = 1;
+    FadeInFromBlack(pMapScene->mapHeader);
     return 0;
 }
 

@@ -213,9 +213,7 @@ void SwitchToBattleWhenDue(MapSceneEntity* map, RuntimeState& runtime, CXa2* sou
     }
     runtime.bgmRestartPending = 0;
     map->encounterPending = 0;
-    header.fadeLevel = kFadedOut;
-    header.fadeOutOn = 0;
-    header.fadeInOn = 1;
+    FadeInFromBlack(header);
     map->eventBattleKind = 0;
     map->playerControl = 1;
     map->encounterDue = 0;

@@ -8,6 +8,12 @@
 int32_t g_bgmFadeInStarted = 0;
 int32_t g_bgmFadeOutStarted = 0;
 
+void FadeInFromBlack(MapHeader& header) {
+    header.fadeLevel = kFadedOut;
+    header.fadeOutOn = 0;
+    header.fadeInOn = 1;
+}
+
 void Game::UpdateScreenFade() {
     MapHeader& header = pMapScene->mapHeader;
     if (header.fadeOutOn != 0) {

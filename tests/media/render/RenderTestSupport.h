@@ -18,6 +18,7 @@
 #include "platform/Message.h"
 #include "platform/Window.h"
 #include "state/MapSceneEntity.h"
+#include "ui/SpriteQuad.h"
 
 namespace rendertest {
 
@@ -39,18 +40,8 @@ inline void fillTrigTables(MapSceneEntity* scene) {
 
 // A zeroed request for a w x h quad at (x, y) showing the texels (0, 0)..(w, h) of a slot.
 inline SpriteRequest sprite(int x, int y, int w, int h, int slot, uint32_t argb = 0xFFFFFFFF, int mode = 0) {
-    SpriteRequest r{};
-    r.x = x;
-    r.y = y;
-    r.w = w;
-    r.h = h;
-    r.srcW = w;
-    r.srcH = h;
-    r.scaleX = 1.0f;
-    r.scaleY = 1.0f;
-    r.argb = argb;
+    SpriteRequest r = SpriteQuadRequest(x, y, w, h, 0, 0, w, h, argb, slot);
     r.blendMode = mode;
-    r.texture = slot;
     return r;
 }
 
