@@ -411,20 +411,18 @@ constexpr float kClipY = 0.00138888f;  // a little less than 2 / 1440, as the sc
 constexpr float kDepthScale = 0.0001f;
 constexpr float kRotatedDepth = 0.8192f;
 constexpr float kCornerZ = 0.5f;
-}  // namespace
 
-int CDx_Gr::QueueSprite(const SpriteRequest* r) {
-    const uint32_t i = spriteCount;
-    spritesWritten = std::max(spritesWritten, i + 1);
-    spriteTexture[i] = r->texture;
-    spriteColour[i] = r->argb;
-    spriteBlendMode[i] = r->blendMode;
-    // Beyond the limit every request lands in the spare entry, which is never drawn.
-    if (spriteCount < kSpriteLimit) ++spriteCount;
+// The texel rectangle of a request: its left and right u, its top and bottom v.
+struct TexelRect {
+    float uL;
+    float uR;
+    float vT;
+    float vB;
+};
 
-    // Texture coordinates: message glyphs are 128 texels wide, every other texture 512.
-    const float k = r->texture < kFirstGlyphSlot ? 1.0f / 512.0f : 1.0f / 128.0f;
-    const float inset = pSystem != nullptr ? pSystem->runtime.texelInset : 1e-6f;
+// The request's source rectangle in texture coordinates (k per texel), nudged by the inset and mirrored by
+// its flip: 1 left-right, 2 top-bottom, 3 both.
+TexelRect TexelRectOf(const SpriteRequest* r, float k, float inset) {
     float uL = static_cast<float>(r->srcX) * k;
     float uR = static_cast<float>(r->srcX + r->srcW) * k;
     float vT = static_cast<float>(r->srcY) * k;
@@ -459,6 +457,49 @@ int CDx_Gr::QueueSprite(const SpriteRequest* r) {
             vB += inset;
             break;
     }
+    return {uL, uR, vT, vB};
+}
+
+// The four corners turned by the request's angles about z, then y, then x. Angles are table indices of
+// 1/256 turn; a value outside 0..255 is the same angle a turn away.
+void RotateCorners(const SpriteRequest* r, const double* cosTable, const double* sinTable, float (&cx)[4],
+                   float (&cy)[4], float (&cz)[4]) {
+    const float cZ = static_cast<float>(cosTable[r->angleZ & 0xFF]);
+    const float sZ = static_cast<float>(sinTable[r->angleZ & 0xFF]);
+    const float cY = static_cast<float>(cosTable[r->angleY & 0xFF]);
+    const float sY = static_cast<float>(sinTable[r->angleY & 0xFF]);
+    const float cX = static_cast<float>(cosTable[r->angleX & 0xFF]);
+    const float sX = static_cast<float>(sinTable[r->angleX & 0xFF]);
+    for (int n = 0; n < 4; ++n) {
+        const float x1 = cx[n] * cZ - cy[n] * sZ;
+        const float y1 = cx[n] * sZ + cy[n] * cZ;
+        const float z1 = cz[n];
+        const float x2 = z1 * sY + x1 * cY;
+        const float z2 = z1 * cY - x1 * sY;
+        const float y2 = y1;
+        const float y3 = y2 * cX - z2 * sX;
+        const float z3 = z2 * cX + y2 * sX;
+        cx[n] = x2;
+        cy[n] = y3;
+        cz[n] = z3;
+    }
+}
+
+}  // namespace
+
+int CDx_Gr::QueueSprite(const SpriteRequest* r) {
+    const uint32_t i = spriteCount;
+    spritesWritten = std::max(spritesWritten, i + 1);
+    spriteTexture[i] = r->texture;
+    spriteColour[i] = r->argb;
+    spriteBlendMode[i] = r->blendMode;
+    // Beyond the limit every request lands in the spare entry, which is never drawn.
+    if (spriteCount < kSpriteLimit) ++spriteCount;
+
+    // Texture coordinates: message glyphs are 128 texels wide, every other texture 512.
+    const float k = r->texture < kFirstGlyphSlot ? 1.0f / 512.0f : 1.0f / 128.0f;
+    const float inset = pSystem != nullptr ? pSystem->runtime.texelInset : 1e-6f;
+    const TexelRect t = TexelRectOf(r, k, inset);
 
     // Corners about the pivot, in strip order: bottom-left, top-left, bottom-right, top-right.
     const float px = static_cast<float>(r->x) + r->pivotX;
@@ -470,34 +511,11 @@ int CDx_Gr::QueueSprite(const SpriteRequest* r) {
     float cx[4] = {left, left, right, right};
     float cy[4] = {bottom, top, bottom, top};
     float cz[4] = {kCornerZ, kCornerZ, kCornerZ, kCornerZ};
-    const float cu[4] = {uL, uL, uR, uR};
-    const float cv[4] = {vB, vT, vB, vT};
+    const float cu[4] = {t.uL, t.uL, t.uR, t.uR};
+    const float cv[4] = {t.vB, t.vT, t.vB, t.vT};
 
     const bool rotated = r->angleX != 0 || r->angleY != 0 || r->angleZ != 0;
-    if (rotated) {
-        // Angles are table indices of 1/256 turn; a value outside 0..255 is the same angle a turn away.
-        const double* cosTable = pMapScene->cosTable;
-        const double* sinTable = pMapScene->sinTable;
-        const float cZ = static_cast<float>(cosTable[r->angleZ & 0xFF]);
-        const float sZ = static_cast<float>(sinTable[r->angleZ & 0xFF]);
-        const float cY = static_cast<float>(cosTable[r->angleY & 0xFF]);
-        const float sY = static_cast<float>(sinTable[r->angleY & 0xFF]);
-        const float cX = static_cast<float>(cosTable[r->angleX & 0xFF]);
-        const float sX = static_cast<float>(sinTable[r->angleX & 0xFF]);
-        for (int n = 0; n < 4; ++n) {
-            const float x1 = cx[n] * cZ - cy[n] * sZ;
-            const float y1 = cx[n] * sZ + cy[n] * cZ;
-            const float z1 = cz[n];
-            const float x2 = z1 * sY + x1 * cY;
-            const float z2 = z1 * cY - x1 * sY;
-            const float y2 = y1;
-            const float y3 = y2 * cX - z2 * sX;
-            const float z3 = z2 * cX + y2 * sX;
-            cx[n] = x2;
-            cy[n] = y3;
-            cz[n] = z3;
-        }
-    }
+    if (rotated) RotateCorners(r, pMapScene->cosTable, pMapScene->sinTable, cx, cy, cz);
 
     const uint32_t argb = r->argb;
     const float a = static_cast<float>(argb >> 24) / 256.0f;

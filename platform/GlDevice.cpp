@@ -847,14 +847,8 @@ SlotTexture* createImage(GraphicsDevice* d, int width, int height, const TexelFo
     return texture;
 }
 
-}  // namespace
-
-GraphicsDevice* CreateGraphicsDevice(const DeviceSetup& setup, int* result) {
-    SDL_Window* window = internal::sdlWindow();
-    if (window == nullptr) {
-        *result = kDeviceNoWindow;
-        return nullptr;
-    }
+// A device with a current OpenGL 3.3 core context on the window: a robust one where the driver gives it.
+GraphicsDevice* newDeviceWithContext(SDL_Window* window, int* result) {
     auto* d = new (std::nothrow) GraphicsDevice;
     if (d == nullptr) {
         *result = kDeviceContextFailed;
@@ -874,19 +868,17 @@ GraphicsDevice* CreateGraphicsDevice(const DeviceSetup& setup, int* result) {
         *result = kDeviceContextFailed;
         return nullptr;
     }
-    auto fail = [&](int code) {
-        deleteObjects(d);
-        SDL_GL_DeleteContext(d->context);
-        delete d;
-        *result = code;
-        return nullptr;
-    };
+    return d;
+}
+
+// The entry points, the version, the reset notification, the layer copy and the layer limit of the context.
+int loadFunctions(GraphicsDevice* d) {
     GlFunctions& gl = d->gl;
-    if (!gl.Load()) return fail(kDeviceFunctionsMissing);
+    if (!gl.Load()) return kDeviceFunctionsMissing;
     GLint major = 0, minor = 0;
     gl.GetIntegerv(GL_MAJOR_VERSION, &major);
     gl.GetIntegerv(GL_MINOR_VERSION, &minor);
-    if (major * 10 + minor < 33) return fail(kDeviceContextFailed);
+    if (major * 10 + minor < 33) return kDeviceContextFailed;
 
     // Context resets are reported only by a robust context with reset notification.
     GLint flags = 0, strategy = 0;
@@ -912,16 +904,24 @@ GraphicsDevice* CreateGraphicsDevice(const DeviceSetup& setup, int* result) {
     }
     gl.GetIntegerv(GL_MAX_ARRAY_TEXTURE_LAYERS, &d->maxLayers);
     d->maxLayers = std::clamp<GLint>(d->maxLayers, 1, static_cast<GLint>(kLayerBits) + 1);
+    return kDeviceOk;
+}
 
-    // The back buffer: the window's own, or an offscreen colour buffer of the virtual screen's size.
+// The back buffer: the window's own, or an offscreen colour buffer of the virtual screen's size.
+bool makeBackBuffer(GraphicsDevice* d, const DeviceSetup& setup) {
+    GlFunctions& gl = d->gl;
     d->width = setup.backBufferWidth;
     d->height = setup.backBufferHeight;
     gl.GenFramebuffers(1, &d->framebuffer);
     gl.GenFramebuffers(1, &d->imageFramebuffer);
     gl.GenRenderbuffers(1, &d->colourBuffer);
     d->windowHoldsBackBuffer = windowDrawsLikeBackBuffer(gl);
-    if (!d->windowHoldsBackBuffer && !makeColourBuffer(d)) return fail(kDeviceBackBufferFailed);
+    return d->windowHoldsBackBuffer || makeColourBuffer(d);
+}
 
+// The blend states of the setup, the first one set, and the fixed state of every frame.
+void setDrawState(GraphicsDevice* d, const DeviceSetup& setup) {
+    GlFunctions& gl = d->gl;
     d->blendStateCount = std::clamp(setup.blendStateCount, 0, 256);
     for (int i = 0; i < d->blendStateCount; ++i) d->blendSettings[i] = makeBlendSetting(setup.blendStates[i]);
     gl.Enable(GL_BLEND);
@@ -933,18 +933,16 @@ GraphicsDevice* CreateGraphicsDevice(const DeviceSetup& setup, int* result) {
     gl.Disable(GL_CULL_FACE);
     gl.Disable(GL_SCISSOR_TEST);
     gl.Viewport(0, 0, d->width, d->height);
+}
 
-    if (!buildProgram(d, setup)) return fail(kDeviceShaderFailed);
-
-    d->maxSprites = setup.maxSprites;
-    if (!makeSpriteBuffers(d)) return fail(kDeviceBufferFailed);
-
-    // Point sampling, wrapping, one level, on the unit the images are drawn from (the shader reads the
-    // texels itself, with the same rule).
+// Point sampling, wrapping, one level, on the unit the images are drawn from (the shader reads the texels
+// itself, with the same rule).
+bool makeSampler(GraphicsDevice* d) {
+    GlFunctions& gl = d->gl;
     gl.GenSamplers(1, &d->sampler);
     if (d->sampler == 0) {
         std::printf("Error : CreateSamplerState() Failed.\n");
-        return fail(kDeviceSamplerFailed);
+        return false;
     }
     gl.SamplerParameteri(d->sampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     gl.SamplerParameteri(d->sampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -953,8 +951,35 @@ GraphicsDevice* CreateGraphicsDevice(const DeviceSetup& setup, int* result) {
     gl.SamplerParameteri(d->sampler, GL_TEXTURE_WRAP_R, GL_REPEAT);
     gl.SamplerParameteri(d->sampler, GL_TEXTURE_COMPARE_MODE, GL_NONE);
     gl.BindSampler(0, d->sampler);
+    return true;
+}
 
-    if (gl.GetError() == GL_OUT_OF_MEMORY) return fail(kDeviceBufferFailed);
+}  // namespace
+
+GraphicsDevice* CreateGraphicsDevice(const DeviceSetup& setup, int* result) {
+    SDL_Window* window = internal::sdlWindow();
+    if (window == nullptr) {
+        *result = kDeviceNoWindow;
+        return nullptr;
+    }
+    GraphicsDevice* d = newDeviceWithContext(window, result);
+    if (d == nullptr) return nullptr;
+    auto fail = [&](int code) {
+        deleteObjects(d);
+        SDL_GL_DeleteContext(d->context);
+        delete d;
+        *result = code;
+        return nullptr;
+    };
+    const int loaded = loadFunctions(d);
+    if (loaded != kDeviceOk) return fail(loaded);
+    if (!makeBackBuffer(d, setup)) return fail(kDeviceBackBufferFailed);
+    setDrawState(d, setup);
+    if (!buildProgram(d, setup)) return fail(kDeviceShaderFailed);
+    d->maxSprites = setup.maxSprites;
+    if (!makeSpriteBuffers(d)) return fail(kDeviceBufferFailed);
+    if (!makeSampler(d)) return fail(kDeviceSamplerFailed);
+    if (d->gl.GetError() == GL_OUT_OF_MEMORY) return fail(kDeviceBufferFailed);
     // The common array's first layers are made on the grower's thread while the game goes on starting.
     d->grower = startGrower(d);
     ImageArray* common = newArray(d, kTexels16, kLayerSide, kLayerSide, true);
