@@ -19,6 +19,7 @@
 #include "platform/Clock.h"
 #include "platform/Events.h"
 #include "platform/FileWrite.h"
+#include "platform/Memory.h"
 #include "platform/Message.h"
 #include "platform/Process.h"
 #include "platform/Text.h"
@@ -306,6 +307,7 @@ bool GameStartup(const GameStartOptions& options, int* exitCode) {
     if (!platform::AcquireSingleInstance(options.lockFolder)) return false;
     platform::IgnoreFileSizeSignal();
 
+    platform::GiveLargeBlocksBackWhenFreed();
     g_pGame = new Game();
     platform::ArmExitGuard(StopThreadsAtUnexpectedExit);
     System* system = g_pGame->pSystem;

@@ -15,6 +15,7 @@
 #include "media/CLoadTex.h"
 #include "media/GlyphIndex.h"
 #include "media/TextureSlots.h"
+#include "platform/Memory.h"
 #include "state/MapSceneEntity.h"
 
 int32_t g_textureLoadStep = 0;
@@ -172,6 +173,14 @@ void ReleasePreparedPictures() {
     for (DrawnPicture& sheet : prepared.sheets) pictures->push_back(std::exchange(sheet, {}));
     pictures->push_back({std::exchange(PagePicture(), {}), {}});
     CLoadTex::ReleaseDecodedPictures([pictures] { pictures->clear(); });
+}
+
+// Once the staged load is over, the pages of the world record and of the sprite batch that hold
+// nothing (the tables the world leaves empty, the sprites no frame has queued yet) go back to the
+// system; they read as zeros again. No other thread uses either meanwhile.
+void GiveBackEmptyPages(MapSceneEntity* map, CDx_Gr* renderer) {
+    platform::GiveBackZeroPages(map, sizeof *map);
+    if (renderer != nullptr) platform::GiveBackZeroPages(renderer, sizeof *renderer);
 }
 
 }  // namespace
@@ -341,6 +350,7 @@ bool CReSur::Reload(int mode) {
             g_textureLoadStep = kStagedSteps;
             pMapScene->textureLoadPending = 0;
             ReleasePreparedPictures();
+            GiveBackEmptyPages(pMapScene, g_pGame != nullptr ? g_pGame->pRenderer : nullptr);
             return true;
         }
         if (!StagedStep()) return false;

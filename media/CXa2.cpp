@@ -67,7 +67,13 @@ bool CXa2::CreateEngine() {
 
 bool CXa2::SubmitSe(int id) {
     const SoundBuffer& buffer = seBuffers[id];
-    if (seVoices[id] == 0 || buffer.audioData == nullptr || buffer.audioBytes == 0) {
+    if (seVoices[id] == 0 || buffer.audioBytes == 0) {
+        return false;
+    }
+    if (seSounds[id] != 0) {
+        return platform::QueueVoiceSound(seVoices[id], seSounds[id]);
+    }
+    if (buffer.audioData == nullptr) {
         return false;
     }
     return platform::QueueVoiceBuffer(seVoices[id], buffer.audioData, buffer.audioBytes, buffer.channels,
@@ -93,6 +99,29 @@ CXa2::DecodedSe CXa2::DecodeSeOgg(const char16_t* path) {
     return decoded;
 }
 
+// The effect's samples handed to the output to keep: every play queues them without a copy, and the
+// engine's own copy goes. Where the output cannot keep them, the engine keeps its copy for each play.
+void CXa2::KeepSeSamples(int id) {
+    const SoundBuffer& buffer = seBuffers[id];
+    seSounds[id] = platform::MakeSound(buffer.audioData, buffer.audioBytes, buffer.channels, buffer.rate);
+    if (seSounds[id] == 0) {
+        return;
+    }
+    std::vector<uint8_t>().swap(seData[id]);
+    seBuffers[id].audioData = nullptr;
+}
+
+// The effect's voice flushed and its samples dropped, before new ones are loaded.
+void CXa2::ForgetSe(int id) {
+    if (seVoices[id] == 0) {
+        seVoices[id] = platform::CreateVoice();
+    }
+    platform::FlushVoice(seVoices[id]);
+    platform::FreeSound(seSounds[id]);
+    seSounds[id] = 0;
+    seBuffers[id] = SoundBuffer{};
+}
+
 bool CXa2::LoadSeOgg(const char16_t* path, int id) {
     if (!SoundOn()) {
         return true;
@@ -110,11 +139,7 @@ bool CXa2::StoreSeOgg(int id, DecodedSe decoded) {
     if (id < 0 || id >= kSeCount) {
         return false;
     }
-    if (seVoices[id] == 0) {
-        seVoices[id] = platform::CreateVoice();
-    }
-    platform::FlushVoice(seVoices[id]);
-    seBuffers[id] = SoundBuffer{};
+    ForgetSe(id);
     if (!decoded.failureText.empty()) {
         std::fputs(decoded.failureText.c_str(), stderr);
     }
@@ -135,6 +160,7 @@ bool CXa2::StoreSeOgg(int id, DecodedSe decoded) {
     buffer.playLength = buffer.audioBytes / frameBytes;
     buffer.channels = channels;
     buffer.rate = rate;
+    KeepSeSamples(id);
     if (!SubmitSe(id)) {
         return false;
     }
@@ -155,11 +181,7 @@ bool CXa2::LoadSeWave(const char16_t* path, int id) {
         return false;
     }
     const WaveFormat& format = *reader.format;
-    if (seVoices[id] == 0) {
-        seVoices[id] = platform::CreateVoice();
-    }
-    platform::FlushVoice(seVoices[id]);
-    seBuffers[id] = SoundBuffer{};
+    ForgetSe(id);
 
     const uint32_t oneSecond = format.avgBytesPerSec - format.avgBytesPerSec % 4;
     // The byte rate is the file's word: the buffer holds no more than the data chunk can give.
@@ -180,6 +202,7 @@ bool CXa2::LoadSeWave(const char16_t* path, int id) {
     buffer.playLength = got / format.blockAlign;
     buffer.channels = format.channels;
     buffer.rate = static_cast<int>(format.samplesPerSec);
+    KeepSeSamples(id);
     if (!SubmitSe(id)) {
         return false;
     }
@@ -370,6 +393,8 @@ void CXa2::Release() {
             platform::DestroyVoice(seVoices[id]);
             seVoices[id] = 0;
         }
+        platform::FreeSound(seSounds[id]);
+        seSounds[id] = 0;
         seBuffers[id] = SoundBuffer{};
         seData[id].clear();
         seData[id].shrink_to_fit();

@@ -79,10 +79,14 @@ public:
     int32_t streamChunkBytes = 32768;
     std::vector<uint8_t> seData[kSeCount];
     SoundBuffer seBuffers[kSeCount];
+    // The effects' samples as the output keeps them (0: the engine keeps them in seData).
+    uint32_t seSounds[kSeCount] = {};
     std::vector<uint8_t> trackBuffers[kTrackCount];  // made when the music thread first feeds the track
     SoundBuffer bgmBuffers[kTrackCount];
 
 private:
     bool ModeOn() const;
     bool SubmitSe(int id);
+    void KeepSeSamples(int id);
+    void ForgetSe(int id);
 };

@@ -8,6 +8,7 @@
 #include <deque>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace platform {
@@ -27,6 +28,13 @@ constexpr int kOutputRate = 44100;
 std::mutex g_queuedMutex;
 std::unordered_map<ALuint, std::deque<ALuint>> g_queued;
 std::unordered_map<ALuint, int> g_starts;  // under g_queuedMutex
+// The buffers of the kept sounds: queued again and again, and freed only as sounds.
+std::unordered_set<ALuint> g_kept;  // under g_queuedMutex
+
+// Frees a buffer that has left a voice's queue, unless it is a kept sound's; under g_queuedMutex.
+void deleteLeftBuffer(ALuint name) {
+    if (g_kept.count(name) == 0) alDeleteBuffers(1, &name);
+}
 
 AudioOpenResult finishOpen(const ALCint* attributes) {
     g_context = alcCreateContext(g_device, attributes);
@@ -55,8 +63,8 @@ void reclaimProcessed(ALuint source) {
     }
     std::vector<ALuint> names(static_cast<size_t>(processed));
     alSourceUnqueueBuffers(source, processed, names.data());
-    alDeleteBuffers(processed, names.data());
     std::lock_guard<std::mutex> lock(g_queuedMutex);
+    for (ALuint name : names) deleteLeftBuffer(name);
     std::deque<ALuint>& queued = g_queued[source];
     for (size_t i = 0; i < names.size() && !queued.empty(); ++i) {
         queued.pop_front();
@@ -71,9 +79,7 @@ void resetStopped(ALuint source) {
     alSourcei(source, AL_BUFFER, 0);
     std::lock_guard<std::mutex> lock(g_queuedMutex);
     std::deque<ALuint>& queued = g_queued[source];
-    for (ALuint name : queued) {
-        alDeleteBuffers(1, &name);
-    }
+    for (ALuint name : queued) deleteLeftBuffer(name);
     queued.clear();
 }
 
@@ -139,6 +145,8 @@ void CloseAudio() {
         g_device = nullptr;
     }
     g_loopback = false;
+    std::lock_guard<std::mutex> lock(g_queuedMutex);
+    g_kept.clear();  // they went with the device
 }
 
 bool AudioIsOpen() {
@@ -185,38 +193,86 @@ void DestroyVoice(VoiceId voice) {
     g_starts.erase(source);
 }
 
-bool QueueVoiceBuffer(VoiceId voice, const void* data, size_t bytes, int channels, int rate) {
-    if (voice == 0 || g_context == nullptr || data == nullptr || bytes == 0 || rate <= 0 ||
-        (channels != 1 && channels != 2)) {
-        return false;
+namespace {
+
+// The frames of a PCM block a buffer can hold: its bytes cut to whole frames; 0 for a block no buffer takes.
+size_t usableBytes(const void* data, size_t bytes, int channels, int rate) {
+    if (data == nullptr || bytes == 0 || rate <= 0 || (channels != 1 && channels != 2)) return 0;
+    const size_t frameBytes = static_cast<size_t>(channels) * 2;
+    return bytes - bytes % frameBytes;
+}
+
+// A new buffer holding a copy of the block; 0 when the output cannot make it.
+ALuint makeBuffer(const void* data, size_t bytes, int channels, int rate) {
+    const size_t usable = usableBytes(data, bytes, channels, rate);
+    if (usable == 0) return 0;
+    alGetError();
+    ALuint buffer = 0;
+    alGenBuffers(1, &buffer);
+    if (alGetError() != AL_NO_ERROR) return 0;
+    alBufferData(buffer, channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, data,
+                 static_cast<ALsizei>(usable), rate);
+    if (alGetError() != AL_NO_ERROR) {
+        alDeleteBuffers(1, &buffer);
+        return 0;
     }
-    const ALuint source = voice;
+    return buffer;
+}
+
+// The buffer appended to the voice's queue; false when the voice cannot take it.
+bool queueBuffer(ALuint source, ALuint buffer) {
     if (stateOf(source) == AL_STOPPED) {
         resetStopped(source);
     } else {
         reclaimProcessed(source);
     }
-    const size_t frameBytes = static_cast<size_t>(channels) * 2;
-    const size_t usable = bytes - bytes % frameBytes;
-    if (usable == 0) {
-        return false;
-    }
     alGetError();
-    ALuint buffer = 0;
-    alGenBuffers(1, &buffer);
-    if (alGetError() != AL_NO_ERROR) {
-        return false;
-    }
-    alBufferData(buffer, channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, data,
-                 static_cast<ALsizei>(usable), rate);
     alSourceQueueBuffers(source, 1, &buffer);
-    if (alGetError() != AL_NO_ERROR) {
-        alDeleteBuffers(1, &buffer);
-        return false;
-    }
+    if (alGetError() != AL_NO_ERROR) return false;
     std::lock_guard<std::mutex> lock(g_queuedMutex);
     g_queued[source].push_back(buffer);
     return true;
+}
+
+}  // namespace
+
+bool QueueVoiceBuffer(VoiceId voice, const void* data, size_t bytes, int channels, int rate) {
+    if (voice == 0 || g_context == nullptr || usableBytes(data, bytes, channels, rate) == 0) {
+        return false;
+    }
+    const ALuint buffer = makeBuffer(data, bytes, channels, rate);
+    if (buffer == 0) return false;
+    if (!queueBuffer(voice, buffer)) {
+        alDeleteBuffers(1, &buffer);
+        return false;
+    }
+    return true;
+}
+
+SoundId MakeSound(const void* data, size_t bytes, int channels, int rate) {
+    if (g_context == nullptr) return 0;
+    const ALuint buffer = makeBuffer(data, bytes, channels, rate);
+    if (buffer == 0) return 0;
+    std::lock_guard<std::mutex> lock(g_queuedMutex);
+    g_kept.insert(buffer);
+    return buffer;
+}
+
+void FreeSound(SoundId sound) {
+    if (sound == 0 || g_context == nullptr) return;
+    std::lock_guard<std::mutex> lock(g_queuedMutex);
+    if (g_kept.erase(sound) == 0) return;
+    ALuint name = sound;
+    alDeleteBuffers(1, &name);
+}
+
+bool QueueVoiceSound(VoiceId voice, SoundId sound) {
+    if (voice == 0 || sound == 0 || g_context == nullptr) return false;
+    {
+        std::lock_guard<std::mutex> lock(g_queuedMutex);
+        if (g_kept.count(sound) == 0) return false;
+    }
+    return queueBuffer(voice, sound);
 }
 
 void StartVoice(VoiceId voice) {

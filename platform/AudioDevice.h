@@ -33,6 +33,14 @@ void DestroyVoice(VoiceId voice);
 
 // Appends a buffer to the voice's queue (the data is copied). False when the voice cannot take it.
 bool QueueVoiceBuffer(VoiceId voice, const void* data, size_t bytes, int channels, int rate);
+// A sound the output keeps: a copy of a PCM block made once, queued on voices again and again without
+// being copied each time. 0 when the output cannot keep it. A sound is freed only while no voice holds it
+// queued (after the voice is flushed); closing the output frees them all.
+using SoundId = uint32_t;  // 0 = no sound
+SoundId MakeSound(const void* data, size_t bytes, int channels, int rate);
+void FreeSound(SoundId sound);
+// Appends a kept sound to the voice's queue. False when the voice cannot take it.
+bool QueueVoiceSound(VoiceId voice, SoundId sound);
 // Starts or resumes playing the queue; a voice already playing goes on.
 void StartVoice(VoiceId voice);
 // Pauses the voice; its queue stays and a later start resumes where it was.

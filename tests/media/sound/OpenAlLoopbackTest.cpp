@@ -91,6 +91,27 @@ TEST_F(OpenAlLoopback, AnEffectPlayedTwiceWithinAFramePlaysOnceFromItsStart) {
     EXPECT_EQ(platform::VoiceStarts(sound_->seVoices[0]), 4);
 }
 
+// An effect's samples are kept once, by the output: the engine keeps no copy of its own, a play queues
+// them again without copying, and an effect loaded anew in the same place plays the new samples.
+TEST_F(OpenAlLoopback, AnEffectsSamplesAreKeptOnceByTheOutput) {
+    const std::filesystem::path first = dir_ / "first.ogg";
+    const std::filesystem::path second = dir_ / "second.ogg";
+    WriteOgg(first, TestSignal(11025, 21), 2);
+    WriteOgg(second, TestSignal(11025, 22), 2);
+    for (const std::filesystem::path& path : {first, second}) {
+        SCOPED_TRACE(path.filename().string());
+        ASSERT_TRUE(sound_->LoadSeOgg(GamePath(path).c_str(), 3));
+        EXPECT_NE(sound_->seSounds[3], 0u);
+        EXPECT_EQ(sound_->seData[3].capacity(), 0u);
+        EXPECT_GT(sound_->seBuffers[3].audioBytes, 0u);
+        const std::vector<int16_t> effect = DecodeStraight(path);
+        for (int play = 0; play < 2; ++play) {
+            sound_->PlaySe(3);
+            EXPECT_LT(maxDifference(Render(4096), effect, 0), 0.002f) << "play " << play;
+        }
+    }
+}
+
 TEST_F(OpenAlLoopback, AnEffectIsKeptInItsOwnFormatAndCutAtThreeSeconds) {
     struct Case {
         const char* name;

@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "platform/Memory.h"
+
+namespace {
+
+// A block of whole pages straight from the system, every page written (so every page is resident).
+class WrittenPages : public testing::Test {
+protected:
+    void SetUp() override {
+        page_ = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+        void* block =
+            ::mmap(nullptr, kPages * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        ASSERT_NE(block, MAP_FAILED);
+        bytes_ = static_cast<unsigned char*>(block);
+        std::memset(bytes_, 0, kPages * page_);
+    }
+    void TearDown() override { ::munmap(bytes_, kPages * page_); }
+
+    std::vector<bool> Resident() const {
+        std::vector<unsigned char> in(kPages);
+        EXPECT_EQ(::mincore(bytes_, kPages * page_, in.data()), 0);
+        std::vector<bool> resident(kPages);
+        for (size_t i = 0; i < kPages; ++i) resident[i] = (in[i] & 1) != 0;
+        return resident;
+    }
+
+    static constexpr size_t kPages = 16;
+    size_t page_ = 4096;
+    unsigned char* bytes_ = nullptr;
+};
+
+}  // namespace
+
+// The pages that hold only zeros go back; a page with one byte set keeps its memory and its bytes, and so
+// does a page only partly inside the block; every page reads as it did.
+TEST_F(WrittenPages, OnlyWholePagesOfZerosGoBack) {
+    bytes_[5 * page_ + 77] = 0x5A;
+    bytes_[0] = 0x11;  // before the block handed over, on the page it starts in
+    const size_t from = 100;
+    const size_t length = (kPages - 1) * page_ - from + 10;  // ends 10 bytes into the last page
+    ASSERT_EQ(Resident(), std::vector<bool>(kPages, true));
+
+    platform::GiveBackZeroPages(bytes_ + from, length);
+
+    const std::vector<bool> resident = Resident();
+    for (size_t i = 0; i < kPages; ++i) {
+        SCOPED_TRACE(i);
+        const bool kept = i == 0 || i == 5 || i == kPages - 1;
+        EXPECT_EQ(resident[i], kept);
+    }
+    for (size_t i = 0; i < kPages * page_; ++i) {
+        const unsigned char expected = i == 5 * page_ + 77 ? 0x5A : i == 0 ? 0x11 : 0;
+        ASSERT_EQ(bytes_[i], expected) << i;
+    }
+    // A page given back takes memory again once written, and keeps what is written.
+    bytes_[3 * page_ + 1] = 7;
+    EXPECT_TRUE(Resident()[3]);
+    EXPECT_EQ(bytes_[3 * page_ + 1], 7);
+}
