@@ -143,9 +143,11 @@ BENCHMARK_CAPTURE(BM_GameFrame, battle_with_trails, Scene::Battle)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// The resident memory of the game itself (the headless runner on a fresh copy of the game folder, with its
-// settings, so with sound) once the staged load is over: read while the title shows, after the runner has
-// written its picture of frame 150.
+// The resident memory of the game itself once the staged load is over: the game as it draws itself (no
+// frame kept for reading back, no screenshot), on a fresh copy of the game folder with its settings, so
+// with sound, read while the title shows, after its frame 150.
+constexpr int kFramesToLoad = 150;
+
 long ResidentKb(pid_t pid, const char* field) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
@@ -156,47 +158,68 @@ long ResidentKb(pid_t pid, const char* field) {
     return -1;
 }
 
+// A copy of the game folder without its program, lock and saves; empty when it cannot be made.
+fs::path FreshGameFolder() {
+    const fs::path folder = platform::MakeTempFolder("selvo-memory-");
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(GameDir(), error)) {
+        const std::string name = entry.path().filename().string();
+        if (name == "selvo" || name == "selvo.lock" || name.rfind("save", 0) == 0) continue;
+        fs::copy(entry.path(), folder / name, fs::copy_options::recursive, error);
+    }
+    if (error) fs::remove_all(folder, error);
+    return error ? fs::path() : folder;
+}
+
+// The game started on the folder; its resident kilobytes once it has run its frames, or -1.
+long ResidentAfterLoad(const fs::path& folder) {
+    int frameFds[2], inputFds[2];
+    if (::pipe(frameFds) != 0) return -1;
+    if (::pipe(inputFds) != 0) {
+        ::close(frameFds[0]);
+        ::close(frameFds[1]);
+        return -1;
+    }
+    const std::string program = (ProgramFolder() / "selvo-after-load").string();
+    const std::string folderText = folder.string(), framesText = std::to_string(kFramesToLoad);
+    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(folderText.c_str()),
+                    const_cast<char*>(framesText.c_str()), nullptr};
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+    env.emplace_back("SELVO_FRAME_FD=" + std::to_string(frameFds[1]));
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, frameFds[0]);
+    posix_spawn_file_actions_addclose(&actions, inputFds[1]);
+    posix_spawn_file_actions_adddup2(&actions, inputFds[0], 0);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(frameFds[1]);
+    ::close(inputFds[0]);
+    long rss = -1;
+    char byte = 0;
+    if (spawned == 0 && ::read(frameFds[0], &byte, 1) == 1) rss = ResidentKb(pid, "VmRSS");
+    ::close(frameFds[0]);
+    ::close(inputFds[1]);  // the game ends
+    int status = 0;
+    if (spawned == 0) waitpid(pid, &status, 0);
+    return rss;
+}
+
 void BM_ResidentMemoryAfterStagedLoad(benchmark::State& state) {
-    const fs::path runner = ProgramFolder() / "tools" / "selvo-play";
     for (auto _ : state) {
         state.PauseTiming();
-        const fs::path folder = platform::MakeTempFolder("selvo-memory-");
-        std::error_code error;
-        for (const fs::directory_entry& entry : fs::directory_iterator(GameDir(), error)) {
-            const std::string name = entry.path().filename().string();
-            if (name == "selvo" || name == "selvo.lock" || name.rfind("save", 0) == 0) continue;
-            fs::copy(entry.path(), folder / name, fs::copy_options::recursive, error);
-        }
-        if (folder.empty() || error) {
+        const fs::path folder = FreshGameFolder();
+        if (folder.empty()) {
             state.SkipWithError("no game folder");
             return;
         }
-        const fs::path shot = folder / "loaded.png";
-        const fs::path script = folder / "memory.txt";
-        std::ofstream(script) << "shot 150 " << shot.string() << "\nend 210\n";
-        const std::string runnerText = runner.string(), folderText = folder.string(),
-                          scriptText = script.string();
-        char* argv[] = {const_cast<char*>(runnerText.c_str()), const_cast<char*>(folderText.c_str()),
-                        const_cast<char*>(scriptText.c_str()), nullptr};
-        pid_t pid = -1;
-        if (posix_spawn(&pid, runnerText.c_str(), nullptr, nullptr, argv, environ) != 0) {
-            state.SkipWithError("the headless runner did not start");
-            return;
-        }
-        long rss = -1;
-        int status = 0;
-        for (int waited = 0; waited < 60000; waited += 5) {
-            if (fs::exists(shot)) {
-                rss = ResidentKb(pid, "VmRSS");
-                break;
-            }
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        if (pid > 0) waitpid(pid, &status, 0);
+        const long rss = ResidentAfterLoad(folder);
+        std::error_code error;
         fs::remove_all(folder, error);
         state.ResumeTiming();
         if (rss < 0) {
