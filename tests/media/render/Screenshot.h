@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "tests/media/render/PngWriter.h"
 
 // Screenshots kept as expected pictures: 1280 x 720 RGBA written and read as PNG files. The one helper of
 // every test that compares a frame with a picture kept under tests/.
@@ -17,28 +19,19 @@ constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 
 // The picture is written opaque: the back buffer's alpha says nothing about what is seen.
-inline bool WritePng(const std::string& path, std::vector<uint8_t> rgba) {
-    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
+inline bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba) {
+    if (rgba.size() != static_cast<size_t>(kWidth) * kHeight * 4) return false;
+    rendertest::PngImage image;
+    image.width = kWidth;
+    image.height = kHeight;
+    image.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
+    const size_t rowBytes = static_cast<size_t>(kWidth) * 4;
     for (int y = 0; y < kHeight; ++y) {
-        png_write_row(png, rgba.data() + static_cast<size_t>(y) * kWidth * 4);
+        const auto row = rgba.begin() + static_cast<std::ptrdiff_t>(y * rowBytes);
+        image.rows.emplace_back(row, row + static_cast<std::ptrdiff_t>(rowBytes));
+        for (size_t i = 3; i < rowBytes; i += 4) image.rows.back()[i] = 255;
     }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    return true;
+    return rendertest::writePng(path, image);
 }
 
 inline bool ReadPng(const std::string& path, std::vector<uint8_t>& rgba) {
