@@ -51,7 +51,7 @@ Tagged tagOf(const std::vector<uint8_t>& chunk) {
     return t;
 }
 
-class BgmStreamPassTest : public testing::Test {
+class BgmStreamPasses : public testing::Test {
 protected:
     void SetUp() override {
         g_bgmVoiceStarted = 0;
@@ -83,7 +83,7 @@ protected:
 };
 
 // A track's buffer is made the first time the track is fed; the tracks never played take none.
-TEST_F(BgmStreamPassTest, ATracksBufferIsMadeWhenTheTrackIsFirstFed) {
+TEST_F(BgmStreamPasses, ATracksBufferIsMadeWhenTheTrackIsFirstFed) {
     for (auto& b : buffers_) b.clear();
     system_.runtime.bgmTrack = 7;
     BgmStreamPass(env_);
@@ -97,7 +97,7 @@ TEST_F(BgmStreamPassTest, ATracksBufferIsMadeWhenTheTrackIsFirstFed) {
     }
 }
 
-TEST_F(BgmStreamPassTest, KeepsTwoChunksOfTheCurrentTrackQueued) {
+TEST_F(BgmStreamPasses, KeepsTwoChunksOfTheCurrentTrackQueued) {
     system_.runtime.bgmTrack = 5;
     BgmStreamPass(env_);
     ASSERT_EQ(voice_.queue.size(), 2u);
@@ -113,7 +113,7 @@ TEST_F(BgmStreamPassTest, KeepsTwoChunksOfTheCurrentTrackQueued) {
     EXPECT_EQ(tagOf(voice_.queue[1]).number, 2);
 }
 
-TEST_F(BgmStreamPassTest, ATrackChangeCutsTheOldTrackAtOnce) {
+TEST_F(BgmStreamPasses, ATrackChangeCutsTheOldTrackAtOnce) {
     system_.runtime.bgmTrack = 5;
     BgmStreamPass(env_);
     voice_.Play(1);
@@ -127,7 +127,7 @@ TEST_F(BgmStreamPassTest, ATrackChangeCutsTheOldTrackAtOnce) {
     EXPECT_TRUE(voice_.started);
 }
 
-TEST_F(BgmStreamPassTest, TrackZeroLetsTheQueueRunOutAndTheTrackContinuesAfterwards) {
+TEST_F(BgmStreamPasses, TrackZeroLetsTheQueueRunOutAndTheTrackContinuesAfterwards) {
     system_.runtime.bgmTrack = 5;
     BgmStreamPass(env_);
     system_.runtime.bgmTrack = 0;
@@ -150,7 +150,7 @@ TEST_F(BgmStreamPassTest, TrackZeroLetsTheQueueRunOutAndTheTrackContinuesAfterwa
     EXPECT_EQ(tagOf(voice_.queue[0]).number, 2);
 }
 
-TEST_F(BgmStreamPassTest, AnInactiveWindowQueuesNothing) {
+TEST_F(BgmStreamPasses, AnInactiveWindowQueuesNothing) {
     system_.runtime.bgmTrack = 5;
     system_.runtime.windowActive = 0;
     BgmStreamPass(env_);
@@ -162,7 +162,7 @@ TEST_F(BgmStreamPassTest, AnInactiveWindowQueuesNothing) {
     EXPECT_TRUE(voice_.started);
 }
 
-TEST_F(BgmStreamPassTest, AStarvedVoiceIsFedAndStartedAgain) {
+TEST_F(BgmStreamPasses, AStarvedVoiceIsFedAndStartedAgain) {
     system_.runtime.bgmTrack = 5;
     BgmStreamPass(env_);
     voice_.Play(2);
@@ -173,7 +173,7 @@ TEST_F(BgmStreamPassTest, AStarvedVoiceIsFedAndStartedAgain) {
     EXPECT_EQ(tagOf(voice_.queue[0]).number, 2);
 }
 
-TEST_F(BgmStreamPassTest, ATrackNumberOutsideTheListPlaysNothing) {
+TEST_F(BgmStreamPasses, ATrackNumberOutsideTheListPlaysNothing) {
     system_.runtime.bgmTrack = 64;
     BgmStreamPass(env_);
     system_.runtime.bgmTrack = -1;
@@ -204,7 +204,7 @@ private:
     uint32_t now_ = 0xFFFFFF00u;  // the millisecond clock wraps during the run
 };
 
-TEST_F(BgmStreamPassTest, QuitEndsTheThreadWithinOnePass) {
+TEST_F(BgmStreamPasses, QuitEndsTheThreadWithinOnePass) {
     system_.runtime.bgmTrack = 5;
     FakeClock clock(&voice_, &system_.runtime, 7);
     EXPECT_EQ(BgmStreamRun(env_, clock), 0);

@@ -50,7 +50,7 @@ Ink DrawInCell(char16_t code, platform::FontSize size) {
     return ink;
 }
 
-class FontRasterTest : public testing::Test {
+class FontRasterGlyphs : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(platform::OpenFont(kFontFile)); }
     void TearDown() override { platform::CloseFont(); }
@@ -58,7 +58,7 @@ protected:
 
 }  // namespace
 
-TEST_F(FontRasterTest, KanjiIsWideAndLatinIsNarrowAtTheAsciiSheetSize) {
+TEST_F(FontRasterGlyphs, KanjiIsWideAndLatinIsNarrowAtTheAsciiSheetSize) {
     const platform::FontSize size{26, 9};
     const Ink kanji = DrawInCell(u'漢', size);
     const Ink latinA = DrawInCell(u'A', size);
@@ -77,7 +77,7 @@ TEST_F(FontRasterTest, KanjiIsWideAndLatinIsNarrowAtTheAsciiSheetSize) {
     EXPECT_LT(latinI.right - latinI.left + 1, aWidth);
 }
 
-TEST_F(FontRasterTest, InkStaysInsideItsCell) {
+TEST_F(FontRasterGlyphs, InkStaysInsideItsCell) {
     struct Case {
         char16_t code;
         int height;
@@ -96,7 +96,7 @@ TEST_F(FontRasterTest, InkStaysInsideItsCell) {
     }
 }
 
-TEST_F(FontRasterTest, ControlCodesAndSpacesDrawNothing) {
+TEST_F(FontRasterGlyphs, ControlCodesAndSpacesDrawNothing) {
     const char16_t codes[] = {0x0000, u'\t', u'\r', u'\n', u' ', 0x3000, 0x007F, 0x0085, 0xD800, 0xE000};
     for (char16_t code : codes) {
         SCOPED_TRACE(testing::Message() << "code 0x" << std::hex << static_cast<int>(code));
@@ -105,7 +105,7 @@ TEST_F(FontRasterTest, ControlCodesAndSpacesDrawNothing) {
     }
 }
 
-TEST_F(FontRasterTest, TheCellHeightSetsTheBaseline) {
+TEST_F(FontRasterGlyphs, TheCellHeightSetsTheBaseline) {
     // A capital sits on the baseline, which lies one ascent below the top: about four fifths of
     // the cell for this font at every size.
     const int sizes[] = {20, 26, 28};

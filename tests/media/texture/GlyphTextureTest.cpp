@@ -61,7 +61,7 @@ Ink InkIn(const BitmapImage& picture, int x0, int y0, int w, int h) {
     return ink;
 }
 
-class GlyphTextureTest : public testing::Test {
+class GlyphTextures : public testing::Test {
 protected:
     void SetUp() override {
         game = std::make_unique<Game>();
@@ -86,7 +86,7 @@ protected:
 
 }  // namespace
 
-TEST_F(GlyphTextureTest, KanjiIsMuchWiderThanALatinCapital) {
+TEST_F(GlyphTextures, KanjiIsMuchWiderThanALatinCapital) {
     const Ink kanji = InkIn(Glyph(u'漢', 26, 9, 1), 0, 0, 128, 128);
     const Ink capital = InkIn(Glyph(u'A', 26, 9, 1), 0, 0, 128, 128);
     ASSERT_GT(kanji.count, 0);
@@ -95,7 +95,7 @@ TEST_F(GlyphTextureTest, KanjiIsMuchWiderThanALatinCapital) {
     EXPECT_GT(capital.Height(), capital.Width());
 }
 
-TEST_F(GlyphTextureTest, InkStaysInTheTopLeftCell) {
+TEST_F(GlyphTextures, InkStaysInTheTopLeftCell) {
     struct Case {
         char16_t code;
         int height;
@@ -118,7 +118,7 @@ TEST_F(GlyphTextureTest, InkStaysInTheTopLeftCell) {
     }
 }
 
-TEST_F(GlyphTextureTest, ControlCodesAndSpacesGiveEmptyTextures) {
+TEST_F(GlyphTextures, ControlCodesAndSpacesGiveEmptyTextures) {
     const char16_t codes[] = {u'\r', u'\n', u'\t', u' ', 0, 0x3000};
     for (char16_t c : codes) {
         SCOPED_TRACE(static_cast<int>(c));
@@ -126,14 +126,14 @@ TEST_F(GlyphTextureTest, ControlCodesAndSpacesGiveEmptyTextures) {
     }
 }
 
-TEST_F(GlyphTextureTest, AntiAliasedEdgesAreOpaqueGrey) {
+TEST_F(GlyphTextures, AntiAliasedEdgesAreOpaqueGrey) {
     // Grey edge texels are not black, so they get the alpha bit like the white strokes.
     const Ink ink = InkIn(Glyph(u'あ', 26, 9, 1), 0, 0, 25, 25);
     EXPECT_GT(ink.grey, 0);
     EXPECT_LT(ink.grey, ink.count);
 }
 
-TEST_F(GlyphTextureTest, AtlasPagesHoldTheirCharactersInTheirCells) {
+TEST_F(GlyphTextures, AtlasPagesHoldTheirCharactersInTheirCells) {
     struct Case {
         int page;
         char16_t code;
@@ -160,7 +160,7 @@ TEST_F(GlyphTextureTest, AtlasPagesHoldTheirCharactersInTheirCells) {
     EXPECT_EQ(InkIn(page60, 0, 0, 512, 512).count, 0);
 }
 
-TEST_F(GlyphTextureTest, OutlinedSheetHasBlueNextToWhite) {
+TEST_F(GlyphTextures, OutlinedSheetHasBlueNextToWhite) {
     BitmapImage plain;
     BitmapImage outlined;
     ASSERT_TRUE(CFontDX().DrawAsciiSheet(plain, 1));
@@ -199,7 +199,7 @@ TEST_F(GlyphTextureTest, OutlinedSheetHasBlueNextToWhite) {
     EXPECT_GT(InkIn(plain, 16, 128, 16, 32).count, 20);
 }
 
-TEST_F(GlyphTextureTest, SheetsAndPagesNeedTheirKindsAndSlots) {
+TEST_F(GlyphTextures, SheetsAndPagesNeedTheirKindsAndSlots) {
     BitmapImage picture;
     EXPECT_FALSE(CFontDX().DrawAsciiSheet(picture, 3));
     EXPECT_FALSE(CFontDX().DrawGlyphPage(picture, 96, 26, 9, 1));

@@ -58,7 +58,7 @@ bool ReadPicture(const std::u16string& name, Picture& p) {
     return true;
 }
 
-class SampleImagesTest : public rendertest::RendererFixture {
+class SampleImages : public rendertest::RendererFixture {
 protected:
     void SetUp() override {
         RendererFixture::SetUp();
@@ -91,7 +91,7 @@ bool Opaque(const uint8_t* px, int r, int g, int b) {
 
 }  // namespace
 
-TEST_F(SampleImagesTest, EveryListSlotNamesAPalettePictureOfTheGamesSize) {
+TEST_F(SampleImages, EveryListSlotNamesAPalettePictureOfTheGamesSize) {
     std::set<std::u16string> seen;
     for (int slot = 0; slot < CReSur::kListSlots; ++slot) {
         const std::u16string name = Name(slot);
@@ -118,7 +118,7 @@ TEST_F(SampleImagesTest, EveryListSlotNamesAPalettePictureOfTheGamesSize) {
     for (int slot = 0; slot < 424 + 96; ++slot) EXPECT_TRUE(renderer->HasTexture(slot)) << slot;
 }
 
-TEST_F(SampleImagesTest, PicturesHaveTheLayoutTheScenesRead) {
+TEST_F(SampleImages, PicturesHaveTheLayoutTheScenesRead) {
     // The title backdrop repeats every 256 rows, so its two stacked copies meet without a seam.
     const Picture backdrop = Slot(0);
     for (int x = 0; x < 512; ++x) {

@@ -50,7 +50,7 @@ std::u16string ListName(int i) {
     return std::u16string(buf, buf + 16);
 }
 
-class StagedLoadTest : public testing::Test {
+class StagedLoad : public testing::Test {
 protected:
     void SetUp() override {
         game = std::make_unique<Game>();
@@ -102,7 +102,7 @@ protected:
 
 }  // namespace
 
-TEST_F(StagedLoadTest, EachStepFillsItsSlotsThenItsGlyphPage) {
+TEST_F(StagedLoad, EachStepFillsItsSlotsThenItsGlyphPage) {
     struct Case {
         int step;
         std::vector<std::string> events;
@@ -143,7 +143,7 @@ TEST_F(StagedLoadTest, EachStepFillsItsSlotsThenItsGlyphPage) {
     EXPECT_EQ(map->LoadedTextureNames[424][0], u'\0');
 }
 
-TEST_F(StagedLoadTest, TheFontChoiceSetsThePageFontAndTheAsciiSheets) {
+TEST_F(StagedLoad, TheFontChoiceSetsThePageFontAndTheAsciiSheets) {
     struct Case {
         int fontFace;
         std::vector<std::string> tail;
@@ -164,7 +164,7 @@ TEST_F(StagedLoadTest, TheFontChoiceSetsThePageFontAndTheAsciiSheets) {
     }
 }
 
-TEST_F(StagedLoadTest, NoPictureNameLeavesTheSlotEmpty) {
+TEST_F(StagedLoad, NoPictureNameLeavesTheSlotEmpty) {
     SetName(map->ResourceNameTable[37], u"null0000.png");
     for (int s = 0; s < 4; ++s) ASSERT_TRUE(CReSur().Reload(0));
     const auto events = rec.Take();
@@ -173,7 +173,7 @@ TEST_F(StagedLoadTest, NoPictureNameLeavesTheSlotEmpty) {
     EXPECT_EQ(std::u16string(map->LoadedTextureNames[37]), u"null0000.png");
 }
 
-TEST_F(StagedLoadTest, AFailingStepKeepsItsNumberAndIsTriedAgain) {
+TEST_F(StagedLoad, AFailingStepKeepsItsNumberAndIsTriedAgain) {
     ASSERT_TRUE(CReSur().Reload(0));
     ASSERT_TRUE(CReSur().Reload(0));
     rec.Take();
@@ -187,7 +187,7 @@ TEST_F(StagedLoadTest, AFailingStepKeepsItsNumberAndIsTriedAgain) {
     EXPECT_EQ(g_textureLoadStep, 3);
 }
 
-TEST_F(StagedLoadTest, ReloadsLoadOnlyChangedNamesAndThenTheLeaderSheet) {
+TEST_F(StagedLoad, ReloadsLoadOnlyChangedNamesAndThenTheLeaderSheet) {
     for (int s = 0; s <= 96; ++s) ASSERT_TRUE(CReSur().Reload(0));
     ASSERT_EQ(map->textureLoadPending, 0);
     Party({2, 5}, {2});
@@ -223,7 +223,7 @@ TEST_F(StagedLoadTest, ReloadsLoadOnlyChangedNamesAndThenTheLeaderSheet) {
     EXPECT_EQ(map->LoadedTextureNames[424][0], u'\0');
 }
 
-TEST_F(StagedLoadTest, ReloadsWaitForTheStagedLoad) {
+TEST_F(StagedLoad, ReloadsWaitForTheStagedLoad) {
     ASSERT_TRUE(CReSur().Reload(0));
     rec.Take();
     SetName(map->ResourceNameTable[170], u"scn\\changed0.png");
@@ -233,7 +233,7 @@ TEST_F(StagedLoadTest, ReloadsWaitForTheStagedLoad) {
     EXPECT_EQ(g_textureLoadStep, 1);
 }
 
-TEST_F(StagedLoadTest, LeaderSheetFollowsThePresentMembers) {
+TEST_F(StagedLoad, LeaderSheetFollowsThePresentMembers) {
     struct Case {
         const char* what;
         std::vector<int> roster;

@@ -13,7 +13,7 @@ namespace {
 
 // The sample data folder's pictures through the real loaders and the renderer, drawn as the
 // title draws them, compared with screenshots a person has looked at.
-class TitlePicturesTest : public rendertest::RendererFixture {
+class TitlePictures : public rendertest::RendererFixture {
 protected:
     void SetUp() override {
         RendererFixture::SetUp();
@@ -56,7 +56,7 @@ protected:
 
 }  // namespace
 
-TEST_F(TitlePicturesTest, TheLoadingPictureLooksAsKept) {
+TEST_F(TitlePictures, TheLoadingPictureLooksAsKept) {
     ASSERT_TRUE(CReSur().Reload(0));
     ASSERT_TRUE(renderer->HasTexture(2));
     renderer->ClearSprites();
@@ -65,7 +65,7 @@ TEST_F(TitlePicturesTest, TheLoadingPictureLooksAsKept) {
     ExpectScreen("loading");
 }
 
-TEST_F(TitlePicturesTest, TitleBackdropLogoAndEntries) {
+TEST_F(TitlePictures, TitleBackdropLogoAndEntries) {
     ASSERT_TRUE(CReSur().Reload(0));
     ASSERT_TRUE(renderer->HasTexture(0));
     renderer->ClearSprites();
@@ -79,7 +79,7 @@ TEST_F(TitlePicturesTest, TitleBackdropLogoAndEntries) {
     ExpectScreen("title");
 }
 
-TEST_F(TitlePicturesTest, StepZeroPutsTheAsciiSheetsOverTheirPictures) {
+TEST_F(TitlePictures, StepZeroPutsTheAsciiSheetsOverTheirPictures) {
     ASSERT_TRUE(CReSur().Reload(0));
     for (int slot = 0; slot <= 9; ++slot) EXPECT_TRUE(renderer->HasTexture(slot)) << slot;
     EXPECT_TRUE(renderer->HasTexture(424));
@@ -131,7 +131,7 @@ TEST_F(TitlePicturesTest, StepZeroPutsTheAsciiSheetsOverTheirPictures) {
     EXPECT_GT(grey, 20);
 }
 
-TEST_F(TitlePicturesTest, MessageGlyphsAreSmallTexturesInTheirSlots) {
+TEST_F(TitlePictures, MessageGlyphsAreSmallTexturesInTheirSlots) {
     const char16_t kanji = u'剣';
     ASSERT_TRUE(CFontDX().MakeGlyphTexture(528, &kanji, 28, 11, 1));
     ASSERT_TRUE(CFontDX().MakeGlyphTexture(529, u"\n", 28, 11, 1));
