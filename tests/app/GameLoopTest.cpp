@@ -8,7 +8,7 @@
 #include "app/System.h"
 #include "state/MapSceneEntity.h"
 #include "tests/app/FakeClock.h"
-#include "tests/app/GameIniRecord.h"
+#include "tests/state/GameIniRecord.h"
 
 namespace {
 

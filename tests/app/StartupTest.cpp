@@ -18,9 +18,9 @@
 #include "platform/Process.h"
 #include "platform/Text.h"
 #include "platform/Window.h"
-#include "tests/app/GameIniRecord.h"
 #include "tests/app/RealGame.h"
 #include "tests/app/Subprocess.h"
+#include "tests/state/GameIniRecord.h"
 
 namespace fs = std::filesystem;
 

@@ -10,7 +10,7 @@
 #include "platform/Events.h"
 #include "platform/Message.h"
 #include "platform/Window.h"
-#include "tests/app/GameIniRecord.h"
+#include "tests/state/GameIniRecord.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "state/MapSceneEntity.h"
 #include "state/SaveSlotImage.h"
 #include "tests/app/FakeClock.h"
-#include "tests/app/GameIniRecord.h"
+#include "tests/state/GameIniRecord.h"
 #include "tests/state/saves/SaveFixtures.h"
 
 namespace {

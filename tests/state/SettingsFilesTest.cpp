@@ -12,7 +12,7 @@
 #include "platform/Process.h"
 #include "platform/Text.h"
 #include "state/CLoadFile.h"
-#include "tests/app/GameIniRecord.h"
+#include "tests/state/GameIniRecord.h"
 
 namespace fs = std::filesystem;
 
