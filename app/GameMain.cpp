@@ -290,7 +290,9 @@ bool StartDevicesAndData(System* system, int* exitCode) {
         }
     }
 
-    if (!g_pGame->LoadAllData()) {
+    const bool loaded = g_pGame->LoadAllData();
+    CLoadSnd::DropSoundsAhead();
+    if (!loaded) {
         *exitCode = FailStartup(u"ゲームの初期化に失敗しました。");
         return false;
     }
@@ -312,6 +314,8 @@ bool GameStartup(const GameStartOptions& options, int* exitCode) {
     platform::ArmExitGuard(StopThreadsAtUnexpectedExit);
     System* system = g_pGame->pSystem;
     if (!ReadFoldersAndSettings(options, system->GetRuntimeState(), exitCode)) return false;
+    // What the sound step reads and decodes is prepared while the window and the devices are made.
+    CLoadSnd::PrepareSoundsAhead(system->GetRuntimeState()->dataRoot, system->GetRuntimeState()->soundMode);
     if (!OpenMainWindow(options, system->GetDisplay(), exitCode)) return false;
     if (!StartDevicesAndData(system, exitCode)) return false;
 

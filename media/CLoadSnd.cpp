@@ -1,9 +1,15 @@
 #include "media/CLoadSnd.h"
 
+#include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/Game.h"
@@ -38,10 +44,16 @@ bool readWholeFile(const char16_t* path, std::vector<uint8_t>* bytes) {
     return true;
 }
 
+std::u16string dataPath(const std::u16string& dataRoot, const char16_t* name) {
+    return dataRoot + name;
+}
+
 std::u16string dataPath(const System* system, const char16_t* name) {
-    std::u16string path = system->runtime.dataRoot;
-    path += name;
-    return path;
+    return dataPath(system->runtime.dataRoot, name);
+}
+
+std::u16string soundListPath(const std::u16string& dataRoot, int mode) {
+    return dataPath(dataRoot, mode == 1 ? u"wav\\wav_0000.txt" : u"ogg\\ogg_0000.txt");
 }
 
 // Lines of a text file in UTF-16 (with its byte-order mark), UTF-8 or plain bytes, without their line ends.
@@ -202,13 +214,13 @@ struct CLoadSnd::PreparedSounds {
     bool loopFileRead[kTracks] = {};
 };
 
-std::unique_ptr<CLoadSnd::PreparedSounds> CLoadSnd::PrepareSounds(int mode,
-                                                                  const FileNameTable& names) const {
+std::unique_ptr<CLoadSnd::PreparedSounds> CLoadSnd::PrepareSounds(const std::u16string& dataRoot, int mode,
+                                                                  const FileNameTable& names) {
     auto prepared = std::make_unique<PreparedSounds>();
     std::vector<std::u16string> musicPaths;
     std::map<std::u16string, int> fileOf;
     for (int f = 0; f < kTracks; ++f) {
-        const std::u16string path = dataPath(pSystem, names[f]);
+        const std::u16string path = dataPath(dataRoot, names[f]);
         const auto [at, added] = fileOf.emplace(path, static_cast<int>(musicPaths.size()));
         if (added) musicPaths.push_back(path);
         prepared->fileOfTrack[f] = at->second;
@@ -220,7 +232,7 @@ std::unique_ptr<CLoadSnd::PreparedSounds> CLoadSnd::PrepareSounds(int mode,
     const int tasks = effects + files + kTracks;
     RunParallelTasks(tasks, ParallelThreadsFor(tasks), [&](int task) {
         if (task < effects) {
-            const std::u16string path = dataPath(pSystem, names[kFirstEffectEntry + task]);
+            const std::u16string path = dataPath(dataRoot, names[kFirstEffectEntry + task]);
             prepared->effects[task] = CXa2::DecodeSeOgg(path.c_str());
         } else if (task < effects + files) {
             const int file = task - effects;
@@ -228,7 +240,7 @@ std::unique_ptr<CLoadSnd::PreparedSounds> CLoadSnd::PrepareSounds(int mode,
                 OpenMusicFile(musicPaths[static_cast<size_t>(file)].c_str());
         } else {
             const int f = task - effects - files;
-            const std::u16string path = dataPath(pSystem, names[f]) + u".sli";
+            const std::u16string path = dataPath(dataRoot, names[f]) + u".sli";
             prepared->loopFileRead[f] = readWholeFile(path.c_str(), &prepared->loopFiles[f]);
         }
     });
@@ -240,14 +252,15 @@ bool CLoadSnd::LoadAllSounds() {
         return true;
     }
     const int mode = pSystem->GetRuntimeState()->soundMode.load();
-    const std::u16string listPath =
-        dataPath(pSystem, mode == 1 ? u"wav\\wav_0000.txt" : u"ogg\\ogg_0000.txt");
+    const std::u16string& dataRoot = pSystem->GetRuntimeState()->dataRoot;
+    const std::u16string listPath = soundListPath(dataRoot, mode);
     // Entries 0..63 of the sound list name the music tracks, 64..95 the sound effects.
     if (!CLoadFile().LoadSoundFileList(listPath.c_str())) {
         return false;
     }
     const FileNameTable& names = g_pGame->pMapScene->SoundFileNames;
-    const std::unique_ptr<PreparedSounds> prepared = PrepareSounds(mode, names);
+    std::unique_ptr<PreparedSounds> prepared = TakeSoundsAhead(dataRoot, mode, names);
+    if (prepared == nullptr) prepared = PrepareSounds(dataRoot, mode, names);
     for (int g = 0; g < kEffects; ++g) {
         const std::u16string path = dataPath(pSystem, names[kFirstEffectEntry + g]);
         const bool loaded = mode == 2 ? pSound->StoreSeOgg(g, std::move(prepared->effects[g]))
@@ -302,4 +315,73 @@ void CLoadSnd::CloseAllStreams() {
         g_waveStreams[t].Close();
         ogg.CloseStream(t);
     }
+}
+
+namespace {
+
+// The sounds prepared ahead, with what they were prepared from; `prepared` is null when the list could
+// not be read. Shared by the thread that prepares them and the sound step that takes them.
+struct SoundsAhead {
+    std::u16string dataRoot;
+    int mode = 0;
+    FileNameTable names{};
+    std::unique_ptr<CLoadSnd::PreparedSounds> prepared;
+    std::mutex lock;
+    std::condition_variable finished;
+    bool done = false;
+};
+
+// The preparation started last and not yet taken. Never destroyed: a thread still preparing when the
+// program ends holds its own share.
+std::mutex& AheadLock() {
+    static auto* const lock = new std::mutex;
+    return *lock;
+}
+std::shared_ptr<SoundsAhead>& PendingAhead() {
+    static auto* const pending = new std::shared_ptr<SoundsAhead>;
+    return *pending;
+}
+
+}  // namespace
+
+void CLoadSnd::PrepareSoundsAhead(const std::u16string& dataRoot, int mode) {
+    if (mode != 1 && mode != 2) return;
+    auto ahead = std::make_shared<SoundsAhead>();
+    ahead->dataRoot = dataRoot;
+    ahead->mode = mode;
+    try {
+        std::thread([ahead] {
+            const bool listed = CLoadFile::PeekSoundFileList(
+                soundListPath(ahead->dataRoot, ahead->mode).c_str(), ahead->names);
+            auto prepared = listed ? PrepareSounds(ahead->dataRoot, ahead->mode, ahead->names) : nullptr;
+            std::lock_guard<std::mutex> held(ahead->lock);
+            ahead->prepared = std::move(prepared);
+            ahead->done = true;
+            ahead->finished.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        return;  // the sound step prepares them itself
+    }
+    std::lock_guard<std::mutex> held(AheadLock());
+    PendingAhead() = std::move(ahead);
+}
+
+void CLoadSnd::DropSoundsAhead() {
+    std::lock_guard<std::mutex> held(AheadLock());
+    PendingAhead() = nullptr;  // the thread frees them once it has finished
+}
+
+std::unique_ptr<CLoadSnd::PreparedSounds> CLoadSnd::TakeSoundsAhead(const std::u16string& dataRoot, int mode,
+                                                                    const FileNameTable& names) {
+    std::shared_ptr<SoundsAhead> ahead;
+    {
+        std::lock_guard<std::mutex> held(AheadLock());
+        ahead = std::exchange(PendingAhead(), nullptr);
+    }
+    if (ahead == nullptr) return nullptr;
+    std::unique_lock<std::mutex> held(ahead->lock);
+    ahead->finished.wait(held, [&] { return ahead->done; });
+    const bool same = ahead->dataRoot == dataRoot && ahead->mode == mode &&
+                      std::memcmp(ahead->names, names, sizeof(FileNameTable)) == 0;
+    return same ? std::move(ahead->prepared) : nullptr;
 }

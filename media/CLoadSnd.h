@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "state/TextTables.h"
@@ -18,6 +19,15 @@ public:
     // The sound step of the start-up data load: the sound list, the 32 effects, the 64 music
     // tracks with their loop points, the music voice and the music thread. False ends start-up.
     bool LoadAllSounds();
+
+    // Starts preparing what the sound step reads and decodes, on threads of its own, as soon as the data
+    // folder and the sound mode are known, so that it is done while the window and the devices are made:
+    // the sound list is read without a message, then the effects, music files and loop points it names
+    // are prepared. The sound step takes the result only where its own reading of the list names the
+    // same files in the same folder and mode; it prepares them itself otherwise.
+    static void PrepareSoundsAhead(const std::u16string& dataRoot, int mode);
+    // What was prepared ahead and not taken (the sound step did not run) is let go.
+    static void DropSoundsAhead();
 
     // Start-up marks the 64 music stream slots closed; shutdown closes the open ones.
     void MarkStreamsClosed();
@@ -38,9 +48,15 @@ public:
     CXa2* pSound = nullptr;
     System* pSystem = nullptr;
 
-private:
     struct PreparedSounds;
-    std::unique_ptr<PreparedSounds> PrepareSounds(int mode, const FileNameTable& names) const;
+
+private:
+    static std::unique_ptr<PreparedSounds> PrepareSounds(const std::u16string& dataRoot, int mode,
+                                                         const FileNameTable& names);
+    // The sounds prepared ahead from these names, once they are ready; null when none were, or from
+    // other names.
+    static std::unique_ptr<PreparedSounds> TakeSoundsAhead(const std::u16string& dataRoot, int mode,
+                                                           const FileNameTable& names);
 };
 
 // The loop points of one ".sli" file: "LoopStart=%u" after any comment lines, one line that is passed

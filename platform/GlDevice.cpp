@@ -965,6 +965,8 @@ GraphicsDevice* CreateGraphicsDevice(const DeviceSetup& setup, int* result) {
     GraphicsDevice* d = newDeviceWithContext(window, result);
     if (d == nullptr) return nullptr;
     auto fail = [&](int code) {
+        stopGrower(d->grower);
+        d->grower = nullptr;
         deleteObjects(d);
         SDL_GL_DeleteContext(d->context);
         delete d;
@@ -973,6 +975,11 @@ GraphicsDevice* CreateGraphicsDevice(const DeviceSetup& setup, int* result) {
     };
     const int loaded = loadFunctions(d);
     if (loaded != kDeviceOk) return fail(loaded);
+    // The common array's first layers are made on the grower's thread while the device is made and the
+    // game goes on starting: the largest storage the game makes, and the first picture waits for it.
+    d->grower = startGrower(d);
+    ImageArray* common = newArray(d, kTexels16, kLayerSide, kLayerSide, true);
+    askToGrow(d, common, std::min(kFirstCommonLayers, static_cast<int>(d->maxLayers)));
     if (!makeBackBuffer(d, setup)) return fail(kDeviceBackBufferFailed);
     setDrawState(d, setup);
     if (!buildProgram(d, setup)) return fail(kDeviceShaderFailed);
@@ -980,10 +987,6 @@ GraphicsDevice* CreateGraphicsDevice(const DeviceSetup& setup, int* result) {
     if (!makeSpriteBuffers(d)) return fail(kDeviceBufferFailed);
     if (!makeSampler(d)) return fail(kDeviceSamplerFailed);
     if (d->gl.GetError() == GL_OUT_OF_MEMORY) return fail(kDeviceBufferFailed);
-    // The common array's first layers are made on the grower's thread while the game goes on starting.
-    d->grower = startGrower(d);
-    ImageArray* common = newArray(d, kTexels16, kLayerSide, kLayerSide, true);
-    askToGrow(d, common, std::min(kFirstCommonLayers, static_cast<int>(d->maxLayers)));
     *result = kDeviceOk;
     return d;
 }

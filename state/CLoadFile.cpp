@@ -25,15 +25,17 @@ struct TextUnits {
 constexpr size_t kLimitTimesUsable = 16;
 constexpr size_t kSmallestLimit = size_t{1} << 20;
 
-bool ReadTextUnits(const char16_t* path, size_t byteOffset, size_t usableUnits, TextUnits& out) {
+// `quiet`: a file that cannot be read shows nothing.
+bool ReadTextUnits(const char16_t* path, size_t byteOffset, size_t usableUnits, TextUnits& out,
+                   bool quiet = false) {
     const size_t limit = std::max(kLimitTimesUsable * (byteOffset + 2 * usableUnits), kSmallestLimit);
     std::vector<uint8_t> bytes;
     if (!datafile::ReadBytes(path, bytes, limit + 1)) {
-        datafile::ShowNotFound(path);
+        if (!quiet) datafile::ShowNotFound(path);
         return false;
     }
     if (bytes.size() > limit) {
-        datafile::ShowTooLarge(path);
+        if (!quiet) datafile::ShowTooLarge(path);
         return false;
     }
     out.units.clear();
@@ -115,9 +117,9 @@ bool LoadLongTable(const char16_t* path, char16_t (*records)[kLongTextUnits], in
 
 // Name lists: lines of 16 characters and CR LF, 36 bytes each, into units 0..17 of the entries
 // first..last; the CR LF becomes two zero units. Entries past the end of the file keep their names.
-bool LoadNameList(const char16_t* path, FileNameTable& table, int first, int last) {
+bool LoadNameList(const char16_t* path, FileNameTable& table, int first, int last, bool quiet = false) {
     TextUnits file;
-    if (!ReadTextUnits(path, 2, static_cast<size_t>(last - first + 1) * kNameLineUnits, file)) {
+    if (!ReadTextUnits(path, 2, static_cast<size_t>(last - first + 1) * kNameLineUnits, file, quiet)) {
         return false;
     }
     size_t at = 0;
@@ -185,6 +187,9 @@ bool CLoadFile::ReadScenarioFileList(const char16_t* path, FileNameTable& table)
 }
 bool CLoadFile::LoadSoundFileList(const char16_t* path) {
     return LoadNameList(path, pMapScene->SoundFileNames, 0, kFileNameEntries - 1);
+}
+bool CLoadFile::PeekSoundFileList(const char16_t* path, FileNameTable& table) {
+    return LoadNameList(path, table, 0, kFileNameEntries - 1, true);
 }
 
 bool CLoadFile::ReadWholeFile(const char16_t* path, void* buffer, size_t byteCount) {

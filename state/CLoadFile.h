@@ -32,6 +32,8 @@ public:
     // The same list into another table (entries past the end of the file keep what they held).
     bool ReadScenarioFileList(const char16_t* path, FileNameTable& table);
     bool LoadSoundFileList(const char16_t* path);
+    // The same list into another table, on any thread; a file that cannot be read shows nothing.
+    static bool PeekSoundFileList(const char16_t* path, FileNameTable& table);
     bool ReadWholeFile(const char16_t* path, void* buffer, size_t byteCount);
 
     // The current map.

@@ -3,6 +3,7 @@
 // only, and leaves exactly the sounds before it loaded.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -128,6 +129,39 @@ TEST(SoundLoadOrder, TheEarliestSoundThatFailsEndsTheLoadWithItsOwnMessageOnly) 
             EXPECT_EQ(messages[0], platform::FromUtf8(folder.dir.string() + "/" + c.message));
         }
     }
+}
+
+// The sounds prepared ahead of the sound step are taken only from the same folder, mode and list: a
+// preparation from another folder with the same names is not played.
+TEST(SoundLoadOrder, SoundsPreparedAheadFromAnotherFolderAreNotTaken) {
+    SoundFolder other("ahead-other");
+    WriteSounds(other);
+    other.WriteList(TrackFiles(), EffectFiles());
+    SoundFolder folder("ahead");
+    WriteSounds(folder);
+    for (int e = 0; e < SoundFolder::kEffects; ++e) {
+        WriteOgg(folder.File(SoundFolder::Name("efct", e)), TestSignal(2205, 90 + e), 2);
+    }
+    folder.WriteList(TrackFiles(), EffectFiles());
+    CLoadSnd::PrepareSoundsAhead(platform::FromUtf8(other.dir.string() + "/"), 2);
+    folder.StartGame();
+    ASSERT_TRUE(folder.LoadAllSounds());
+
+    const std::vector<int16_t> expected = DecodeStraight(folder.File(SoundFolder::Name("efct", 0)));
+    g_pGame->pSound->PlaySe(0);
+    std::vector<float> heard(expected.size());
+    platform::RenderAudio(heard.data(), static_cast<int>(heard.size() / 2));
+    // Played at the effect volume: what is heard is the folder's own effect scaled, nothing like the
+    // other folder's.
+    double heardExpected = 0, expectedSquared = 0, heardSquared = 0;
+    for (size_t i = 0; i < heard.size(); ++i) {
+        const double e = expected[i] / 32768.0;
+        heardExpected += heard[i] * e;
+        expectedSquared += e * e;
+        heardSquared += static_cast<double>(heard[i]) * heard[i];
+    }
+    ASSERT_GT(heardSquared, 0.0);
+    EXPECT_GT(heardExpected / std::sqrt(expectedSquared * heardSquared), 0.99);
 }
 
 }  // namespace
