@@ -240,80 +240,94 @@ void CMenuIcDX::DrawMessageWindow() {
     if (m.pageComplete == 1) DrawPageCursor(0);
 }
 
-void CMenuIcDX::UpdateChoiceWindow() {
-    WindowState& ws = pMapScene->windowState;
+void CMenuIcDX::RestartHelpText() {
     MessageTextState& m = pMapScene->messageTextState;
-    InputState* input = pSystem->GetInput();
-    const bool confirm = (input->buttonBits & kButtonConfirm) != 0;
-    const bool cancel = (input->buttonBits & kButtonCancel) != 0;
-    const int areaHeight = pSystem->GetDisplay()->areaHeight;
+    m.helpText = 1;
+    m.helpTextShown = 0;
+    ResetMessageText();
+}
 
-    window::AdvanceCursorPulse(pMapScene->mapHeader.cursorPulse);
-
-    const bool talkOpen = window::IsShown(ws.messageState);
-    if (talkOpen) {
-        bool closed = false;
-        switch (ws.memberState) {
-            case window::kOpening:
-                if (m.pageComplete == 1) {
-                    if (ws.memberProgress == 0) pSound->PlaySe(SeCursor);
-                    window::OpenStep(ws.memberState, ws.memberProgress);
-                }
-                break;
-            case window::kOpened:
-                if (!confirm && m.pageComplete == 1) ws.memberState = window::kActive;
-                break;
-            case window::kActive:
-                if (confirm || cancel) {
-                    pSound->PlaySe(SeCursor);
-                    closed = window::CloseStep(ws.memberState, ws.memberProgress);
-                }
-                break;
-            case window::kClosing:
+// The prompt opens once the page is typed, stands active when the confirm that ended the page is up, and
+// closes on confirm or cancel; closed, it waits for both to be released.
+void CMenuIcDX::StepChoiceWindow(bool confirm, bool cancel) {
+    WindowState& ws = pMapScene->windowState;
+    const MessageTextState& m = pMapScene->messageTextState;
+    bool closed = false;
+    switch (ws.memberState) {
+        case window::kOpening:
+            if (m.pageComplete == 1) {
+                if (ws.memberProgress == 0) pSound->PlaySe(SeCursor);
+                window::OpenStep(ws.memberState, ws.memberProgress);
+            }
+            break;
+        case window::kOpened:
+            if (!confirm && m.pageComplete == 1) ws.memberState = window::kActive;
+            break;
+        case window::kActive:
+            if (confirm || cancel) {
+                pSound->PlaySe(SeCursor);
                 closed = window::CloseStep(ws.memberState, ws.memberProgress);
-                break;
-            case window::kClosedWaiting:
-                if (!confirm && !cancel) ws.memberState = window::kClosed;
-                break;
-            default:
-                break;
-        }
-        if (closed) {
-            ws.memberState = window::kClosedWaiting;
-            ws.menuState = window::kClosed;
-            ws.memberCursor = 0;
-            ws.choiceCursor = 0;
-            m.helpText = 1;
-            m.helpTextShown = 0;
-            ResetMessageText();
-        }
+            }
+            break;
+        case window::kClosing:
+            closed = window::CloseStep(ws.memberState, ws.memberProgress);
+            break;
+        case window::kClosedWaiting:
+            if (!confirm && !cancel) ws.memberState = window::kClosed;
+            break;
+        default:
+            break;
     }
-
-    if (ws.memberState == window::kActive && ws.menuCursor != 7) {
-        const int move = window::StepRepeat(ws.memberRepeat, window::g_windowLatches.verticalRepeat,
-                                            (input->dirBits & kDirectionUp) != 0,
-                                            (input->dirBits & kDirectionDown) != 0, confirm);
-        if (move != 0) {
-            ws.memberCursor += move;
-            if (ws.memberCursor < 0) ws.memberCursor = 1;
-            if (ws.memberCursor > 1) ws.memberCursor = 0;
-        }
+    if (closed) {
+        ws.memberState = window::kClosedWaiting;
+        ws.menuState = window::kClosed;
+        ws.memberCursor = 0;
+        ws.choiceCursor = 0;
+        RestartHelpText();
     }
+}
 
+// Up and down move between the two answers, round from either end; not while confirm is held.
+void CMenuIcDX::MoveChoiceCursor(const InputState& input, bool confirm) {
+    WindowState& ws = pMapScene->windowState;
+    if (ws.memberState != window::kActive || ws.menuCursor == 7) return;
+    const int move = window::StepRepeat(ws.memberRepeat, window::g_windowLatches.verticalRepeat,
+                                        (input.dirBits & kDirectionUp) != 0,
+                                        (input.dirBits & kDirectionDown) != 0, confirm);
+    if (move == 0) return;
+    ws.memberCursor += move;
+    if (ws.memberCursor < 0) ws.memberCursor = 1;
+    if (ws.memberCursor > 1) ws.memberCursor = 0;
+}
+
+// The prompt's frame and cursor grow with its progress; its two answers show once it stands open over a
+// typed page.
+void CMenuIcDX::DrawChoiceWindow(bool talkOpen) {
+    const WindowState& ws = pMapScene->windowState;
+    const int areaHeight = pSystem->GetDisplay()->areaHeight;
     const int p = ws.memberProgress;
     if (p > 0) {
         // 200 x 50 at full progress, growing from its centre.
         DrawWindow((1600 - 200 * p) / 16 + 851, areaHeight + (400 - 50 * p) / 16 - 224, 25 * p, 50 * p / 8);
         DrawCursor(855, areaHeight - 220 + 20 * ws.memberCursor, 190, 20, ws.memberProgress);
     }
-
-    pMapScene->choiceResult = ws.memberCursor;
-
     if (talkOpen && (ws.memberState == window::kOpened || ws.memberState == window::kActive) &&
-        m.pageComplete == 1) {
+        pMapScene->messageTextState.pageComplete == 1) {
         DrawSystemText(kSystemTextNo, 855, areaHeight - 220, 25, 25);
         DrawSystemText(kSystemTextYes, 855, areaHeight - 200, 25, 25);
     }
+}
+
+void CMenuIcDX::UpdateChoiceWindow() {
+    const InputState& input = *pSystem->GetInput();
+    const bool confirm = (input.buttonBits & kButtonConfirm) != 0;
+    const bool cancel = (input.buttonBits & kButtonCancel) != 0;
+    window::AdvanceCursorPulse(pMapScene->mapHeader.cursorPulse);
+    const bool talkOpen = window::IsShown(pMapScene->windowState.messageState);
+    if (talkOpen) StepChoiceWindow(confirm, cancel);
+    MoveChoiceCursor(input, confirm);
+    pMapScene->choiceResult = pMapScene->windowState.memberCursor;
+    DrawChoiceWindow(talkOpen);
 }
 
 void CMenuIcDX::UpdateEventTalk(int message, int pages, int withChoice, int handOver) {
@@ -329,10 +343,8 @@ void CMenuIcDX::UpdateEventTalk(int message, int pages, int withChoice, int hand
         ws.menuState = window::kClosed;
         ws.shopState = window::kClosed;
         ws.menuCursor = 0;
-        m.helpText = 1;
-        m.helpTextShown = 0;
         g_menuLatches.talkPageClock = 0;
-        ResetMessageText();
+        RestartHelpText();
     };
 
     switch (ws.messageState) {

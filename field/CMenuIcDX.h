@@ -134,6 +134,12 @@ private:
     void TypeNextGlyph(int kind, const char16_t* text);
     void DrawTypedPage(int kind, int xOffset, int yOffset, bool queue);
     void FinishTypingStep();
+    // The help text starts at its first record again, on an empty page.
+    void RestartHelpText();
+    // The two-choice prompt of a talk: its window's states, its cursor, its frame and answers.
+    void StepChoiceWindow(bool confirm, bool cancel);
+    void MoveChoiceCursor(const InputState& input, bool confirm);
+    void DrawChoiceWindow(bool talkOpen);
     void DrawSystemText(int entry, int x, int y, int w, int h);
     bool PlayerInLowerArea() const;
 };
