@@ -4,12 +4,12 @@ BUILD_ASAN  ?= build-asan
 BUILD_FUZZ  ?= build-fuzz
 BUILD_TSAN  ?= build-tsan
 FUZZ_SECONDS ?= 60
-SOAK_FRAMES ?= 30000
+SOAK_FRAMES ?= 60000
 SOAK_SEEDS  ?= 1 2 3
 JOBS        ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test test-asan test-tsan bench format format-check clean fuzz-build fuzz fuzz-once
+.PHONY: all deps configure build run test test-asan test-tsan bench format format-check clean fuzz-build fuzz fuzz-once soak
 
 all: build
 
@@ -56,15 +56,13 @@ fuzz-build: deps
 	@cmake --build $(BUILD_FUZZ) -j $(JOBS) --target fuzz_targets selvo-soak game_folder
 
 # The soak runs from a copy of the game folder with the fixture saves: from the title's new game and
-# from each save, SOAK_FRAMES frames per seed of SOAK_SEEDS shared out over those starts.
+# from each save, SOAK_FRAMES frames per seed of SOAK_SEEDS shared out over those starts, the seeds at once.
 fuzz: fuzz-build
 	@status=0; bash fuzz/run-fuzz.sh $(BUILD_FUZZ) $(FUZZ_SECONDS) || status=1; \
-	  rm -rf $(BUILD_FUZZ)/soak-game && cp -r $(BUILD_FUZZ)/game $(BUILD_FUZZ)/soak-game && \
-	  $(BUILD_FUZZ)/tools/selvo-mkdata --fixtures $(BUILD_FUZZ)/soak-game || status=1; \
-	  for seed in $(SOAK_SEEDS); do \
-	    SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-	    $(BUILD_FUZZ)/tools/selvo-soak $(BUILD_FUZZ)/soak-game $(SOAK_FRAMES) $$seed || status=1; \
-	  done; exit $$status
+	  bash fuzz/run-soak.sh $(BUILD_FUZZ) $(SOAK_FRAMES) $(SOAK_SEEDS) || status=1; exit $$status
+
+soak: fuzz-build
+	@bash fuzz/run-soak.sh $(BUILD_FUZZ) $(SOAK_FRAMES) $(SOAK_SEEDS)
 
 fuzz-once: fuzz-build
 	@bash fuzz/run-fuzz.sh $(BUILD_FUZZ) once

@@ -39,6 +39,7 @@ constexpr int kFramesPerSecond = 60;
 // The kinds of target a round's action took, as SoakReach::targets counts them.
 constexpr int kTargetAllBit = 1;
 constexpr int kTargetOwnSideBit = 2;
+constexpr int kTargetKinds = 4;
 
 // Frames run as fast as they can: the clock moves only when the game sleeps or reads the counter.
 class SoakClock final : public platform::Clock {
@@ -230,6 +231,7 @@ public:
         }
         result_.reach.Add(start_.reach);
         result_.perStart.push_back(start_);
+        if (options_.startDone) options_.startDone(start_);
         if (!harness_.Running()) return;
         harness_.HoldKeys({});
         harness_.Quit();
@@ -345,6 +347,13 @@ void AddCount(std::ostringstream& out, int count, const char* name) {
     if (count > 0) out << (out.tellp() > 0 ? " " : "") << name << "(" << count << ")";
 }
 
+// Each of the first `count` bits that is not set, as "name[n]".
+void AddMissingBits(std::ostringstream& out, uint32_t bits, int count, const char* name) {
+    for (int n = 0; n < count; ++n) {
+        if ((bits & (1u << n)) == 0) out << (out.tellp() > 0 ? " " : "") << name << "[" << n << "]";
+    }
+}
+
 }  // namespace
 
 void SoakReach::Add(const SoakReach& more) {
@@ -387,6 +396,27 @@ std::string SoakReach::Describe() const {
     AddWord(out, dropsPage, "drops-page");
     AddWord(out, levelUpPage, "level-up-page");
     AddWord(out, endPicture, "end-picture");
+    return out.str();
+}
+
+std::string SoakReach::Missing() const {
+    std::ostringstream out;
+    AddWord(out, (scenes & (1u << scene::kTitle)) == 0, "title");
+    AddWord(out, (scenes & (1u << scene::kMap)) == 0, "map");
+    AddWord(out, !fieldMenu, "field-menu");
+    AddMissingBits(out, fieldMenuPages, kFieldMenuCommands, "pages");
+    AddWord(out, !shop, "shop");
+    AddWord(out, !inn, "inn");
+    AddWord(out, battles == 0, "battles");
+    AddMissingBits(out, battleCommands, battle::kCommandChoices, "commands");
+    AddMissingBits(out, targets, kTargetKinds, "targets");
+    AddWord(out, !helpWindow, "help-window");
+    AddWord(out, victories == 0, "victories");
+    AddWord(out, escapes == 0, "escapes");
+    AddWord(out, defeats == 0, "defeats");
+    AddWord(out, !dropsPage, "drops-page");
+    AddWord(out, !levelUpPage, "level-up-page");
+    AddWord(out, !endPicture, "end-picture");
     return out.str();
 }
 

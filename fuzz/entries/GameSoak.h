@@ -34,6 +34,9 @@ struct SoakReach {
     void Add(const SoakReach& more);
     // The scenes reached, as a line of words.
     std::string Describe() const;
+    // What of everything a long soak should reach was not reached, in the words of Describe (a bit
+    // list names each missing bit: "pages[7] commands[4]"); empty when nothing is missing.
+    std::string Missing() const;
 };
 
 // What one start of the soak reached.
@@ -67,6 +70,8 @@ struct SoakOptions {
     int stuckFrames = 3600;
     // Runs after every frame, before the checks (a test stalls the game with it).
     std::function<void(Game&)> afterFrame;
+    // Runs as each start ends, with what it reached (a long soak shows its progress with it).
+    std::function<void(const SoakStart&)> startDone;
 };
 
 // From the title's new game only.

@@ -28,6 +28,7 @@ constexpr int kSpellListEntries = kMagicCount - 1;
 constexpr int kItemListEntries = kItemCount - 1;
 constexpr int kListTriesBeforeCancel = 3;
 constexpr int kEventPresses = 12;  // confirm presses that read the talk of the event a run stands before
+constexpr int kMostTourSteps = 8;  // hands a tour may take to get the menu up before it gives up
 
 // The chance of each command (attack, magic, guard, item, row, escape) by the battle's temper.
 constexpr int kCommandWeights[3][battle::kCommandChoices] = {
@@ -38,7 +39,9 @@ constexpr int kCommandWeights[3][battle::kCommandChoices] = {
 
 }  // namespace
 
-KeyHands::KeyHands(uint32_t seed) : random_(seed) {}
+KeyHands::KeyHands(uint32_t seed) : random_(seed) {
+    nextTourCommand_ = Roll(0, kFieldMenuCommands - 1);
+}
 
 int KeyHands::Roll(int low, int high) {
     return std::uniform_int_distribution<int>(low, high)(random_);
@@ -94,7 +97,7 @@ std::vector<int> KeyHands::Next(const MapSceneEntity& map, BattleSceneEntity& ba
         if (map.SceneId == scene::kBattle) {
             steps_.clear();
             const int roll = Roll(0, 99);
-            temper_ = roll < 55 ? kFight : roll < 85 ? kEveryCommand : kFlee;
+            temper_ = roll < 50 ? kFight : roll < 80 ? kEveryCommand : kFlee;
         }
     }
     while (steps_.empty() || steps_.front().frames <= 0) {
@@ -131,6 +134,8 @@ void KeyHands::NewFieldHand(const MapSceneEntity& map) {
         Tap({kConfirm}, kTapFrames);
         return Hold({}, Roll(8, 16));
     }
+    // A tour of the field menu under way goes on with what the menu shows now.
+    if (tourCommand_ >= 0) return FieldMenuTour(w);
     // A menu left open keeps the party from walking: now and then it is closed.
     if (map.SceneId == scene::kMap && w.menuState != 0 && Roll(0, 99) < 30)
         return Tap({kCancel}, Roll(8, 24));
@@ -141,19 +146,40 @@ void KeyHands::NewFieldHand(const MapSceneEntity& map) {
     if (roll < 28) return AnswerTalk(Roll(2, 8));
     if (roll < 36) return Tap({Pick(kDirections)}, Roll(6, 30));
     if (roll < 40) return Tap({kCancel}, Roll(6, 20));
-    if (roll < 52) return KeysTogether();
-    if (roll < 58) return FieldMenuTour();
-    if (roll < 78) return Walk();
+    if (roll < 50) return KeysTogether();
+    if (roll < 62) {
+        tourCommand_ = nextTourCommand_;
+        nextTourCommand_ = (nextTourCommand_ + 1) % kFieldMenuCommands;
+        tourSteps_ = 0;
+        return FieldMenuTour(w);
+    }
+    if (roll < 80) return Walk();
     if (roll < 92) return Hold({Pick(kGameKeys)}, Roll(1, 60));  // any button, and short walks
     return Hold({}, Roll(5, 30));
 }
 
-// The field menu opened, its cursor moved down to a command, the command confirmed and its page
-// worked a little, and everything closed again.
-void KeyHands::FieldMenuTour() {
-    Tap({kMenu}, 4);
-    Hold({}, 12);
-    TapTimes(kDown, Roll(0, 8));
+// A tour of the field menu, one hand at a time as the windows allow: the menu opened (whatever it
+// showed closed first), its cursor moved to the tour's command, the command confirmed and its page
+// worked a little, and everything closed again. The tours take the commands in turn, so that a run
+// in the field sees every page.
+void KeyHands::FieldMenuTour(const WindowState& w) {
+    const bool menuReady =
+        w.menuState == window::kActive && w.pageState == window::kClosed && w.memberState == window::kClosed;
+    if (++tourSteps_ > kMostTourSteps) {
+        tourCommand_ = -1;  // a talk or an event keeps the menu shut
+        return Tap({kCancel}, kTapFrames);
+    }
+    if (w.menuState == window::kClosed) {
+        Tap({kMenu}, kTapFrames);
+        return Hold({}, 12);
+    }
+    if (!menuReady) {
+        Tap({kCancel}, kTapFrames);
+        return Hold({}, 8);
+    }
+    const int down = (tourCommand_ - w.menuCursor + kFieldMenuCommands) % kFieldMenuCommands;
+    tourCommand_ = -1;
+    TapTimes(kDown, down);
     Tap({kConfirm}, Roll(8, 40));
     Tap({Pick(kDirections)}, Roll(0, 12));
     Tap({kConfirm}, Roll(0, 12));

@@ -5,7 +5,10 @@
 #include <random>
 #include <vector>
 
+#include "field/CMenuIcDXRules.h"
+
 class MapSceneEntity;
+struct WindowState;
 class BattleSceneEntity;
 
 namespace fuzzentry {
@@ -22,6 +25,9 @@ constexpr int kCancel = 'X';
 constexpr int kMenu = 'A';
 constexpr int kPageKey = 'S';  // with left or right, a page of the battle's lists at a time
 }  // namespace soakkey
+
+// The field menu's commands, items to save, each with its page or member list.
+inline constexpr int kFieldMenuCommands = menurules::kCommandSave + 1;
 
 // The hands on the keys, one after another from a seed (the same seed, the same keys for the same
 // game): each hand is a few steps, each holding or tapping keys for a while. A tap is two frames
@@ -68,7 +74,7 @@ private:
     void Answer(int cursor, int answer);
 
     void NewFieldHand(const MapSceneEntity& map);
-    void FieldMenuTour();
+    void FieldMenuTour(const WindowState& w);
     void Walk();
     void KeysTogether();
 
@@ -87,9 +93,11 @@ private:
     int hands_ = 0;
     int32_t lastScene_ = 0;
     Temper temper_ = kFight;
-    int refusals_ = 0;
-    int eventPresses_ = 0;  // presses left for the talk of the event the run stands before  // list hands in
-                            // a row that found the list still open after their confirm
+    int refusals_ = 0;      // list hands in a row that found the list still open after their confirm
+    int eventPresses_ = 0;  // presses left for the talk of the event the run stands before
+    int tourCommand_ = -1;  // the field menu command of the tour under way, -1 for none
+    int nextTourCommand_ = 0;
+    int tourSteps_ = 0;  // hands the tour under way has taken
 };
 
 }  // namespace fuzzentry
