@@ -34,7 +34,7 @@ constexpr int kMostTourSteps = 8;  // hands a tour may take to get the menu up b
 constexpr int kCommandWeights[3][battle::kCommandChoices] = {
     {70, 12, 4, 6, 4, 4},      // fight: mostly attack, so that battles are won
     {17, 17, 16, 17, 16, 17},  // every command alike
-    {4, 4, 4, 4, 4, 80},       // flee
+    {1, 1, 1, 1, 1, 95},       // flee: nearly all run, so that a battle is fled before it is won
 };
 
 }  // namespace
@@ -140,7 +140,7 @@ void KeyHands::NewFieldHand(const MapSceneEntity& map) {
     if (map.SceneId == scene::kMap && w.menuState != 0 && Roll(0, 99) < 30)
         return Tap({kCancel}, Roll(8, 24));
     // Where monsters roam, walks come more often, so that battles come.
-    if (map.encountersOn == 1 && Roll(0, 99) < 25) return Walk();
+    if (map.encountersOn == 1 && Roll(0, 99) < 40) return Walk();
     const int roll = Roll(0, 99);
     if (roll < 16) return Tap({kConfirm}, Roll(20, 120));  // talks, menus and battles get through
     if (roll < 28) return AnswerTalk(Roll(2, 8));

@@ -34,7 +34,7 @@ inline constexpr int kFieldMenuCommands = menurules::kCommandSave + 1;
 // held and two released, so that every press is a new one. In the field the hands are of a few
 // kinds: runs of confirm taps, field-menu tours, walks, keys held together, single keys held and
 // nothing. In battle they read the command window: each member gets a command (by the battle's
-// temper: mostly attack, every command alike, or mostly escape), an entry of its list and a target,
+// temper: mostly attack, every command alike, or nearly always escape), an entry of its list and a target,
 // and now and then cancel, the help window, page jumps, long holds and confirm and cancel together;
 // the result pages are turned by taps, by a held confirm or by waiting.
 class KeyHands {

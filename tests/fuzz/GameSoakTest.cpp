@@ -141,3 +141,32 @@ TEST(GameSoak, AGameThatNoKeyMovesIsReportedWithItsSeedAndFrame) {
     EXPECT_NE(result.failure.find("menuState 5"), std::string::npos) << result.failure;
     EXPECT_LT(result.framesRun, 2000);
 }
+
+// The long soak's report names what it never reached, bit by bit, so that a gap shows at once.
+TEST(GameSoak, TheReportNamesWhatWasNotReached) {
+    fuzzentry::SoakReach nothing;
+    EXPECT_EQ(
+        nothing.Missing(),
+        "title map field-menu pages[0] pages[1] pages[2] pages[3] pages[4] pages[5] pages[6] pages[7] "
+        "pages[8] shop inn battles commands[0] commands[1] commands[2] commands[3] commands[4] commands[5] "
+        "targets[0] targets[1] targets[2] targets[3] help-window victories escapes defeats drops-page "
+        "level-up-page end-picture");
+
+    fuzzentry::SoakReach most;
+    most.scenes = (1u << scene::kTitle) | (1u << scene::kMap) | (1u << scene::kBattle);
+    most.fieldMenu = most.shop = most.inn = most.helpWindow = true;
+    most.fieldMenuPages = 0x1FF & ~(1u << 7);
+    most.battles = 3;
+    most.battleCommands = 0x3F & ~(1u << battle::kCommandRow);
+    most.targets = 0xF;
+    most.victories = most.defeats = 1;
+    most.dropsPage = most.levelUpPage = most.endPicture = true;
+    EXPECT_EQ(most.Missing(), "pages[7] commands[4] escapes");
+
+    most.fieldMenuPages = 0x1FF;
+    most.battleCommands = 0x3F;
+    fuzzentry::SoakReach escaped;
+    escaped.escapes = 1;
+    most.Add(escaped);
+    EXPECT_EQ(most.Missing(), "") << "two runs together reached everything";
+}
