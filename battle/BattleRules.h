@@ -5,6 +5,7 @@
 
 #include "app/Random.h"
 #include "battle/BattleCodes.h"
+#include "media/SpriteColours.h"
 #include "state/BattleSceneEntity.h"
 #include "state/MapSceneEntity.h"
 
@@ -14,9 +15,7 @@ namespace battle {
 constexpr int kPartySlots = kPartySlotCount;
 constexpr int kEnemySlots = kEnemySlotCount;
 
-// Sprites are drawn opaque white, or fully clear for a battler that has faded away.
-constexpr uint32_t kWhite = 0xFFFFFFFF;
-constexpr uint32_t kClearWhite = 0x00FFFFFF;
+// Sprites are drawn opaque white (kWhite), or fully clear (kClearWhite) for a battler that has faded away.
 
 // One generator per call, seeded as every draw of the game is; U(a, b) draws from a to b inclusive.
 class Draws {

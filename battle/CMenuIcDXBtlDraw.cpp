@@ -11,8 +11,6 @@
 #include "ui/AtlasIcons.h"
 #include "ui/WindowStateMachine.h"
 
-using battle::kWhite;
-
 namespace {
 
 constexpr int kTextFirstCommand = 29;
@@ -66,8 +64,6 @@ int SpellIconColumn(const MagicRecord& spell) {
     const int group = SpellIconGroup(spell);
     return group < 0 ? 255 : group;
 }
-
-constexpr uint32_t kGrey = 0xFF9F9F9F;
 
 }  // namespace
 

@@ -11,7 +11,6 @@
 #include "state/MapSceneEntity.h"
 #include "ui/SpriteQuad.h"
 
-using battle::kClearWhite;
 using enum battle::Command;
 
 namespace {

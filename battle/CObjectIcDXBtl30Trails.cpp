@@ -10,8 +10,6 @@
 #include "state/BattleSceneEntity.h"
 #include "state/MapSceneEntity.h"
 
-using battle::kClearWhite;
-
 // Spells and items are drawn as trails of small sprites on the effect sheet: up to four tracks that follow a
 // moving emitter, each turned in three dimensions by its own angles. A reflected spell shows a spinning
 // barrier of four planes around the battler that turned it back.

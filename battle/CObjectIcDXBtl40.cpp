@@ -15,7 +15,6 @@
 #include "ui/SpriteQuad.h"
 
 using battle::g_battleLatches;
-using battle::kWhite;
 using enum battle::Command;
 
 namespace {

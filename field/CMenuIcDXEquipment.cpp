@@ -100,7 +100,7 @@ void CMenuIcDX::DrawEquipmentPageTexts() {
     ForEachListedItem(*map, 57, [&](const ListedItem& entry) {
         const int itemId = entry.itemId;
         const bool barred = InRange(itemId, 0, kItemCount - 1) && map->items[itemId].cannotEquip[c] != 0;
-        const uint32_t colour = entry.quantity == 0 ? kTransparent : (barred ? kGrey : kWhite);
+        const uint32_t colour = entry.quantity == 0 ? kClearWhite : (barred ? kGrey : kWhite);
         DrawItemEntry(itemId, 318 + 288 * entry.column, 322 + 20 * entry.row, colour);
         if (itemId > 299) {
             std::snprintf(text, sizeof text, "  ");

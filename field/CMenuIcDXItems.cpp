@@ -236,7 +236,7 @@ void CMenuIcDX::UseItem() {
 
 void CMenuIcDX::DrawItemsPageTexts() {
     ForEachListedItem(*pMapScene, 87, [&](const ListedItem& entry) {
-        const uint32_t colour = entry.quantity == 0 ? kTransparent : kWhite;
+        const uint32_t colour = entry.quantity == 0 ? kClearWhite : kWhite;
         DrawItemEntry(entry.itemId, 318 + 288 * entry.column, 84 + 20 * entry.row, colour);
         char text[128];
         if (entry.quantity == 0 || entry.itemId > 299) {

@@ -5,6 +5,7 @@
 #include "app/InputBits.h"
 #include "media/GameFades.h"
 #include "media/SoundEffectId.h"
+#include "media/SpriteColours.h"
 #include "media/TextureSlots.h"
 #include "state/AttributeCode.h"
 #include "state/CharacterRecord.h"
@@ -16,11 +17,8 @@
 // the fade levels and the scenes.
 namespace menurules {
 
-// Text and icons are white, grey where they cannot be chosen, and fully clear for an entry whose quantity
-// has run out.
-inline constexpr uint32_t kWhite = 0xFFFFFFFF;
-inline constexpr uint32_t kGrey = 0xFF9F9F9F;
-inline constexpr uint32_t kTransparent = 0x00FFFFFF;
+// Text and icons are white (kWhite), grey where they cannot be chosen (kGrey), and fully clear
+// (kClearWhite) for an entry whose quantity has run out.
 
 // The system text lines of the two answers of a question.
 inline constexpr int kSystemTextNo = 15;

@@ -372,7 +372,7 @@ void DrawShopWindows(CMenuIcDX& menu, const MapSceneEntity* map, const ShopDeal&
 void DrawSellList(CMenuIcDX& menu, const MapSceneEntity& map) {
     char text[128];
     ForEachListedItem(map, kSellRows * 3, [&](const ListedItem& entry) {
-        const uint32_t colour = entry.quantity == 0 ? kTransparent : kWhite;
+        const uint32_t colour = entry.quantity == 0 ? kClearWhite : kWhite;
         menu.DrawItemEntry(entry.itemId, 214 + 288 * entry.column, 168 + 20 * entry.row, colour);
         if (entry.itemId > 299) {
             std::snprintf(text, sizeof text, "  ");

@@ -10,6 +10,7 @@
 #include "media/CXa2.h"
 #include "media/GameFades.h"
 #include "media/SoundEffectId.h"
+#include "media/SpriteColours.h"
 #include "media/TextureSlots.h"
 #include "platform/Message.h"
 #include "state/CLoadFile.h"
@@ -21,7 +22,6 @@
 TitleLatches g_titleLatches{};
 
 namespace {
-constexpr uint32_t kWhite = 0xFFFFFFFF;
 
 constexpr int kEntryNew = 0;
 constexpr int kEntryContinue = 1;

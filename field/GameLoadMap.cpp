@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr size_t kRecordBytes = 256;
+using datafile::kRecordBytes;
 constexpr size_t kPageFileBytes = 262144;
 constexpr size_t kFormationFileBytes = 65536;
 constexpr int kFirstEnemyTexture = 296;

@@ -8,6 +8,10 @@
 // Whole-file reading shared by the data readers.
 namespace datafile {
 
+// The data files of fixed records (items, spells, character statistics, map object pages, formations)
+// hold 256 bytes a record.
+inline constexpr size_t kRecordBytes = 256;
+
 // A game path as the player is shown it: the path that was opened, with one kind of separator.
 std::u16string ShownPath(const char16_t* path);
 

@@ -9,7 +9,6 @@
 namespace {
 
 constexpr size_t kStatsFileBytes = 12288;
-constexpr size_t kStatsRecordBytes = 256;
 
 // The amount of an item (its attack or defence bonus); an id outside the item table adds nothing.
 int32_t ItemAmount(const MapSceneEntity* map, int32_t itemId) {
@@ -47,7 +46,7 @@ bool Game::LoadCharacterBaseStats() {
         return false;
     }
     for (int i = 0; i < kCharacterCount; ++i) {
-        const uint8_t* record = file.data() + static_cast<size_t>(i) * kStatsRecordBytes;
+        const uint8_t* record = file.data() + static_cast<size_t>(i) * datafile::kRecordBytes;
         for (int v = 0; v < 16; ++v) {
             map->CharacterBaseStats[i][v] = datafile::ReadI32le(record + 4 * v);
         }

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr size_t kRecordBytes = 256;
+using datafile::kRecordBytes;
 constexpr size_t kTableFileLimit = 524288;
 
 std::u16string DataPath(const System* system, const char16_t* name) {

@@ -16,7 +16,7 @@
 #include "state/TextTables.h"
 #include "state/WindowState.h"
 
-constexpr int kSaveSlotCount = 16;
+constexpr int kSaveSlotCount = kSaveSlots;  // one image per save file, as many as there are files
 constexpr int kMapObjectCount = 255;
 constexpr int kCharacterCount = 48;
 constexpr int kPartySlotCount = 5;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/Text.h"
+#include "state/DataFile.h"
 #include "tools/mkdata/SampleData.h"
 #include "tools/mkdata/SampleWorld.h"
 #include "tools/mkdata/Utf16File.h"
@@ -11,7 +12,7 @@ namespace {
 
 using mkdata::Utf16File;
 
-constexpr size_t kRecordBytes = 256;
+using datafile::kRecordBytes;
 constexpr int kItemRecords = 304;
 constexpr int kMagicRecords = 121;
 constexpr int kCharacterRecords = 48;
