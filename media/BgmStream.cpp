@@ -11,11 +11,11 @@
 
 int32_t g_bgmVoiceStarted = 0;
 int32_t g_bgmLastTrack = 0;
-int32_t g_bgmHalfToggle[64] = {};
+int32_t g_bgmHalfToggle[kMusicTracks] = {};
 
 namespace {
 
-constexpr int kTracks = 64;
+constexpr int kTracks = kMusicTracks;
 constexpr int kQueuedChunks = 2;
 constexpr int kChunksPerTrack = 3;  // of which the leading two are filled in turn
 

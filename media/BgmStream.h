@@ -4,6 +4,8 @@
 #include <functional>
 #include <vector>
 
+#include "media/MusicTracks.h"
+
 struct RuntimeState;
 
 // The music voice as the music thread drives it: a queue of chunks that plays while started.
@@ -52,7 +54,7 @@ struct BgmStreamEnv {
 // The music thread's own state.
 extern int32_t g_bgmVoiceStarted;
 extern int32_t g_bgmLastTrack;
-extern int32_t g_bgmHalfToggle[64];
+extern int32_t g_bgmHalfToggle[kMusicTracks];
 
 constexpr uint32_t kBgmPassMs = 100;
 

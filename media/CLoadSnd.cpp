@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int kTracks = 64;
+constexpr int kTracks = kMusicTracks;
 constexpr int kEffects = 32;
 constexpr int kFirstEffectEntry = 64;
 

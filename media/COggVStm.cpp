@@ -9,11 +9,11 @@
 #include "platform/Message.h"
 #include "platform/Text.h"
 
-OggStreamSlot g_oggStreams[64];
+OggStreamSlot g_oggStreams[kMusicTracks];
 
 namespace {
 
-constexpr int kTracks = 64;
+constexpr int kTracks = kMusicTracks;
 constexpr int kFrameBytes = 4;  // 16-bit stereo
 constexpr size_t kWalkBlock = 65536;
 

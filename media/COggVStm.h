@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "media/MusicTracks.h"
+
 class System;
 
 // An Ogg Vorbis file open for decoding. The decoder sees the file only up to the end of its Ogg data:
@@ -59,7 +61,7 @@ struct OggStreamSlot {
     void Rewind();
 };
 
-extern OggStreamSlot g_oggStreams[64];
+extern OggStreamSlot g_oggStreams[kMusicTracks];
 
 // A music file opened for streaming, or why it did not open.
 struct OpenedMusicFile {

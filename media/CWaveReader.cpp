@@ -4,7 +4,7 @@
 
 #include "platform/Text.h"
 
-CWaveReader g_waveStreams[64];
+CWaveReader g_waveStreams[kMusicTracks];
 
 namespace {
 

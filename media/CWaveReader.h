@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "media/MusicTracks.h"
+
 // The format of a WAV file as its "fmt " chunk gives it: 18 bytes for PCM (extraSize 0), the
 // extra bytes behind them for other tags.
 struct WaveFormat {
@@ -71,4 +73,4 @@ bool ReadWaveChunk(std::FILE* file, ChunkInfo* data, uint32_t bytesWanted, uint8
 bool SeekWave(std::FILE* file, long offset);
 
 // The readers of the 64 music tracks in the WAV sound mode.
-extern CWaveReader g_waveStreams[64];
+extern CWaveReader g_waveStreams[kMusicTracks];

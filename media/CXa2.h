@@ -5,6 +5,8 @@
 #include <thread>
 #include <vector>
 
+#include "media/MusicTracks.h"
+
 class System;
 
 // What is submitted to a voice: the PCM bytes and how to play them.
@@ -24,7 +26,7 @@ class CXa2 {
 public:
     static constexpr uint32_t kEndOfStream = 0x40;
     static constexpr int kSeCount = 32;
-    static constexpr int kTrackCount = 64;
+    static constexpr int kTrackCount = kMusicTracks;
 
     CXa2();
     virtual ~CXa2();
