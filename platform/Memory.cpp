@@ -4,8 +4,10 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace platform {
 
@@ -34,18 +36,20 @@ void GiveBackZeroPages(void* data, size_t bytes) {
     const auto start = reinterpret_cast<uintptr_t>(data);
     const uintptr_t first = (start + page - 1) / page * page;
     const uintptr_t end = (start + bytes) / page * page;
+    if (end <= first) return;
+    // Pages without memory of their own are passed over unread: reading one would only map the zero page.
+    std::vector<unsigned char> resident((end - first) / page, 1);
+    if (::mincore(reinterpret_cast<void*>(first), end - first, resident.data()) != 0)
+        std::fill(resident.begin(), resident.end(), 1);
     uintptr_t runStart = first;
     for (uintptr_t p = first; p < end; p += page) {
-        const bool zero = AllZero(reinterpret_cast<const unsigned char*>(p), page);
-        if (!zero) {
+        const bool held = (resident[(p - first) / page] & 1) != 0;
+        if (held && !AllZero(reinterpret_cast<const unsigned char*>(p), page)) {
             if (p > runStart) ::madvise(reinterpret_cast<void*>(runStart), p - runStart, MADV_DONTNEED);
             runStart = p + page;
         }
     }
     if (end > runStart) ::madvise(reinterpret_cast<void*>(runStart), end - runStart, MADV_DONTNEED);
-    size_t z = 0;
-    for (uintptr_t p = first; p < end; p += page)
-        z += AllZero(reinterpret_cast<const unsigned char*>(p), page);
 }
 
 void GiveBackFreeMemory() {
