@@ -2,7 +2,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -63,4 +65,42 @@ TEST_F(WrittenPages, OnlyWholePagesOfZerosGoBack) {
     bytes_[3 * page_ + 1] = 7;
     EXPECT_TRUE(Resident()[3]);
     EXPECT_EQ(bytes_[3 * page_ + 1], 7);
+}
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kOwnAllocator = true;  // the sanitizers' allocators keep blocks by rules of their own
+#else
+constexpr bool kOwnAllocator = false;
+#endif
+
+// Whether the page at this address is still mapped into the program.
+bool Mapped(uintptr_t at) {
+    const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    unsigned char in = 0;
+    void* start = reinterpret_cast<void*>(at / page * page);
+    return ::mincore(start, page, &in) == 0 || errno != ENOMEM;
+}
+
+}  // namespace
+
+// Once a large block has been freed, the allocator would keep the next large blocks amid its heap; set
+// to give them back, a freed block of a megabyte leaves the program at once.
+TEST(LargeBlocks, AFreedLargeBlockGoesBackToTheSystem) {
+    if (kOwnAllocator) GTEST_SKIP() << "the sanitizer's allocator keeps blocks its own way";
+    platform::GiveLargeBlocksBackWhenFreed();
+    // A block of 16 megabytes, written and freed, as the load's largest.
+    auto* large = static_cast<unsigned char*>(std::malloc(size_t{16} << 20));
+    ASSERT_NE(large, nullptr);
+    std::memset(large, 1, size_t{16} << 20);
+    const volatile unsigned char seen = large[12345];
+    EXPECT_EQ(seen, 1);
+    std::free(large);
+    auto* block = static_cast<unsigned char*>(std::malloc(size_t{1} << 20));
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 1, size_t{1} << 20);
+    const uintptr_t middle = reinterpret_cast<uintptr_t>(block) + (uintptr_t{1} << 19);
+    std::free(block);
+    EXPECT_FALSE(Mapped(middle));
 }
