@@ -29,6 +29,7 @@ constexpr int kItemListEntries = kItemCount - 1;
 constexpr int kListTriesBeforeCancel = 3;
 constexpr int kEventPresses = 12;  // confirm presses that read the talk of the event a run stands before
 constexpr int kMostTourSteps = 8;  // hands a tour may take to get the menu up before it gives up
+constexpr int kRoundsOfEveryCommand = 3;
 
 // The chance of each command (attack, magic, guard, item, row, escape) by the battle's temper.
 constexpr int kCommandWeights[3][battle::kCommandChoices] = {
@@ -98,8 +99,15 @@ std::vector<int> KeyHands::Next(const MapSceneEntity& map, BattleSceneEntity& ba
             steps_.clear();
             const int roll = Roll(0, 99);
             temper_ = roll < 50 ? kFight : roll < 80 ? kEveryCommand : kFlee;
+            rounds_ = 0;
         }
     }
+    // A battle of every command alike turns to a fight after a few rounds, so that it ends in time for
+    // the result pages.
+    if (map.SceneId == scene::kBattle && map.roundActive != 0 && lastRoundActive_ == 0 &&
+        ++rounds_ >= kRoundsOfEveryCommand && temper_ == kEveryCommand)
+        temper_ = kFight;
+    lastRoundActive_ = map.SceneId == scene::kBattle ? map.roundActive : 0;
     while (steps_.empty() || steps_.front().frames <= 0) {
         if (!steps_.empty()) steps_.pop_front();
         if (steps_.empty()) {

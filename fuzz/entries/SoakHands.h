@@ -34,9 +34,9 @@ inline constexpr int kFieldMenuCommands = menurules::kCommandSave + 1;
 // held and two released, so that every press is a new one. In the field the hands are of a few
 // kinds: runs of confirm taps, field-menu tours, walks, keys held together, single keys held and
 // nothing. In battle they read the command window: each member gets a command (by the battle's
-// temper: mostly attack, every command alike, or nearly always escape), an entry of its list and a target,
-// and now and then cancel, the help window, page jumps, long holds and confirm and cancel together;
-// the result pages are turned by taps, by a held confirm or by waiting.
+// temper: mostly attack, every command alike for a few rounds, or nearly always escape), an entry of
+// its list and a target, and now and then cancel, the help window, page jumps, long holds and confirm
+// and cancel together; the result pages are turned by taps, by a held confirm or by waiting.
 class KeyHands {
 public:
     explicit KeyHands(uint32_t seed);
@@ -93,6 +93,8 @@ private:
     int hands_ = 0;
     int32_t lastScene_ = 0;
     Temper temper_ = kFight;
+    int rounds_ = 0;  // rounds begun in the battle
+    int32_t lastRoundActive_ = 0;
     int refusals_ = 0;      // list hands in a row that found the list still open after their confirm
     int eventPresses_ = 0;  // presses left for the talk of the event the run stands before
     int tourCommand_ = -1;  // the field menu command of the tour under way, -1 for none

@@ -22,8 +22,8 @@ int32_t ExpTotal(int level) {
 }
 
 // The party of a stage: each member at the stage's level (a member not yet joined at the level it starts
-// with) in the stage's kit, unhurt.
-void PutParty(SaveSlotImage& image, bool joined, const Stage& stage) {
+// with) in the stage's kit, unhurt; near a level-up, one point of experience short of the next level.
+void PutParty(SaveSlotImage& image, bool joined, const Stage& stage, bool nearLevelUp) {
     for (const CharacterDef& def : SampleCharacters()) {
         if (def.id < 0 || def.id >= kSaveCharacterCount) continue;
         const int k =
@@ -35,7 +35,7 @@ void PutParty(SaveSlotImage& image, bool joined, const Stage& stage) {
         const int level = stage.level[k] > 0 ? stage.level[k] : s[0];
         const Kit& kit = stage.level[k] > 0 ? stage.kit[k] : Kit{s[6], {s[7], s[8], s[9], s[10]}};
         c.level = static_cast<uint8_t>(level);
-        c.exp = ExpTotal(level);
+        c.exp = nearLevelUp ? ExpTotal(level + 1) - 1 : ExpTotal(level);
         // What the status page shows as needed for the next level; the game keeps the saved value.
         c.expNext = ExpTotal(level + 1) - c.exp;
         for (int g = 0; g < 4; ++g) c.growth[g] = static_cast<uint8_t>(s[2 + g]);
@@ -71,7 +71,7 @@ bool WriteSaveFixtures(const std::filesystem::path& dir) {
     int slot = 0;
     for (const SaveFixture& f : kSaveFixtures) {
         SaveSlotImage image{};
-        PutParty(image, f.captivesJoined == 1, kStages[f.stage]);
+        PutParty(image, f.captivesJoined == 1, kStages[f.stage], f.nearLevelUp);
         image.mapId = f.mapId;
         image.cellColumn = f.column;
         image.cellRow = f.row;

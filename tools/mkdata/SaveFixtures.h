@@ -13,11 +13,12 @@ struct SaveFixture {
     int column;
     int row;
     int gold;
-    int bossOfCaveBeaten;  // scenario variable 19
-    int captivesJoined;    // scenario variable 22
-    int object;            // the object in front of the party
-    int firstMessage;      // the talk the event opens with
-    int stage;             // the party's levels and kits: kStages[stage] of tools/mkdata/SampleStages.h
+    int bossOfCaveBeaten;      // scenario variable 19
+    int captivesJoined;        // scenario variable 22
+    int object;                // the object in front of the party
+    int firstMessage;          // the talk the event opens with
+    int stage;                 // the party's levels and kits: kStages[stage] of tools/mkdata/SampleStages.h
+    bool nearLevelUp = false;  // each member one point of experience short of its next level
 };
 
 inline constexpr SaveFixture kSaveFixtures[] = {
@@ -29,9 +30,9 @@ inline constexpr SaveFixture kSaveFixtures[] = {
     {"captives", 911, 30, 21, 1000, 0, 0, 1, 92, 2},
     {"item shop", 907, 11, 11, 1000, 0, 0, 32, 5, 0},
     {"ending", 901, 46, 8, 1000, 1, 1, 9, 81, 7},
-    // For the soak's battles: a party far above the cave's first floor wins its encounters in a round,
-    // and a new game's party on the third floor loses them.
-    {"cave, strong party", 910, 32, 21, 1000, 1, 1, 37, 71, 7},
+    // For the soak's battles: a party far above the cave's first floor wins its encounters in a round
+    // (and goes up a level with its first win), and a new game's party on the third floor loses them.
+    {"cave, strong party", 910, 32, 21, 1000, 1, 1, 37, 71, 7, true},
     {"cave's third floor, new party", 912, 40, 13, 1000, 0, 0, 34, 74, 0},
 };
 

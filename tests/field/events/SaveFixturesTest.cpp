@@ -52,6 +52,7 @@ TEST_F(SaveFixtures, EachFixtureStandsThePartyBeforeItsEvent) {
             const CharacterRecord& c = Map()->characters[Map()->roster[member]];
             EXPECT_EQ(c.expNext, Map()->expTotal[c.level + 1] - c.exp) << "the experience to the next level";
             EXPECT_GT(c.expNext, 0);
+            EXPECT_EQ(c.expNext == 1, f.nearLevelUp) << "one point short of a level-up, or a whole level";
         }
 
         // Turn to the object, press, and the event opens with its first talk.
