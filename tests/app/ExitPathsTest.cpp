@@ -18,6 +18,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kDeadlineSeconds = 60;
+// How long the runner may take to reach the town: not a hang check, only the wait for the field.
+constexpr int kReachSeconds = 90;
 
 class ExitPaths : public RealGame {
 protected:
@@ -87,8 +89,9 @@ TEST_F(ExitPaths, SigtermAtTheTitleIsTheGamesOwnQuit) {
 
 TEST_F(ExitPaths, SigtermAndSigintInTheFieldAreTheGamesOwnQuit) {
     // The headless runner plays into the town of a new game and stays there; its picture of the town
-    // tells the test that it is in the field.
-    std::ofstream(folder_ + "/field.txt") << "120 Z\n122\nshot 300 town.png\nend 1000000\n";
+    // tells the test that it is in the field. It runs without frame waits and draws only its picture,
+    // so that a slow build (the sanitizers) on a busy machine still gets there well within the wait.
+    std::ofstream(folder_ + "/field.txt") << "fast\n120 Z\n122\nshot 300 town.png\nend 1000000\n";
     for (int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
         fs::remove(runtime_ + "/town.png");
@@ -96,7 +99,7 @@ TEST_F(ExitPaths, SigtermAndSigintInTheFieldAreTheGamesOwnQuit) {
         ChildRun play;
         ASSERT_TRUE(StartChild(SELVO_TOOLS_DIR "/selvo-play", {folder_, folder_ + "/field.txt"}, runtime_,
                                {"ALSOFT_DRIVERS=null"}, &play));
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadlineSeconds);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kReachSeconds);
         while (!fs::exists(runtime_ + "/town.png") && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         ASSERT_TRUE(fs::exists(runtime_ + "/town.png"));
