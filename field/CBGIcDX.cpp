@@ -14,8 +14,6 @@ void ResetTileLayerLatches() {
 
 namespace {
 
-constexpr int kViewColumns = 28;
-constexpr int kViewRows = 17;
 constexpr uint32_t kOpaque = 0xFFFFFFFF;
 constexpr uint32_t kHalf = 0x7FFFFFFF;
 
