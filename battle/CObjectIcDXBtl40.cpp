@@ -87,8 +87,8 @@ void CObjectIcDXBtl40::DrawWordOverEnemy(int slot, const char16_t* word, uint32_
     const EnemyBattler& foe = pBattleScene->enemies[e];
     const int formation = battle::FormationOf(pMapScene);
     const int size = pMapScene->formationSize[formation][e];
-    const int dx = size == 1 || size == 3 ? 112 : 16;
-    const int dy = size == 2 || size == 3 ? 440 : 200;
+    const int dx = battle::WideFoe(size) ? 112 : 16;
+    const int dy = battle::TallFoe(size) ? 440 : 200;
     DrawText9(word, foe.screenX + dx, foe.screenY + dy - pBattleScene->GetTurn()->popupRise, colour);
 }
 
