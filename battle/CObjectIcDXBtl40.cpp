@@ -7,7 +7,6 @@
 #include "battle/BattleLatches.h"
 #include "battle/BattleRules.h"
 #include "field/CMenuIcDX.h"
-#include "media/CSetVerTex.h"
 #include "media/GameFades.h"
 #include "media/TextureSlots.h"
 #include "state/BattleSceneEntity.h"
@@ -41,11 +40,6 @@ void Format9(char16_t* out, int number) {
     out[i] = 0;
 }
 
-void QueueSprite(const SpriteRequest& r) {
-    CSetVerTex set;
-    set.Set(&r);
-}
-
 // The end of a round for one able battler: paralysis wears off at 15 %, and poison takes a sixteenth of the
 // maximum HP, once a round, and keeps the loss to be shown.
 template <typename Battler>
@@ -72,8 +66,8 @@ CObjectIcDXBtl40::~CObjectIcDXBtl40() = default;
 void CObjectIcDXBtl40::DrawText9(const char16_t* text, int x, int y, uint32_t colour) {
     for (int k = 0; k < 9 && text[k] != 0; ++k) {
         const int c = text[k] & 0xFF;
-        QueueSprite(SpriteQuadRequest(x + 20 * k, y, 32, 64, (c & 15) * 16, (c >> 4) * 32, 16, 32, colour,
-                                      kOutlinedAsciiSheetSlot));
+        QueueSpriteQuad(x + 20 * k, y, 32, 64, (c & 15) * 16, (c >> 4) * 32, 16, 32, colour,
+                        kOutlinedAsciiSheetSlot);
     }
 }
 
@@ -781,8 +775,8 @@ int CObjectIcDXBtl40::DrawAilmentIcons() {
         if (m.absent != 0) continue;
         for (int a = kAilmentPoison; a <= kAilmentSilence; ++a) {
             if (m.ailments[a] == 0) continue;
-            QueueSprite(SpriteQuadRequest(1104 + 28 * a, areaHeight - 136 + 25 * i, 32, 32, 96 + 16 * a, 0,
-                                          16, 16, kWhite, kSystemAtlasSlot));
+            QueueSpriteQuad(1104 + 28 * a, areaHeight - 136 + 25 * i, 32, 32, 96 + 16 * a, 0, 16, 16, kWhite,
+                            kSystemAtlasSlot);
         }
     }
     return 1;
