@@ -86,6 +86,6 @@ private:
     void DrawListEntries(bool magic);
     void DrawGlyphs(const char16_t* text, int length, int x, int y, uint32_t colour);
     void DrawSystemText(int entry, int x, int y);
-    void DrawAscii(const char* text, int length, int x, int y);
+    void DrawAscii(const char* text, int length, int x, int y, uint32_t colour = 0xFFFFFFFF);
     void PlayCursorSound();
 };

@@ -77,11 +77,8 @@ void CMenuIcDXBtl::DrawSystemText(int entry, int x, int y) {
     DrawGlyphs(texts.text[entry], TextLength(texts, entry), x, y, kWhite);
 }
 
-void CMenuIcDXBtl::DrawAscii(const char* text, int length, int x, int y) {
-    for (int k = 0; k < length && text[k] != 0; ++k) {
-        const int c = static_cast<unsigned char>(text[k]);
-        QueueQuad(x + 10 * k, y, 16, 32, (c & 15) * 16, (c >> 4) * 32, 16, 32, kWhite, kAsciiSheetSlot);
-    }
+void CMenuIcDXBtl::DrawAscii(const char* text, int length, int x, int y, uint32_t colour) {
+    QueueAsciiText(text, length, x, y, colour);
 }
 
 void CMenuIcDXBtl::ResetMessageText() {
@@ -325,11 +322,7 @@ void CMenuIcDXBtl::DrawListEntries(bool magic) {
                               battle::FieldOnlySpell(spell.type);
             const uint32_t colour = grey ? kGrey : kWhite;
             if (spell.mpCost != 0) std::snprintf(number, sizeof number, "%2d", spell.mpCost);
-            for (int i = 0; i < 2; ++i) {
-                const int ch8 = static_cast<unsigned char>(number[i]);
-                QueueQuad(x + 236 + 10 * i, y, 16, 32, (ch8 & 15) * 16, (ch8 >> 4) * 32, 16, 32, colour,
-                          kAsciiSheetSlot);
-            }
+            DrawAscii(number, 2, x + 236, y, colour);
             QueueQuad(x, y + 4, 16, 16, 16 + 16 * SpellIconColumn(spell), 64, 16, 16, colour,
                       kSystemAtlasSlot);
             DrawGlyphs(map->MagicNames.text[id], TextLength(map->MagicNames, id), x + 20, y, colour);

@@ -33,10 +33,7 @@ void CMenuIcDX::DrawGlyphText(const char16_t* text, int length, int x, int y, ui
 }
 
 void CMenuIcDX::DrawAsciiText(const char* text, int count, int x, int y, uint32_t colour) {
-    for (int i = 0; i < count && text[i] != '\0'; ++i) {
-        const int c = static_cast<unsigned char>(text[i]);
-        QueueQuad(x + 10 * i, y, 16, 32, (c % 16) * 16, (c / 16) * 32, 16, 32, colour, kAsciiSheetSlot);
-    }
+    QueueAsciiText(text, count, x, y, colour);
 }
 
 void CMenuIcDX::DrawSystemLine(int line, int x, int y, uint32_t colour) {

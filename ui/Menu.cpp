@@ -40,6 +40,13 @@ void Menu::QueueGlyphText(const char16_t* text, int length, int x, int y, uint32
     }
 }
 
+void Menu::QueueAsciiText(const char* text, int length, int x, int y, uint32_t colour) {
+    for (int i = 0; i < length && text[i] != '\0'; ++i) {
+        const int c = static_cast<unsigned char>(text[i]);
+        QueueQuad(x + 10 * i, y, 16, 32, (c & 15) * 16, (c >> 4) * 32, 16, 32, colour, kAsciiSheetSlot);
+    }
+}
+
 void Menu::DrawNinePieces(int x, int y, int w, int h, int k, uint32_t fillColour, uint32_t borderColour) {
     const int t = kWindowSkinSlot;
     QueueQuad(x + 4, y + 4, w - 8, h - 8, k, 0, 16, 16, fillColour, t);

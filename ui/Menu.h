@@ -35,6 +35,8 @@ protected:
     static int LookUpGlyph(GlyphCell* cell);
     // Glyph text of the atlas: 25 x 25 cells, 20 px apart.
     static void QueueGlyphText(const char16_t* text, int length, int x, int y, uint32_t colour);
+    // ASCII text of the plain sheet: 16 x 32 cells, 10 px apart, up to length characters or the end of text.
+    static void QueueAsciiText(const char* text, int length, int x, int y, uint32_t colour);
 
 private:
     // The nine pieces of a frame from skin column k: the fill, four corners, four edges.
