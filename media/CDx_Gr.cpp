@@ -219,8 +219,12 @@ bool CDx_Gr::StoreTexture(int slot, platform::SlotTexture* texture, std::string_
     auto* image = new SlotImage{texture, 1, std::string(source)};
     slotImages[slot] = image;
     textures[slot] = texture;
-    // The newest image of a source is the one shared from now on.
-    if (!image->source.empty()) imagesBySource[image->source] = image;
+    // The newest image of a source is the one shared from now on. Its entry is made anew, so that the
+    // key reads the new image's source and not one that goes with an older image.
+    if (!image->source.empty()) {
+        imagesBySource.erase(image->source);
+        imagesBySource.emplace(image->source, image);
+    }
     return true;
 }
 

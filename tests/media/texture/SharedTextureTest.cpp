@@ -88,6 +88,23 @@ TEST_F(SharedTextures, SlotsOfFilesWithTheSameBytesShareOneImage) {
     EXPECT_TRUE(messages.empty());
 }
 
+// A second image made from a source that is still on screen becomes the one shared from then on, and
+// stays findable by its source when the first image goes with its last slot.
+TEST_F(SharedTextures, ASourceMadeAgainIsSharedAfterItsFirstImageGoes) {
+    const std::vector<uint16_t> red(512 * 512, kRedTexel), green(512 * 512, kGreenTexel);
+    ASSERT_TRUE(renderer->CreateTextureFromTexels16(10, 512, 512, red.data(), "picture"));
+    ASSERT_TRUE(renderer->ShareTexture(11, "picture"));
+    ASSERT_TRUE(renderer->CreateTextureFromTexels16(12, 512, 512, green.data(), "picture"));
+    renderer->ReleaseTexture(10);
+    renderer->ReleaseTexture(11);
+    // Another image takes the place the first one left.
+    ASSERT_TRUE(renderer->CreateTextureFromTexels16(14, 512, 512, red.data(), "other"));
+    EXPECT_TRUE(renderer->HasTextureFrom("picture"));
+    ASSERT_TRUE(renderer->ShareTexture(13, "picture"));
+    EXPECT_EQ(TexelOf(13), kGreenTexel);
+    EXPECT_EQ(TexelOf(14), kRedTexel);
+}
+
 // The leader's walking sheet is read on every map frame: while its file's bytes stay the same, the slot
 // keeps its texture; rewritten, the file shows its new picture at the next frame; gone, its slot is
 // emptied with the message of a missing file.
