@@ -1,6 +1,5 @@
 #include "media/CLoadTex.h"
 
-#include <malloc.h>
 #include <png.h>
 
 #include <algorithm>
@@ -10,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <iterator>
 #include <memory>
 #include <mutex>
@@ -22,6 +20,7 @@
 
 #include "app/Game.h"
 #include "media/CDx_Gr.h"
+#include "platform/Memory.h"
 #include "platform/Message.h"
 #include "platform/Text.h"
 
@@ -423,7 +422,7 @@ void CLoadTex::ReleaseDecodedPictures(std::function<void()> alsoRelease) {
                          released->shrink_to_fit();
                          if (alsoRelease) alsoRelease();
                          // The allocator keeps memory freed amid its heap unless asked.
-                         malloc_trim(0);
+                         platform::GiveBackFreeMemory();
                      }});
 }
 
