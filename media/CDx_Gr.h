@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "media/SpriteRequest.h"
+#include "media/TextureSlots.h"
 #include "platform/GlDevice.h"
 
 class System;
@@ -47,8 +48,8 @@ public:
     static constexpr uint32_t kVertexCount = kSpriteEntries * 4;
     static constexpr int kBlendStateSlots = 10;
     static constexpr int kBlendStatesCreated = 6;
-    static constexpr int kFirstGlyphSlot =
-        528;  // message glyphs are 128 x 128; every slot below is 512 x 512
+    // Message glyphs are 128 x 128; every slot below is 512 x 512.
+    static constexpr int kFirstGlyphSlot = kFirstMessageGlyphSlot;
 
     CDx_Gr();
     virtual ~CDx_Gr();
