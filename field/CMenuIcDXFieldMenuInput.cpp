@@ -240,6 +240,16 @@ void UpdateCommandWindow(MenuFrame& f) {
     }
 }
 
+// A list window that opens on confirm, closes on cancel and waits for the release of both. True on the
+// frame it comes back to closed.
+bool StepListWindow(MenuFrame& f, int32_t& state, int32_t& progress, bool canOpen, bool canClose) {
+    const bool waiting = state == window::kClosedWaiting;
+    const int result = window::UpdateWindow(
+        state, progress, {f.confirm && canOpen, f.confirm, f.cancel && canClose, f.EitherHeld()});
+    if ((result & (window::kOpenAccepted | window::kCloseAccepted)) != 0) f.sound->PlaySe(SeCursor);
+    return waiting && state == window::kClosed;
+}
+
 // Whether the page window of the chosen command runs this frame: a page chosen in the member list runs
 // only for a member who can use it.
 bool PageRuns(const MenuFrame& f, const MenuSelection& s) {
@@ -269,30 +279,16 @@ void UpdatePageWindow(MenuFrame& f, const MenuSelection& s) {
     const bool fromMemberList =
         s.command == kCommandMagic || s.command == kCommandEquipment || s.command == kCommandOrder;
     const bool openable = !fromMemberList || ws.memberState == window::kActive;
-    if (ws.pageState == window::kClosed && f.confirm && openable) {
-        f.sound->PlaySe(SeCursor);
-        window::OpenStep(ws.pageState, ws.pageProgress);
-    } else if (ws.pageState == window::kOpening) {
-        window::OpenStep(ws.pageState, ws.pageProgress);
-    } else if (ws.pageState == window::kOpened) {
-        if (!f.confirm) ws.pageState = window::kActive;
-    } else if (ws.pageState == window::kActive && f.cancel && ws.targetState == window::kClosed &&
-               ws.actionState == window::kClosed && !padRow) {
-        f.sound->PlaySe(SeCursor);
-        window::CloseStep(ws.pageState, ws.pageProgress);
-    } else if (ws.pageState == window::kClosing) {
-        window::CloseStep(ws.pageState, ws.pageProgress);
-    } else if (ws.pageState == window::kClosedWaiting && !f.EitherHeld()) {
-        map->itemListScroll = 0;
-        if (s.characterValid) map->magicListScroll[s.character] = 0;
-        ws.listRow = 0;
-        ws.targetRow = 0;
-        ws.listColumn = 0;
-        ws.targetColumn = 0;
-        ws.actionCursor = 0;
-        ResetHelpText(map);
-        ws.pageState = window::kClosed;
-    }
+    const bool closable = ws.targetState == window::kClosed && ws.actionState == window::kClosed && !padRow;
+    if (!StepListWindow(f, ws.pageState, ws.pageProgress, openable, closable)) return;
+    map->itemListScroll = 0;
+    if (s.characterValid) map->magicListScroll[s.character] = 0;
+    ws.listRow = 0;
+    ws.targetRow = 0;
+    ws.listColumn = 0;
+    ws.targetColumn = 0;
+    ws.actionCursor = 0;
+    ResetHelpText(map);
 }
 
 bool UsesMemberList(int command) {
@@ -334,28 +330,6 @@ void UpdateMemberList(MenuFrame& f, const MenuSelection& s) {
         ws.memberState = window::kClosed;
         g_menuLatches.memberCursorSet = 0;
     }
-}
-
-// A list window that opens on confirm, closes on cancel and waits for the release of both. True on the
-// frame it comes back to closed.
-bool StepListWindow(MenuFrame& f, int32_t& state, int32_t& progress, bool canOpen, bool canClose) {
-    if (state == window::kClosed && f.confirm && canOpen) {
-        f.sound->PlaySe(SeCursor);
-        window::OpenStep(state, progress);
-    } else if (state == window::kOpening) {
-        window::OpenStep(state, progress);
-    } else if (state == window::kOpened) {
-        if (!f.confirm) state = window::kActive;
-    } else if (state == window::kActive && f.cancel && canClose) {
-        f.sound->PlaySe(SeCursor);
-        window::CloseStep(state, progress);
-    } else if (state == window::kClosing) {
-        window::CloseStep(state, progress);
-    } else if (state == window::kClosedWaiting && !f.EitherHeld()) {
-        state = window::kClosed;
-        return true;
-    }
-    return false;
 }
 
 // The closed target list waits for the release, then forgets its cursors.

@@ -180,25 +180,15 @@ void UpdateShopFocusWindow(ShopFrame& f) {
         previous = kModeList;
     }
     if (state == nullptr) return;
-    bool closed = false;
-    if (*state == window::kClosed && f.confirm) {
-        f.sound->PlaySe(SeCursor);
-        window::OpenStep(*state, *progress);
-    } else if (*state == window::kOpening) {
-        window::OpenStep(*state, *progress);
-    } else if (*state == window::kOpened && !f.confirm) {
-        *state = window::kActive;
-    } else if (*state == window::kActive && f.cancel) {
-        f.sound->PlaySe(SeCursor);
-        closed = window::CloseStep(*state, *progress);
-    } else if (*state == window::kClosing) {
-        closed = window::CloseStep(*state, *progress);
-    } else if (*state == window::kClosedWaiting && f.Neither()) {
-        *state = window::kClosed;
+    const bool waiting = *state == window::kClosedWaiting;
+    const int result =
+        window::UpdateWindow(*state, *progress, {f.confirm, f.confirm, f.cancel, !f.Neither()});
+    if ((result & (window::kOpenAccepted | window::kCloseAccepted)) != 0) f.sound->PlaySe(SeCursor);
+    if (waiting && *state == window::kClosed) {
         ResetShopHelpText(map->messageTextState);
         map->shopMode = previous;
     }
-    if (closed) {
+    if ((result & window::kWindowClosed) != 0) {
         if (map->shopMode == kModeAmount) ws.choiceCursor = 0;
         if (map->shopMode == kModeList) ws.targetRow = ws.targetColumn = 0;
         if (map->shopMode == kModeConfirm) ws.listColumn = 0;
