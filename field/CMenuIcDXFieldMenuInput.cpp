@@ -10,18 +10,6 @@ namespace {
 
 using namespace menurules;
 
-int Wrap(int value, int count) {
-    return ((value % count) + count) % count;
-}
-
-// A scrolling grid of three columns.
-struct ScrollList {
-    int lastRow;     // last visible row
-    int scrollEnd;   // the scroll of the last page
-    int pageStep;    // S + left/right
-    int pageSnapAt;  // S + right beyond this goes straight to pageSnapTo
-    int pageSnapTo;
-};
 constexpr ScrollList kItemList{28, 216, 87, 128, 216};
 constexpr ScrollList kSpellList{28, 33, 87, -1, 33};
 constexpr ScrollList kEquipmentList{18, 246, 66, 170, 237};
@@ -156,44 +144,6 @@ void ResetHelpText(MapSceneEntity* map) {
     m.helpTextShown = 0;
     m.pageComplete = 0;
     m.glyphCount = 0;
-}
-
-// One up/down move of a grid list: rows stay on screen, the scroll moves by whole rows.
-void MoveListRow(int32_t& row, int32_t& scroll, int step, const ScrollList& list) {
-    if (step < 0) {
-        if (row > 0) {
-            --row;
-        } else if (scroll >= 3) {
-            scroll -= 3;
-        } else {
-            scroll = list.scrollEnd;
-            row = list.lastRow;
-        }
-    } else {
-        if (row < list.lastRow) {
-            ++row;
-        } else if (scroll >= list.scrollEnd) {
-            scroll = 0;
-            row = 0;
-        } else {
-            scroll += 3;
-        }
-    }
-}
-
-void MoveListColumn(int32_t& column, int32_t& scroll, int step, bool page, const ScrollList& list) {
-    if (!page) {
-        column = Wrap(column + step, 3);
-        return;
-    }
-    if (step < 0) {
-        scroll = scroll - list.pageStep < 0 ? 0 : scroll - list.pageStep;
-    } else if (scroll > list.pageSnapAt) {
-        scroll = list.pageSnapTo;
-    } else {
-        scroll += list.pageStep;
-        if (scroll > list.scrollEnd) scroll = list.scrollEnd;
-    }
 }
 
 struct OptionRule {

@@ -121,6 +121,58 @@ inline bool AnyAilment(const CharacterRecord& c) {
     return false;
 }
 
+inline int Wrap(int value, int count) {
+    return ((value % count) + count) % count;
+}
+
+// A scrolling grid of three columns: the item, spell and equipment lists and the shop's sell list.
+struct ScrollList {
+    int lastRow;     // last visible row
+    int scrollEnd;   // the scroll of the last page
+    int pageStep;    // S + left/right
+    int pageSnapAt;  // S + right beyond this goes straight to pageSnapTo
+    int pageSnapTo;
+};
+
+// One up/down move of a grid list: rows stay on screen, the scroll moves by whole rows.
+inline void MoveListRow(int32_t& row, int32_t& scroll, int step, const ScrollList& list) {
+    if (step < 0) {
+        if (row > 0) {
+            --row;
+        } else if (scroll >= 3) {
+            scroll -= 3;
+        } else {
+            scroll = list.scrollEnd;
+            row = list.lastRow;
+        }
+    } else {
+        if (row < list.lastRow) {
+            ++row;
+        } else if (scroll >= list.scrollEnd) {
+            scroll = 0;
+            row = 0;
+        } else {
+            scroll += 3;
+        }
+    }
+}
+
+// One left/right move of a grid list: round the three columns, or with S a whole page of the scroll.
+inline void MoveListColumn(int32_t& column, int32_t& scroll, int step, bool page, const ScrollList& list) {
+    if (!page) {
+        column = Wrap(column + step, 3);
+        return;
+    }
+    if (step < 0) {
+        scroll = scroll - list.pageStep < 0 ? 0 : scroll - list.pageStep;
+    } else if (scroll > list.pageSnapAt) {
+        scroll = list.pageSnapTo;
+    } else {
+        scroll += list.pageStep;
+        if (scroll > list.scrollEnd) scroll = list.scrollEnd;
+    }
+}
+
 // One shown entry of a three-column inventory list, with its place in the list.
 struct ListedItem {
     int column;

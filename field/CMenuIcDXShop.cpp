@@ -28,10 +28,9 @@ constexpr int32_t kMostHeldForTen = 90;
 constexpr int kShopSlots = 15;
 
 constexpr int kSellRows = 22;
-constexpr int kSellLastRow = kSellRows - 1;
-constexpr int kSellScrollEnd = 237;
-constexpr int kSellPage = 66;
-constexpr int kSellPageSnapAt = 170;
+// The sell list over the inventory: rows scroll by three entries at the ends, S with left/right by a
+// whole page.
+constexpr ScrollList kSellList{kSellRows - 1, 237, 66, 170, 237};
 
 void ResetShopHelpText(MessageTextState& m) {
     m.helpText = 1;
@@ -195,41 +194,6 @@ void UpdateShopFocusWindow(ShopFrame& f) {
     }
 }
 
-// The sell list over the inventory: rows scroll by three entries at the ends, S with left/right by a
-// whole page.
-void MoveSellListCursor(ShopFrame& f, int rowMove, int columnMove) {
-    WindowState& ws = f.ws;
-    int32_t& scroll = f.map->itemListScroll;
-    if (rowMove < 0) {
-        if (ws.targetRow > 0) {
-            --ws.targetRow;
-        } else if (scroll >= 3) {
-            scroll -= 3;
-        } else {
-            scroll = kSellScrollEnd;
-            ws.targetRow = kSellLastRow;
-        }
-    } else if (rowMove > 0) {
-        if (ws.targetRow < kSellLastRow) {
-            ++ws.targetRow;
-        } else if (scroll < kSellScrollEnd) {
-            scroll += 3;
-        } else {
-            scroll = 0;
-            ws.targetRow = 0;
-        }
-    }
-    if (columnMove != 0 && (f.input.buttonBits & kButtonFourth) != 0) {
-        if (columnMove < 0) {
-            scroll = scroll - kSellPage < 0 ? 0 : scroll - kSellPage;
-        } else {
-            scroll = scroll > kSellPageSnapAt ? kSellScrollEnd : scroll + kSellPage;
-        }
-    } else if (columnMove != 0) {
-        ws.targetColumn = ((ws.targetColumn + columnMove) % 3 + 3) % 3;
-    }
-}
-
 // The cursor of the window that has the focus: buy or sell, one or ten (all), yes or no, or the list's.
 void MoveShopCursors(ShopFrame& f) {
     MapSceneEntity* map = f.map;
@@ -259,10 +223,14 @@ void MoveShopCursors(ShopFrame& f) {
             if (ws.choiceMode == kBuying) {
                 const int move = vertical(ws.targetRowRepeat);
                 const int count = OfferedCount(map);
-                if (move != 0 && count > 0) ws.targetRow = ((ws.targetRow + move) % count + count) % count;
+                if (move != 0 && count > 0) ws.targetRow = Wrap(ws.targetRow + move, count);
             } else {
                 const int rowMove = vertical(ws.targetRowRepeat);
-                MoveSellListCursor(f, rowMove, horizontal(ws.targetColumnRepeat));
+                if (rowMove != 0) MoveListRow(ws.targetRow, map->itemListScroll, rowMove, kSellList);
+                const int columnMove = horizontal(ws.targetColumnRepeat);
+                const bool page = (input.buttonBits & kButtonFourth) != 0;
+                if (columnMove != 0)
+                    MoveListColumn(ws.targetColumn, map->itemListScroll, columnMove, page, kSellList);
             }
             break;
         default:
