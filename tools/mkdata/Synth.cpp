@@ -1,11 +1,11 @@
 #include "tools/mkdata/Synth.h"
 
-#include <vorbis/vorbisenc.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <sstream>
+
+#include "tools/mkdata/OggVorbisWriter.h"
 
 namespace synth {
 
@@ -463,74 +463,15 @@ void FitLoudness(Stereo& audio, float rms) {
 }
 
 bool EncodeOggVorbis(const Stereo& audio, float quality, uint32_t serial, std::vector<uint8_t>* out) {
-    out->clear();
-    vorbis_info vi;
-    vorbis_info_init(&vi);
-    if (vorbis_encode_init_vbr(&vi, 2, kRate, quality) != 0) {
-        vorbis_info_clear(&vi);
-        return false;
-    }
-    vorbis_comment vc;
-    vorbis_comment_init(&vc);
-    vorbis_dsp_state vd;
-    vorbis_block vb;
-    vorbis_analysis_init(&vd, &vi);
-    vorbis_block_init(&vd, &vb);
-    ogg_stream_state os;
-    ogg_stream_init(&os, static_cast<int>(serial));
-
-    auto writePage = [out](const ogg_page& page) {
-        out->insert(out->end(), page.header, page.header + page.header_len);
-        out->insert(out->end(), page.body, page.body + page.body_len);
-    };
-
-    ogg_packet header, comment, code;
-    vorbis_analysis_headerout(&vd, &vc, &header, &comment, &code);
-    ogg_stream_packetin(&os, &header);
-    ogg_stream_packetin(&os, &comment);
-    ogg_stream_packetin(&os, &code);
-    ogg_page page;
-    while (ogg_stream_flush(&os, &page) != 0) {
-        writePage(page);
-    }
-
-    auto drain = [&] {
-        ogg_packet packet;
-        while (vorbis_analysis_blockout(&vd, &vb) == 1) {
-            vorbis_analysis(&vb, nullptr);
-            vorbis_bitrate_addblock(&vb);
-            while (vorbis_bitrate_flushpacket(&vd, &packet) != 0) {
-                ogg_stream_packetin(&os, &packet);
-                while (ogg_stream_pageout(&os, &page) != 0) {
-                    writePage(page);
-                }
+    return EncodeOggVorbis(
+        2, kRate, quality, serial, audio.Frames(),
+        [&audio](float* const* buffer, size_t from, size_t count) {
+            for (size_t i = 0; i < count; ++i) {
+                buffer[0][i] = std::clamp(audio.left[from + i], -1.0f, 1.0f);
+                buffer[1][i] = std::clamp(audio.right[from + i], -1.0f, 1.0f);
             }
-        }
-    };
-
-    constexpr size_t kBlock = 4096;
-    for (size_t pos = 0; pos < audio.Frames(); pos += kBlock) {
-        const size_t n = std::min(kBlock, audio.Frames() - pos);
-        float** buffer = vorbis_analysis_buffer(&vd, static_cast<int>(n));
-        for (size_t i = 0; i < n; ++i) {
-            buffer[0][i] = std::clamp(audio.left[pos + i], -1.0f, 1.0f);
-            buffer[1][i] = std::clamp(audio.right[pos + i], -1.0f, 1.0f);
-        }
-        vorbis_analysis_wrote(&vd, static_cast<int>(n));
-        drain();
-    }
-    vorbis_analysis_wrote(&vd, 0);
-    drain();
-    while (ogg_stream_flush(&os, &page) != 0) {
-        writePage(page);
-    }
-
-    ogg_stream_clear(&os);
-    vorbis_block_clear(&vb);
-    vorbis_dsp_clear(&vd);
-    vorbis_comment_clear(&vc);
-    vorbis_info_clear(&vi);
-    return true;
+        },
+        out);
 }
 
 }  // namespace synth

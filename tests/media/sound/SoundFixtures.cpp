@@ -1,6 +1,5 @@
 #include "tests/media/sound/SoundFixtures.h"
 
-#include <vorbis/vorbisenc.h>
 #include <vorbis/vorbisfile.h>
 
 #include <unistd.h>
@@ -11,6 +10,7 @@
 #include <stdexcept>
 
 #include "platform/Text.h"
+#include "tools/mkdata/OggVorbisWriter.h"
 
 namespace soundtest {
 
@@ -47,68 +47,18 @@ std::vector<int16_t> TestSignal(size_t frames, uint32_t seed, int channels) {
 void WriteOgg(const std::filesystem::path& path, const std::vector<int16_t>& samples, int channels,
               int rate) {
     std::vector<uint8_t> bytes;
-    vorbis_info vi;
-    vorbis_info_init(&vi);
-    if (vorbis_encode_init_vbr(&vi, channels, rate, 0.4f) != 0) {
-        throw std::runtime_error("vorbis encoder set-up failed");
-    }
-    vorbis_comment vc;
-    vorbis_comment_init(&vc);
-    vorbis_dsp_state vd;
-    vorbis_block vb;
-    vorbis_analysis_init(&vd, &vi);
-    vorbis_block_init(&vd, &vb);
-    ogg_stream_state os;
-    ogg_stream_init(&os, 1234);
-    ogg_page page;
-    auto writePage = [&] {
-        bytes.insert(bytes.end(), page.header, page.header + page.header_len);
-        bytes.insert(bytes.end(), page.body, page.body + page.body_len);
-    };
-    ogg_packet h, c, k;
-    vorbis_analysis_headerout(&vd, &vc, &h, &c, &k);
-    ogg_stream_packetin(&os, &h);
-    ogg_stream_packetin(&os, &c);
-    ogg_stream_packetin(&os, &k);
-    while (ogg_stream_flush(&os, &page) != 0) {
-        writePage();
-    }
-    auto drain = [&] {
-        ogg_packet packet;
-        while (vorbis_analysis_blockout(&vd, &vb) == 1) {
-            vorbis_analysis(&vb, nullptr);
-            vorbis_bitrate_addblock(&vb);
-            while (vorbis_bitrate_flushpacket(&vd, &packet) != 0) {
-                ogg_stream_packetin(&os, &packet);
-                while (ogg_stream_pageout(&os, &page) != 0) {
-                    writePage();
-                }
-            }
-        }
-    };
-    const size_t frames = samples.size() / static_cast<size_t>(channels);
-    for (size_t pos = 0; pos < frames; pos += 4096) {
-        const size_t n = std::min<size_t>(4096, frames - pos);
-        float** buffer = vorbis_analysis_buffer(&vd, static_cast<int>(n));
-        for (size_t i = 0; i < n; ++i) {
+    const auto fill = [&samples, channels](float* const* buffer, size_t from, size_t count) {
+        for (size_t i = 0; i < count; ++i) {
             for (int ch = 0; ch < channels; ++ch) {
                 buffer[ch][i] =
-                    samples[(pos + i) * static_cast<size_t>(channels) + static_cast<size_t>(ch)] / 32768.0f;
+                    samples[(from + i) * static_cast<size_t>(channels) + static_cast<size_t>(ch)] / 32768.0f;
             }
         }
-        vorbis_analysis_wrote(&vd, static_cast<int>(n));
-        drain();
+    };
+    if (!synth::EncodeOggVorbis(channels, rate, 0.4f, 1234, samples.size() / static_cast<size_t>(channels),
+                                fill, &bytes)) {
+        throw std::runtime_error("vorbis encoder set-up failed");
     }
-    vorbis_analysis_wrote(&vd, 0);
-    drain();
-    while (ogg_stream_flush(&os, &page) != 0) {
-        writePage();
-    }
-    ogg_stream_clear(&os);
-    vorbis_block_clear(&vb);
-    vorbis_dsp_clear(&vd);
-    vorbis_comment_clear(&vc);
-    vorbis_info_clear(&vi);
     WriteBytes(path, bytes);
 }
 
