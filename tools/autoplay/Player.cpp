@@ -8,35 +8,20 @@
 
 #include "app/Game.h"
 #include "app/GameHarness.h"
+#include "battle/BattleCodes.h"
 #include "field/CObjectIcDX.h"
 #include "state/BattleSceneEntity.h"
 #include "state/MapSceneEntity.h"
+#include "state/SceneId.h"
+#include "ui/WindowStateMachine.h"
 
 namespace autoplay {
 
 namespace {
 
-constexpr int kConfirm = 'Z';
-constexpr int kCancel = 'X';
-constexpr int kMenu = 'A';
-constexpr int kLeft = 0x25;
-constexpr int kUp = 0x26;
-constexpr int kRight = 0x27;
-constexpr int kDown = 0x28;
-
-constexpr int kCell = 48;
-constexpr int kSceneTitle = 1;
-constexpr int kSceneBattle = 3;
-constexpr int kSceneMap = 4;
-
-// Window states.
-constexpr int kClosed = 0;
-constexpr int kActive = 4;
-
-// The battle command menu's states.
-constexpr int kCommandChoice = 5;
-constexpr int kTargetChoice = 4;
-constexpr int kListChoice = 10;
+using namespace gamekey;
+using window::kActive;
+using window::kClosed;
 
 // The four ways a player steps: up, down, left, right.
 // A walk that finds no way waits 20 frames at a time, up to this many times (about a minute).
@@ -185,11 +170,11 @@ std::string Player::Script(const std::vector<std::string>& header) const {
 bool Player::StartNewGame() {
     if (!Until([] { return Map()->textureLoadPending == 0; }, 600)) return Fail("the pictures never loaded");
     if (!Idle(20)) return false;
-    for (int press = 0; press < 20 && Map()->SceneId == kSceneTitle && Map()->mapHeader.fadeOutOn == 0;
+    for (int press = 0; press < 20 && Map()->SceneId == scene::kTitle && Map()->mapHeader.fadeOutOn == 0;
          ++press) {
         if (!Tap(kConfirm) || !Idle(8)) return false;
     }
-    if (!Until([] { return Map()->SceneId == kSceneMap; }, 600)) return Fail("no new game");
+    if (!Until([] { return Map()->SceneId == scene::kMap; }, 600)) return Fail("no new game");
     return WaitForMapAtRest();
 }
 
@@ -197,7 +182,7 @@ bool Player::StartNewGame() {
 
 Cell Player::Here() const {
     const MapObject& p = Map()->mapObjects[0];
-    return {p.worldX / kCell, p.worldY / kCell};
+    return {p.worldX / kCellPixels, p.worldY / kCellPixels};
 }
 
 bool Player::AtRest() const {
@@ -212,7 +197,7 @@ bool Player::WaitForMapAtRest() {
             i = 0;
             continue;
         }
-        if (map->SceneId == kSceneMap && map->mapHeader.fadeLevel == 0 && map->playerControl == 1 &&
+        if (map->SceneId == scene::kMap && map->mapHeader.fadeLevel == 0 && map->playerControl == 1 &&
             map->mapChanged == 0 && AtRest() && map->windowState.messageState == kClosed)
             return true;
         if (!Frame({})) return false;
@@ -231,14 +216,15 @@ bool Player::Blocked(int column, int row, const std::vector<Cell>& extra) const 
         const MapObject& o = map->mapObjects[j];
         if (o.worldX == 0 && o.worldY == 0) continue;  // not on this map
         const ObjectPage& page = PageOf(map, j);
-        const int oc = o.worldX / kCell;
-        const int orow = o.worldY / kCell;
+        const int oc = o.worldX / kCellPixels;
+        const int orow = o.worldY / kCellPixels;
         if (page.triggerKind == 0) {
             // A solid object stands on its cell and the one to its right, and may be between two.
-            const int rows[2] = {orow, (o.worldY + kCell - 1) / kCell};
+            const int rows[2] = {orow, (o.worldY + kCellPixels - 1) / kCellPixels};
             for (int k = 0; k < 2; ++k) {
                 if (rows[k] == row && std::abs(oc - column) <= 1) return true;
-                if (o.worldX % kCell != 0 && rows[k] == row && std::abs(oc + 1 - column) <= 1) return true;
+                if (o.worldX % kCellPixels != 0 && rows[k] == row && std::abs(oc + 1 - column) <= 1)
+                    return true;
             }
         } else if (page.triggerKind == 1 && oc == column && orow == row) {
             return true;  // a trigger stood on: a warp or an event
@@ -307,7 +293,7 @@ bool Player::WalkTo(Cell goal) {
             avoid.clear();
             continue;
         }
-        if (map->SceneId != kSceneMap) return Fail("left the map while walking");
+        if (map->SceneId != scene::kMap) return Fail("left the map while walking");
         const bool free = map->playerControl == 1 && map->mapHeader.fadeLevel == 0 &&
                           map->windowState.messageState == kClosed && map->windowState.menuState == kClosed;
         if (!AtRest() || !free) {
@@ -383,7 +369,7 @@ bool Player::DoorAt(Cell door, int nextMap) {
 bool Player::TalkTo(int object, int answer) {
     for (int attempt = 0; attempt < 4; ++attempt) {
         const MapObject& o = Map()->mapObjects[object];
-        const Cell at = {o.worldX / kCell, o.worldY / kCell};
+        const Cell at = {o.worldX / kCellPixels, o.worldY / kCellPixels};
         Cell below = {at.c, at.r + 1};
         for (const int dc : {0, -1, 1}) {
             if (!Blocked(at.c + dc, at.r + 1, {})) {
@@ -399,7 +385,7 @@ bool Player::TalkTo(int object, int answer) {
         if (!Until(
                 [] {
                     return Windows().messageState != kClosed || Map()->shopActive != 0 ||
-                           Map()->encounterPending != 0 || Map()->SceneId == kSceneBattle;
+                           Map()->encounterPending != 0 || Map()->SceneId == scene::kBattle;
                 },
                 60))
             continue;
@@ -417,7 +403,7 @@ bool Player::ReadTalk(int answer) {
     for (int i = 0; i < 6000; ++i) {
         const MapSceneEntity* map = Map();
         const WindowState& ws = map->windowState;
-        if (map->SceneId != kSceneMap) return true;
+        if (map->SceneId != scene::kMap) return true;
         if (ws.messageState == kClosed || ws.messageState == 16 || ws.messageState == -1) return Idle(2);
         const bool pageShown = map->messageTextState.pageComplete == 1 && ws.messageState == kActive;
         if (pageShown && ws.memberState == kActive && !answered) {
@@ -620,7 +606,7 @@ bool Player::UseItemInField(int item, int target) {
 // ---- Battles
 
 bool Player::InBattle() const {
-    return Map()->SceneId == kSceneBattle;
+    return Map()->SceneId == scene::kBattle;
 }
 
 bool Player::Fight() {
@@ -629,7 +615,7 @@ bool Player::Fight() {
     int hpBefore = -1;
     for (int guard = 0; guard < 60000; ++guard) {
         const MapSceneEntity* map = Map();
-        if (map->SceneId != kSceneBattle) {
+        if (map->SceneId != scene::kBattle) {
             if (std::getenv("SELVO_AUTOPLAY_LOG") != nullptr) {
                 int hp = 0;
                 int maxHp = 0;
@@ -676,7 +662,7 @@ bool Player::Fight() {
             if (!Tap(kConfirm) || !Idle(6)) return false;
             continue;
         }
-        if (map->roundActive == 0 && ws.menuState == kCommandChoice && ws.menuProgress == 8) {
+        if (map->roundActive == 0 && ws.menuState == battle::kMenuCommand && ws.menuProgress == 8) {
             const int slot = std::clamp(t.menuMember, 0, kPartySlotCount - 1);
             const Order order = plan_ ? plan_(slot) : Order{};
             if (!ChooseCommand(slot, order)) return false;
@@ -702,7 +688,8 @@ bool Player::ChooseCommand(int slot, const Order& order) {
                Fail("the guard was not taken");
     }
     if (order.kind == Order::kSpell || order.kind == Order::kItem) {
-        if (!Until([] { return Windows().menuState == kListChoice && Windows().pageState == kActive; }, 120))
+        if (!Until([] { return Windows().menuState == battle::kMenuList && Windows().pageState == kActive; },
+                   120))
             return Fail("the list did not open");
         int entry = -1;
         const MapSceneEntity* map = Map();
@@ -719,7 +706,8 @@ bool Player::ChooseCommand(int slot, const Order& order) {
         if (entry < 0) return Fail("the order names nothing at hand");
         if (!ChooseListEntry(entry, order.kind == Order::kSpell)) return false;
     }
-    if (!Until([] { return Windows().menuState == kTargetChoice; }, 120)) return Fail("no target choice");
+    if (!Until([] { return Windows().menuState == battle::kMenuTarget; }, 120))
+        return Fail("no target choice");
     return ChooseTarget(slot, order);
 }
 
@@ -767,7 +755,7 @@ bool Player::ChooseTarget(int slot, const Order& order) {
     return Until(
                [member] {
                    return Battle()->GetTurn()->menuMember != member || Map()->roundActive != 0 ||
-                          Windows().menuState != kTargetChoice;
+                          Windows().menuState != battle::kMenuTarget;
                },
                120) ||
            Fail("the target was not taken");

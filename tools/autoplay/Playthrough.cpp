@@ -5,8 +5,10 @@
 #include <sstream>
 
 #include "app/Game.h"
+#include "battle/BattleCodes.h"
 #include "state/BattleSceneEntity.h"
 #include "state/MapSceneEntity.h"
+#include "state/SceneId.h"
 #include "tools/autoplay/Player.h"
 #include "tools/mkdata/SampleStages.h"
 
@@ -20,10 +22,8 @@ constexpr int kSera = 42;
 constexpr int kGard = 43;
 constexpr int kKai = 44;
 
-constexpr int kSceneTitle = 1;
 constexpr int kTown = 901;
 constexpr int kForest = 906;
-constexpr int kSceneEndPicture = 5;
 
 // Spells and items the player reaches for by name.
 constexpr int kSpellReturn = 9;
@@ -35,9 +35,6 @@ constexpr int kItemPotion = 2;
 constexpr int kItemAntidote = 4;
 constexpr int kItemFeather = 17;
 constexpr int kItemFruit = 19;
-
-constexpr int kSpellHeal = 1;     // spell type: heal HP
-constexpr int kSpellDamage = 13;  // spell type: damage
 
 bool Able(const PartyBattler& m) {
     return m.absent == 0 && m.knockedOut == 0 && m.escaped == 0 && m.ailments[4] == 0;
@@ -152,7 +149,7 @@ Order RandomBattlePlan(int slot) {
     if (hurt >= 0) {
         const PartyBattler& h = Player::Battle()->party[hurt];
         if (c == kLion || c == kGard) {
-            const int heal = BattleSpell(slot, kSpellHeal, true);
+            const int heal = BattleSpell(slot, battle::kSpellHeal, true);
             if (heal != 0 && HealAmount(slot, heal) * 4 >= h.maxHp) return Cast(heal, hurt);
         }
         if ((c == kMireille || c == kSera) && Player::Quantity(kItemPotion) > 0)
@@ -282,7 +279,7 @@ public:
             if (slot < 0 || map->characterAbsent[healer] != 0) continue;
             const CharacterRecord& r = map->characters[healer];
             if (r.hp <= 0) continue;
-            const int spell = BestSpell(slot, kSpellHeal, true, r.mp - KeptMp(healer), r.en);
+            const int spell = BestSpell(slot, battle::kSpellHeal, true, r.mp - KeptMp(healer), r.en);
             if (spell != 0 && map->magic[spell].power * r.mgcPow * 5 >= hurt.maxHp) {
                 return p.CastInField(slot, spell, target);
             }
@@ -589,7 +586,7 @@ bool Route::Play() {
     if (!Mend(0.5) || !GoTo(kTown)) return false;
     endSummary_ = Summary();
     if (!p.TalkTo(9)) return false;
-    if (!p.Until([] { return Player::Map()->SceneId == kSceneEndPicture; }, 900))
+    if (!p.Until([] { return Player::Map()->SceneId == scene::kEndPicture; }, 900))
         return p.Fail("no end picture");
     return true;
 }
@@ -605,7 +602,7 @@ PlaythroughResult PlayThrough(GameHarness& harness, uint32_t seed, const std::fi
     if (route.Play()) {
         result.endPictureFrame = p.FrameNumber();
         if (p.Idle(120) && p.Shot("playthrough-05-end.png") &&
-            p.Until([] { return Player::Map()->SceneId == kSceneTitle; }, 3000, {}) && p.Idle(90) &&
+            p.Until([] { return Player::Map()->SceneId == scene::kTitle; }, 3000, {}) && p.Idle(90) &&
             p.Shot("playthrough-06-title.png")) {
             result.titleFrame = p.FrameNumber();
         }
