@@ -18,7 +18,6 @@ namespace {
 
 constexpr int kFirstMapId = 900;
 constexpr int kLastMapId = 917;
-constexpr int kPixelsPerCell = 48;
 constexpr int kMostRepeat = 56;
 constexpr int kMostProgress = 8;
 constexpr int kLastTrack = 63;
@@ -126,8 +125,8 @@ std::string MapObjectRule(const MapSceneEntity& map) {
     if (header.mapWidth < 0 || header.mapHeight < 0)
         return out << "map size " << header.mapWidth << " x " << header.mapHeight, Said(out);
     if (header.mapCells == nullptr || map.SceneId != scene::kMap) return {};
-    const int64_t right = static_cast<int64_t>(header.mapWidth) * kPixelsPerCell;
-    const int64_t bottom = static_cast<int64_t>(header.mapHeight) * kPixelsPerCell;
+    const int64_t right = static_cast<int64_t>(header.mapWidth) * kCellPixels;
+    const int64_t bottom = static_cast<int64_t>(header.mapHeight) * kCellPixels;
     for (int n = 0; n < kMapObjectCount; ++n) {
         const MapObject& object = map.mapObjects[n];
         if (n != 0 && object.fixedMotion != 0) continue;

@@ -1,6 +1,8 @@
 #include <string>
 
+#include "field/CMenuIcDXRules.h"
 #include "state/BattleSceneEntity.h"
+#include "state/SceneId.h"
 #include "tests/field/events/EventTestSupport.h"
 
 // A player's first hour in one run, with held keys only: a new game from the title, out of the
@@ -9,12 +11,6 @@
 namespace {
 
 using eventtest::EventWorld;
-
-constexpr int kSceneTitle = 1;
-constexpr int kSceneBattle = 3;
-constexpr int kSceneMap = 4;
-constexpr int kCommandSave = 8;
-constexpr int kCommandQuit = 7;
 
 class Playthrough : public EventWorld {
 protected:
@@ -38,21 +34,21 @@ protected:
         }
         return done();
     }
-    static bool OnMapAtRest() { return Map()->SceneId == kSceneMap && Map()->mapHeader.fadeLevel == 0; }
+    static bool OnMapAtRest() { return Map()->SceneId == scene::kMap && Map()->mapHeader.fadeLevel == 0; }
 
     // Walks east and west along the grassland road until a random battle starts.
     bool WalkUntilBattle() {
-        for (int i = 0; i < 6000 && Map()->SceneId == kSceneMap; ++i) {
+        for (int i = 0; i < 6000 && Map()->SceneId == scene::kMap; ++i) {
             harness.HoldKeys({(i / 90) % 2 == 0 ? gamekey::kRight : gamekey::kLeft});
             if (!Frame()) return false;
         }
         harness.HoldKeys({});
-        return Map()->SceneId == kSceneBattle;
+        return Map()->SceneId == scene::kBattle;
     }
     // Every member attacks the first target offered, round after round; the result pages are turned
     // as they come, until the battle has handed back to the map.
     bool FightToTheEnd() {
-        for (int i = 0; i < 20000 && Map()->SceneId == kSceneBattle; ++i) {
+        for (int i = 0; i < 20000 && Map()->SceneId == scene::kBattle; ++i) {
             const WindowState& ws = Windows();
             if (ws.menuState == 5 && Map()->roundActive == 0 && ws.targetState == 0 && ws.memberCursor == 0) {
                 if (!Tap(gamekey::kConfirm, 12) || !Tap(gamekey::kConfirm, 12)) return false;
@@ -65,7 +61,7 @@ protected:
             }
             if (!Play(1)) return false;
         }
-        return Map()->SceneId != kSceneBattle;
+        return Map()->SceneId != scene::kBattle;
     }
     // Opens the field menu and confirms one of its commands.
     bool OpenCommand(int command) {
@@ -133,7 +129,7 @@ TEST_F(Playthrough, NewGameToABattleWonThenSavedAndContinued) {
     EXPECT_EQ(g_pGame->pSystem->runtime.bgmTrack.load(), 5) << "the grassland's music is back";
 
     // Saved in slot 1.
-    ASSERT_TRUE(OpenCommand(kCommandSave));
+    ASSERT_TRUE(OpenCommand(menurules::kCommandSave));
     ASSERT_TRUE(Tap(gamekey::kConfirm, 30));
     ASSERT_TRUE(harness.FileExists("save0001.dat"));
     ASSERT_TRUE(CloseMenu());
@@ -144,10 +140,10 @@ TEST_F(Playthrough, NewGameToABattleWonThenSavedAndContinued) {
     const int savedY = Object(0).worldY;
 
     // Quit to the title: the world is reset.
-    ASSERT_TRUE(OpenCommand(kCommandQuit));
+    ASSERT_TRUE(OpenCommand(menurules::kCommandQuit));
     ASSERT_TRUE(Tap(gamekey::kDown, 5));
     ASSERT_TRUE(Tap(gamekey::kConfirm, 5));
-    ASSERT_TRUE(PlayUntil([] { return Map()->SceneId == kSceneTitle; }, 300));
+    ASSERT_TRUE(PlayUntil([] { return Map()->SceneId == scene::kTitle; }, 300));
     EXPECT_EQ(Map()->gold, 0);
     EXPECT_EQ(Map()->mapId, 0);
 
@@ -156,7 +152,7 @@ TEST_F(Playthrough, NewGameToABattleWonThenSavedAndContinued) {
     ASSERT_TRUE(Until([] { return Windows().memberState == 4 && Map()->mapHeader.fadeLevel == 0; }, 300));
     ASSERT_TRUE(Hold({gamekey::kDown}, 2));
     ASSERT_TRUE(Frames(10));
-    for (int press = 0; press < 4 && Map()->SceneId == kSceneTitle && Map()->mapHeader.fadeOutOn == 0;
+    for (int press = 0; press < 4 && Map()->SceneId == scene::kTitle && Map()->mapHeader.fadeOutOn == 0;
          ++press) {
         ASSERT_TRUE(Hold({gamekey::kConfirm}, 12));
         ASSERT_TRUE(Frames(4));

@@ -10,6 +10,7 @@
 #include "app/Game.h"
 #include "app/GameHarness.h"
 #include "state/MapSceneEntity.h"
+#include "state/SceneId.h"
 #include "tools/mkdata/SampleStages.h"
 #include "tools/play/PlayRun.h"
 #include "tools/play/PlayScript.h"
@@ -23,9 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kSceneTitle = 1;
-constexpr int kSceneMap = 4;
-constexpr int kSceneEndPicture = 5;
 constexpr char kExpectation[] = "# at the end picture: ";
 
 struct Party {
@@ -75,13 +73,13 @@ TEST(WholeGame, ThePlaythroughScriptReachesTheEndPicture) {
     int titleFrame = 0;
     const int code = RunPlayScript(harness, script, shots, [&](int frame) {
         const MapSceneEntity* map = g_pGame->pMapScene;
-        if (map->SceneId == kSceneMap && endPictureFrame == 0) {
+        if (map->SceneId == scene::kMap && endPictureFrame == 0) {
             last.gold = map->gold;
             last.levels.clear();
             for (const int c : mkdata::kStageCharacters) last.levels.push_back(map->characters[c].level);
         }
-        if (map->SceneId == kSceneEndPicture && endPictureFrame == 0) endPictureFrame = frame;
-        if (map->SceneId == kSceneTitle && endPictureFrame != 0 && titleFrame == 0) titleFrame = frame;
+        if (map->SceneId == scene::kEndPicture && endPictureFrame == 0) endPictureFrame = frame;
+        if (map->SceneId == scene::kTitle && endPictureFrame != 0 && titleFrame == 0) titleFrame = frame;
     });
     EXPECT_EQ(code, 0);
     ASSERT_GT(endPictureFrame, 0) << "the end picture never came";
