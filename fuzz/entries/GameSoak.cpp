@@ -285,7 +285,6 @@ private:
     bool Check(const std::vector<int>& keys) {
         const MapSceneEntity& now = *g_pGame->pMapScene;
         const int32_t scene = now.SceneId;
-        if (scene >= 0 && scene < 32) result_.scenesSeen |= 1u << scene;
         if (scene == scene::kMap && now.windowState.menuState != 0) ++result_.menuFrames;
         if (scene == scene::kMap && now.windowState.messageState != 0) ++result_.messageFrames;
         if (scene == scene::kBattle) ++result_.battleFrames;

@@ -52,12 +52,11 @@ struct SoakStart {
 struct SoakResult {
     int framesRun = 0;
     int keyChanges = 0;
-    int starts = 0;           // the runs the frames were shared out to
-    uint32_t scenesSeen = 0;  // bit n set when SceneId n ran
-    int menuFrames = 0;       // frames with the field menu open on the map
-    int messageFrames = 0;    // frames with the message window open
-    int battleFrames = 0;     // frames in battle
-    int commandFrames = 0;    // of those, frames of command input
+    int starts = 0;         // the runs the frames were shared out to
+    int menuFrames = 0;     // frames with the field menu open on the map
+    int messageFrames = 0;  // frames with the message window open
+    int battleFrames = 0;   // frames in battle
+    int commandFrames = 0;  // of those, frames of command input
     SoakReach reach;
     std::vector<SoakStart> perStart;
     std::string failure;  // empty when every frame kept the rules

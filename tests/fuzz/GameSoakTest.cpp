@@ -80,7 +80,7 @@ TEST(GameSoak, RandomKeysKeepTheWorldInsideItsTables) {
     EXPECT_EQ(result.failure, "");
     EXPECT_EQ(result.framesRun, 400);
     EXPECT_EQ(result.starts, 1);
-    EXPECT_NE(result.scenesSeen & (1u << scene::kTitle), 0u) << "the title ran";
+    EXPECT_NE(result.reach.scenes & (1u << scene::kTitle), 0u) << "the title ran";
 }
 
 // Each save is a start of its own, a game as fresh as a new process: the same save twice fights the same
