@@ -192,4 +192,9 @@ inline int CharacterOf(const MapSceneEntity* map, int partySlot) {
     return Clamp(map->roster[partySlot], 0, kCharacterCount - 1);
 }
 
+// No battler of either side has fallen: a revival has nobody to act on, and the list greys it out.
+inline bool NobodyToRevive(const MapSceneEntity* map) {
+    return map->aliveParty == map->partyCount && map->aliveEnemies == map->enemySlots;
+}
+
 }  // namespace battle

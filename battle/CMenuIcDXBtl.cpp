@@ -43,9 +43,6 @@ void PutListsDown(MapSceneEntity* map) {
     map->commandMenuFlags[battle::kMagicListUp] = map->commandMenuFlags[battle::kItemListUp] = 0;
 }
 
-bool NobodyToRevive(const MapSceneEntity* map) {
-    return map->aliveParty == map->partyCount && map->aliveEnemies == map->enemySlots;
-}
 // A revival targets the side that has fallen battlers; with both sides short it keeps its mode.
 void ReviveMode(const MapSceneEntity* map, int32_t& mode) {
     const bool partyShort = map->aliveParty < map->partyCount;
@@ -610,7 +607,7 @@ void CMenuIcDXBtl::ChooseListEntry() {
         if (member.mp < spell->mpCost || member.en < spell->enCost) return;
         if (spell->type == battle::kSpellNone || battle::FieldOnlySpell(spell->type)) return;
         if (spell->type == battle::kSpellRevive) {
-            if (NobodyToRevive(pMapScene)) return;
+            if (battle::NobodyToRevive(pMapScene)) return;
             ReviveMode(pMapScene, w.choiceMode);
         }
         w.menuState = kMenuChosen;
@@ -622,7 +619,7 @@ void CMenuIcDXBtl::ChooseListEntry() {
     if (item->targetKind == battle::kItemAtAllOfEitherSide) w.choiceMode = kModeAllMembers;
     if (battle::UnusableInBattle(item->type)) return;
     if (item->type == battle::kItemRevive) {
-        if (NobodyToRevive(pMapScene)) return;
+        if (battle::NobodyToRevive(pMapScene)) return;
         ReviveMode(pMapScene, w.choiceMode);
     }
     w.menuState = kMenuChosen;

@@ -304,7 +304,7 @@ void CMenuIcDXBtl::DrawListEntries(bool magic) {
     const int member = battle::PartyIndex(pBattleScene->GetTurn()->menuMember);
     const int c = battle::CharacterOf(map, member);
     const int scroll = magic ? map->battleMagicListScroll[c] : map->battleItemListScroll;
-    const bool nobodyToRevive = map->aliveParty == map->partyCount && map->aliveEnemies == map->enemySlots;
+    const bool nobodyToRevive = battle::NobodyToRevive(map);
     const int total = magic ? map->spellCount[c] : map->inventoryCount;
     const int shown = total - scroll < 18 ? total - scroll : 18;
     for (int k = 0; k < shown; ++k) {
