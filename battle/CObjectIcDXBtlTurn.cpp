@@ -7,6 +7,7 @@
 #include "battle/CObjectIcDXBtl.h"
 #include "state/BattleSceneEntity.h"
 #include "state/MapSceneEntity.h"
+#include "ui/WindowStateMachine.h"
 
 using battle::Able;
 using battle::CanAct;
@@ -266,7 +267,7 @@ private:
     // The member choosing a command pulses green; the target marks pulse white.
     void TintMemberChoosing() {
         const int pulse = map_->mapHeader.cursorPulse;
-        t_.highlightColour = (static_cast<uint32_t>(pulse) << 24) + 0x40FFFFFFu;
+        t_.highlightColour = window::PulsingWhite(pulse);
         for (PartyBattler& m : b_->party) m.colour = -1;
         const int menuMember = battle::PartyIndex(t_.menuMember);
         if (map_->windowState.menuProgress >= 8 && party_[menuMember].choosingCommand != 0) {

@@ -61,9 +61,7 @@ void Menu::DrawNinePieces(int x, int y, int w, int h, int k, uint32_t fillColour
 }
 
 uint32_t Menu::PulseColour() const {
-    // Alpha cursorPulse + 64: 64 .. 192 as the pulse runs 0 .. 128.
-    const uint32_t pulse = static_cast<uint32_t>(pMapScene->mapHeader.cursorPulse);
-    return (pulse << 24) + 0x40FFFFFFu;
+    return window::PulsingWhite(pMapScene->mapHeader.cursorPulse);
 }
 
 void Menu::DrawWindow(int x, int y, int w, int h) {

@@ -108,4 +108,9 @@ bool TakeConfirmPress(InputState& input);
 // The cursor brightness: 0 up to 128 by 4 a frame, and back down to 0 (64 frames a cycle).
 void AdvanceCursorPulse(int32_t& cursorPulse);
 
+// White at the cursor pulse's brightness: alpha cursorPulse + 64, so 64 .. 192 as the pulse runs 0 .. 128.
+constexpr uint32_t PulsingWhite(int32_t cursorPulse) {
+    return (static_cast<uint32_t>(cursorPulse) << 24) + 0x40FFFFFFu;
+}
+
 }  // namespace window
