@@ -142,6 +142,22 @@ GameRun TraceInChild(const std::string& text) {
     return run;
 }
 
+// The names a script is written with read back as the same keys.
+TEST(PlayScript, KeyNamesReadBackAsTheirKeys) {
+    struct Case {
+        int code;
+        const char* name;
+    };
+    const Case cases[] = {{0x26, "UP"},  {0x28, "DOWN"}, {0x25, "LEFT"},   {0x27, "RIGHT"}, {'Z', "Z"},
+                          {'X', "X"},    {'7', "7"},     {0x0D, "RETURN"}, {0x1B, "ESC"},   {0x70, "F1"},
+                          {0x7B, "F12"}, {0xBA, "0xBA"}, {0x61, "0x61"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(KeyNameOf(c.code), c.name);
+        EXPECT_EQ(KeyCodeOf(KeyNameOf(c.code)), c.code);
+    }
+}
+
 TEST(PlayScript, ASeededScriptPlaysTheSameGameEveryRunAndLeavesTheSettingsAsTheyWere) {
     constexpr size_t kTimerModeByte = 18;
     const GameRun first = TraceInChild(WalkAndFight(7));

@@ -13,6 +13,7 @@
 #include "state/BattleSceneEntity.h"
 #include "state/MapSceneEntity.h"
 #include "state/SceneId.h"
+#include "tools/play/PlayScript.h"
 #include "ui/WindowStateMachine.h"
 
 namespace autoplay {
@@ -28,21 +29,6 @@ using window::kClosed;
 constexpr int kMostWaitsInAWalk = 180;
 constexpr int kSteps[4][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
 constexpr int kStepKeys[4] = {kUp, kDown, kLeft, kRight};
-
-const char* KeyName(int key) {
-    switch (key) {
-        case kUp:
-            return "UP";
-        case kDown:
-            return "DOWN";
-        case kLeft:
-            return "LEFT";
-        case kRight:
-            return "RIGHT";
-        default:
-            return nullptr;
-    }
-}
 
 const ObjectPage& PageOf(const MapSceneEntity* map, int object) {
     return map->mapObjects[object].pages[std::clamp(map->objectPage, 0, kObjectPageCount - 1)];
@@ -149,14 +135,7 @@ std::string Player::Script(const std::vector<std::string>& header) const {
             ++shot;
         }
         out << frame;
-        for (int key : keys) {
-            const char* name = KeyName(key);
-            if (name != nullptr) {
-                out << " " << name;
-            } else {
-                out << " " << static_cast<char>(key);
-            }
-        }
+        for (int key : keys) out << " " << KeyNameOf(key);
         out << "\n";
     }
     for (; shot < shots_.size(); ++shot)

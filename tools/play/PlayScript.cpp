@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
@@ -48,6 +49,18 @@ int KeyCodeOf(const std::string& name) {
         if (end != nullptr && *end == '\0' && code > 0 && code < 256) return static_cast<int>(code);
     }
     return -1;
+}
+
+std::string KeyNameOf(int code) {
+    for (const NamedKey& key : kNamedKeys) {
+        if (key.code == code) return key.name;
+    }
+    if ((code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z'))
+        return std::string(1, static_cast<char>(code));
+    if (code >= 0x70 && code < 0x70 + 12) return "F" + std::to_string(code - 0x70 + 1);
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "0x%02X", code & 0xFF);
+    return hex;
 }
 
 bool ParsePlayScript(const std::string& text, PlayScript* script, std::string* error) {

@@ -22,6 +22,8 @@ struct PlayScript {
 
 // The virtual-key code of a key name (Z, DOWN, RETURN, 0x41, ...); -1 when unknown.
 int KeyCodeOf(const std::string& name);
+// The name a script gives a virtual-key code, one that KeyCodeOf reads back as the code.
+std::string KeyNameOf(int code);
 
 // Parses a script; false with a message naming the line on an error.
 bool ParsePlayScript(const std::string& text, PlayScript* script, std::string* error);
