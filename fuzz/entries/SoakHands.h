@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "app/GameHarness.h"
 #include "field/CMenuIcDXRules.h"
 
 class MapSceneEntity;
@@ -16,14 +17,8 @@ namespace fuzzentry {
 // The keys the game reads, by virtual-key code: the four directions and the eight buttons. Esc, which
 // closes the window, is never pressed.
 namespace soakkey {
-constexpr int kUp = 0x26;
-constexpr int kDown = 0x28;
-constexpr int kLeft = 0x25;
-constexpr int kRight = 0x27;
-constexpr int kConfirm = 'Z';
-constexpr int kCancel = 'X';
-constexpr int kMenu = 'A';
-constexpr int kPageKey = 'S';  // with left or right, a page of the battle's lists at a time
+using namespace gamekey;
+constexpr int kPageKey = kFourth;  // with left or right, a page of the battle's lists at a time
 }  // namespace soakkey
 
 // The field menu's commands, items to save, each with its page or member list.
