@@ -14,10 +14,10 @@ namespace {
 
 constexpr int32_t kAllDirections = kDirectionsVertical | kDirectionsHorizontal;
 
-constexpr int kAttack = 0;
-constexpr int kMagic = 1;
-constexpr int kGuard = 2;
-constexpr int kItem = 3;
+constexpr int kAttack = battle::kCommandAttack;
+constexpr int kMagic = battle::kCommandMagic;
+constexpr int kGuard = battle::kCommandGuard;
+constexpr int kItem = battle::kCommandItem;
 
 class BattleCommandMenuKeys : public battletest::BattleFixture {
 public:
