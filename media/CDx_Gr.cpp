@@ -210,8 +210,8 @@ void CDx_Gr::WaitForDrawing() {
 
 // Texture slots.
 
+// The slot is empty already: its old image went before the new one was made.
 bool CDx_Gr::StoreTexture(int slot, platform::SlotTexture* texture, std::string_view source) {
-    ReleaseTexture(slot);
     if (!validSlot(slot) || texture == nullptr) {
         platform::ReleaseSlotTexture(device, texture);
         return false;
