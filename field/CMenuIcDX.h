@@ -106,6 +106,8 @@ public:
     // An entry of an item list: the icon, and the name 20 px to its right with its top at (x + 20, y);
     // the icon stands 3 px lower than the name.
     void DrawItemEntry(int itemId, int x, int y, uint32_t colour = 0xFFFFFFFF);
+    // The help text starts at its first record again, on an empty page.
+    void RestartHelpText();
 
 private:
     // Pages of the field menu.
@@ -134,8 +136,6 @@ private:
     void TypeNextGlyph(int kind, const char16_t* text);
     void DrawTypedPage(int kind, int xOffset, int yOffset, bool queue);
     void FinishTypingStep();
-    // The help text starts at its first record again, on an empty page.
-    void RestartHelpText();
     // The two-choice prompt of a talk: its window's states, its cursor, its frame and answers.
     void StepChoiceWindow(bool confirm, bool cancel);
     void MoveChoiceCursor(const InputState& input, bool confirm);

@@ -32,15 +32,6 @@ constexpr int kSellRows = 22;
 // whole page.
 constexpr ScrollList kSellList{kSellRows - 1, 237, 66, 170, 237};
 
-void ResetShopHelpText(MessageTextState& m) {
-    m.helpText = 1;
-    m.helpTextShown = 0;
-    m.pageComplete = 0;
-    m.glyphCount = 0;
-    m.spare2 = 0;
-    m.spare9 = 0;
-}
-
 // The item the shop's cursor stands on, and what the party holds of it.
 struct ShopChoice {
     int itemId = 0;
@@ -84,6 +75,7 @@ ShopChoice ChoiceOf(const MapSceneEntity* map) {
 
 // The keys of one frame of the shop, with the windows they act on.
 struct ShopFrame {
+    CMenuIcDX& menu;
     MapSceneEntity* map;
     WindowState& ws;
     InputState& input;
@@ -150,7 +142,7 @@ void UpdateShopMainWindow(ShopFrame& f) {
         }
     } else if (ws.shopState == window::kClosedWaiting && !f.cancel) {
         ws.shopState = window::kClosed;
-        ResetShopHelpText(map->messageTextState);
+        f.menu.RestartHelpText();
     }
 }
 
@@ -184,7 +176,7 @@ void UpdateShopFocusWindow(ShopFrame& f) {
         window::UpdateWindow(*state, *progress, {f.confirm, f.confirm, f.cancel, !f.Neither()});
     if ((result & (window::kOpenAccepted | window::kCloseAccepted)) != 0) f.sound->PlaySe(SeCursor);
     if (waiting && *state == window::kClosed) {
-        ResetShopHelpText(map->messageTextState);
+        f.menu.RestartHelpText();
         map->shopMode = previous;
     }
     if ((result & window::kWindowClosed) != 0) {
@@ -420,7 +412,8 @@ void CMenuIcDX::ClearClosedMenu() {
 
 int CMenuIcDX::UpdateShopInput() {
     InputState& input = *pSystem->GetInput();
-    ShopFrame f{pMapScene,
+    ShopFrame f{*this,
+                pMapScene,
                 pMapScene->windowState,
                 input,
                 pSound,
