@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Message.h"
 #include "state/SaveSlotImage.h"
+#include "tests/state/StateTestSupport.h"
 #include "tests/state/saves/SaveFixtures.h"
 
 namespace fs = std::filesystem;
@@ -20,22 +20,9 @@ using savetest::ReadBytes;
 using savetest::TempFolder;
 using savetest::ValidImage;
 using savetest::WriteBytes;
+using statetest::MessageCatcher;
 
 namespace {
-
-// Collects every message shown while it lives.
-class MessageCatcher {
-public:
-    MessageCatcher() {
-        platform::SetMessageSink([this](const char16_t* caption, const char16_t* text) {
-            captions.emplace_back(caption);
-            texts.emplace_back(text);
-        });
-    }
-    ~MessageCatcher() { platform::SetMessageSink({}); }
-    std::vector<std::u16string> captions;
-    std::vector<std::u16string> texts;
-};
 
 std::vector<uint8_t> BytesOf(std::function<void(SaveSlotImage&)> change) {
     SaveSlotImage image = ValidImage();
@@ -115,7 +102,7 @@ TEST(SaveFileRead, DamagedOrForeignFilesAreReadButNotUsable) {
         SaveSlotImage image{};
         MessageCatcher messages;
         EXPECT_TRUE(ReadSaveSlotImage(GamePath(file).c_str(), image));
-        EXPECT_TRUE(messages.texts.empty());
+        EXPECT_TRUE(messages.messages.empty());
         EXPECT_EQ(image.usable, c.usable ? 1 : 0);
     }
 }
@@ -127,9 +114,9 @@ TEST(SaveFileRead, AMissingFileKeepsTheImageAndSaysSo) {
     image.usable = 1;
     MessageCatcher messages;
     EXPECT_FALSE(ReadSaveSlotImage(GamePath(file).c_str(), image));
-    ASSERT_EQ(messages.texts.size(), 1u);
-    EXPECT_EQ(messages.captions[0], u"Message");
-    EXPECT_EQ(messages.texts[0], GamePath(file) + u" ファイルが見つかりません");
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].caption, u"Message");
+    EXPECT_EQ(messages.messages[0].text, GamePath(file) + u" ファイルが見つかりません");
     EXPECT_EQ(image.usable, 1);
     EXPECT_EQ(image.gold, 1000);
 }
@@ -213,9 +200,9 @@ TEST(SaveFileWrite, AFailedSaveLeavesTheOldFileAndSaysSoOnce) {
         c.undo();
         fs::permissions(folder.path(), fs::perms::owner_all);
         EXPECT_FALSE(saved);
-        ASSERT_EQ(messages.texts.size(), 1u);
-        EXPECT_EQ(messages.captions[0], u"Message");
-        EXPECT_EQ(messages.texts[0], GamePath(file) + u" 書き込めません。");
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(messages.messages[0].caption, u"Message");
+        EXPECT_EQ(messages.messages[0].text, GamePath(file) + u" 書き込めません。");
         if (existed) {
             EXPECT_EQ(ReadBytes(file), oldBytes);
         }
