@@ -22,7 +22,7 @@ void ShowNotFound(const char16_t* path) {
 }
 
 void ShowTooLarge(const char16_t* path) {
-    const std::u16string text = std::u16string(path) + u" " + u"ファイルが大きすぎます";
+    const std::u16string text = ShownPath(path) + u" " + u"ファイルが大きすぎます";
     platform::ShowMessage(u"Message", text.c_str());
 }
 

@@ -71,6 +71,25 @@ TEST(TextFileLimits, FoldersAreMissingAndFilesPastTheLimitAreRefused) {
     }
 }
 
+// A data name keeps its backslashes; the message for a file too large shows the path that was opened, with
+// one kind of separator, as the message for a missing file does.
+TEST(TextFileLimits, TheTooLargeMessageShowsThePathThatWasOpened) {
+    const fs::path dir = statetest::FreshDir();
+    fs::create_directories(dir / "sub");
+    std::vector<uint8_t> large = statetest::Utf16(u"grp\\blank512.png\r\n");
+    large.resize(kFarTooLarge, 'x');
+    statetest::WriteBytes(dir / "sub" / "large.txt", large);
+    auto map = std::make_unique<MapSceneEntity>();
+    CLoadFile loader;
+    loader.pMapScene = map.get();
+    statetest::MessageCatcher catcher;
+    const std::u16string name = statetest::U16(dir) + u"/sub\\large.txt";
+    EXPECT_FALSE(loader.LoadGraphicNames(name.c_str()));
+    ASSERT_EQ(catcher.messages.size(), 1u);
+    EXPECT_EQ(catcher.messages[0].text,
+              statetest::U16(dir / "sub" / "large.txt") + u" ファイルが大きすぎます");
+}
+
 // Within the limit a file is read as ever: junk after the lines a table takes changes nothing.
 TEST(TextFileLimits, JunkAfterTheUsedLinesWithinTheLimitIsHarmless) {
     const fs::path dir = statetest::FreshDir();
