@@ -1,5 +1,6 @@
 #include <string>
 
+#include "app/Random.h"
 #include "field/CMenuIcDXRules.h"
 #include "state/BattleSceneEntity.h"
 #include "state/SceneId.h"
@@ -14,9 +15,18 @@ using eventtest::EventWorld;
 
 class Playthrough : public EventWorld {
 protected:
+    // The draws are repeatable: frames run back to back here, so the clock's seconds would pick the
+    // battle and its turns by how busy the machine is.
+    void SetUp() override {
+        SetRepeatableSeed(kSeed, [this] { return static_cast<uint64_t>(plays_) / 60; });
+        EventWorld::SetUp();
+    }
+    void TearDown() override { SetRepeatableSeed(0, nullptr); }
+
     // Frames as the main loop runs them, random battles included.
     bool Play(int n) {
         for (int i = 0; i < n; ++i) {
+            ++plays_;
             if (!Frame()) return false;
         }
         return true;
@@ -40,6 +50,7 @@ protected:
     bool WalkUntilBattle() {
         for (int i = 0; i < 6000 && Map()->SceneId == scene::kMap; ++i) {
             harness.HoldKeys({(i / 90) % 2 == 0 ? gamekey::kRight : gamekey::kLeft});
+            ++plays_;
             if (!Frame()) return false;
         }
         harness.HoldKeys({});
@@ -83,6 +94,8 @@ protected:
     }
 
     int resultPresses = 0;
+    static constexpr uint32_t kSeed = 1;
+    uint64_t plays_ = 0;  // frames played by this test, the clock of its draws
 };
 
 TEST_F(Playthrough, NewGameToABattleWonThenSavedAndContinued) {
