@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -99,6 +100,7 @@ struct GlFunctions {
 #undef SELVO_GL_MEMBER
     PFNGLGETGRAPHICSRESETSTATUSPROC GetGraphicsResetStatus = nullptr;  // only where the driver offers it
     PFNGLCOPYIMAGESUBDATAPROC CopyImageSubData = nullptr;              // likewise
+    PFNGLTEXSTORAGE3DPROC TexStorage3D = nullptr;                      // likewise
     PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVPROC GetFramebufferAttachmentParameteriv = nullptr;
 
     bool Load() {
@@ -133,10 +135,15 @@ constexpr uint32_t kWholeLayer = 1u << 31;
 // An array grows by a chunk of about this many bytes (32 of the common layers), at least one layer.
 constexpr size_t kChunkBytes = size_t{16} << 20;
 constexpr int kMostChunkLayers = 32;
-// The common array starts with room for the pictures of the whole staged load of the game's lists
-// (each picture once), its glyph pages and a few pages of message glyphs. A growth holds up every
-// other image made meanwhile (the driver makes images one at a time), so it should be rare.
+// The common array soon has room for the pictures of the whole staged load of the game's lists (each
+// picture once), its glyph pages and a few pages of message glyphs. Storage made whole at once
+// (immutable) leaves the driver free to take other images meanwhile; storage defined as an image holds
+// up every other image made meanwhile (the driver makes those one at a time).
 constexpr int kFirstCommonLayers = 128;
+// Where storage is made whole at once, the common array first has room for the opening step and the
+// first title steps (8 layers, then one to six a step), so that the first picture need not wait for
+// the zeroing of the whole first storage; that storage is made on the grower meanwhile.
+constexpr int kOpeningCommonLayers = 16;
 
 constexpr int kFloatsPerVertex = 9;
 constexpr size_t kVertexBytes = kFloatsPerVertex * sizeof(float);
@@ -233,11 +240,8 @@ struct ImageArray {
     int layers = 0;
     std::vector<uint32_t> use;
     int layersUsed = 0;
-    int layersFree = 0;  // layers neither whole images nor cells
-    // While the array grows on the grower's thread: the layers written here meanwhile, copied again
-    // into the grown storage when it is taken.
-    bool growing = false;
-    std::vector<int> writtenWhileGrowing;
+    int layersFree = 0;    // layers neither whole images nor cells
+    bool growing = false;  // the grower makes storage for it
 };
 
 struct SlotTexture {
@@ -269,34 +273,32 @@ struct FrameVertices {
 
 }  // namespace
 
-// The common array's first storage is made on a thread of its own, through a second context in the
+// The common array's first storages are made on a thread of its own, through a second context in the
 // device's share group on a hidden window of its own (a context needs a surface, and the main window's
-// is current on the drawing thread), while the game goes on starting. (Later growths are made where the
-// image is: the driver makes one image at a time, so a growth elsewhere would hold up the drawing
-// thread's images all the same.) The drawing thread takes the grown storage at its next image or frame.
+// is current on the drawing thread), while the game goes on starting: the opening storage, then the
+// whole first storage. Each is made empty; the drawing thread takes it at its next image or frame and
+// copies the layers in use into it there. (Later growths are made where the image is: they are rare,
+// and the grower and its context are gone by then.)
 struct GrowthRequest {
     TexelFormat texels{};
     int width = 0;
     int height = 0;
-    GLuint from = 0;
-    int fromLayers = 0;
     int layers = 0;
 };
 
 struct ArrayGrower {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
-    GlFunctions* gl = nullptr;   // the device's entry points: the driver gives the same ones to every context
-    GLuint copyFramebuffer = 0;  // this context's own
+    GlFunctions* gl = nullptr;  // the device's entry points: the driver gives the same ones to every context
     std::thread thread;
     std::mutex lock;
     std::condition_variable wake;
     std::condition_variable finished;
     bool quit = false;
-    ImageArray* array = nullptr;  // the array growing; null: none
-    GrowthRequest request;
-    bool done = false;  // the grown storage is whole
-    GLuint grown = 0;   // 0 after done: the growth failed
+    ImageArray* array = nullptr;          // the array the storages are for; null: none
+    std::vector<GrowthRequest> storages;  // made one after the other, each empty
+    std::vector<GLuint> made;             // the storages made so far; 0: that one failed
+    size_t taken = 0;                     // of those, the ones the drawing thread has seen
 };
 
 struct GraphicsDevice {
@@ -549,49 +551,52 @@ void copyLayers(GlFunctions& gl, GLuint framebuffer, GLuint from, GLuint to, int
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readBound));
 }
 
-// New storage of `request.layers` layers holding the layers of the old; 0 when the driver cannot make
-// it. Either context may make it.
-GLuint makeGrownStorage(GlFunctions& gl, GLuint framebuffer, const GrowthRequest& request) {
+// New empty storage of `request.layers` layers; 0 when the driver cannot make it. Either context may
+// make it.
+GLuint makeStorage(GlFunctions& gl, const GrowthRequest& request) {
     gl.GetError();
-    GLuint grown = 0;
-    gl.GenTextures(1, &grown);
-    if (grown == 0) return 0;
+    GLuint storage = 0;
+    gl.GenTextures(1, &storage);
+    if (storage == 0) return 0;
     gl.ActiveTexture(GL_TEXTURE0);
-    gl.BindTexture(GL_TEXTURE_2D_ARRAY, grown);
-    gl.TexImage3D(GL_TEXTURE_2D_ARRAY, 0, static_cast<GLint>(request.texels.internalFormat), request.width,
-                  request.height, request.layers, 0, request.texels.format, request.texels.type, nullptr);
+    gl.BindTexture(GL_TEXTURE_2D_ARRAY, storage);
+    if (gl.TexStorage3D != nullptr) {
+        gl.TexStorage3D(GL_TEXTURE_2D_ARRAY, 1, request.texels.internalFormat, request.width, request.height,
+                        request.layers);
+    } else {
+        gl.TexImage3D(GL_TEXTURE_2D_ARRAY, 0, static_cast<GLint>(request.texels.internalFormat),
+                      request.width, request.height, request.layers, 0, request.texels.format,
+                      request.texels.type, nullptr);
+    }
     gl.TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_BASE_LEVEL, 0);
     gl.TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, 0);
     gl.TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     gl.TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     if (gl.GetError() != GL_NO_ERROR) {
-        gl.DeleteTextures(1, &grown);
+        gl.DeleteTextures(1, &storage);
         return 0;
     }
-    if (request.from != 0)
-        copyLayers(gl, framebuffer, request.from, grown, request.width, request.height, 0,
-                   request.fromLayers);
-    return grown;
+    return storage;
 }
 
 GrowthRequest growthOf(const ImageArray& a, int layers) {
-    return GrowthRequest{a.texels, a.width, a.height, a.name, a.layers, layers};
+    return GrowthRequest{a.texels, a.width, a.height, layers};
 }
 
-// The grown storage taken by the array, on the drawing thread: the layers written meanwhile are copied
-// again, and the old storage goes.
+// Larger storage taken by the array, on the drawing thread: the layers in use are copied into it, and
+// the old storage goes.
 void takeStorage(GraphicsDevice* d, ImageArray* a, GLuint grown, int layers) {
     GlFunctions& gl = d->gl;
     if (a->name != 0) {
-        std::sort(a->writtenWhileGrowing.begin(), a->writtenWhileGrowing.end());
-        a->writtenWhileGrowing.erase(
-            std::unique(a->writtenWhileGrowing.begin(), a->writtenWhileGrowing.end()),
-            a->writtenWhileGrowing.end());
-        for (int layer : a->writtenWhileGrowing)
-            copyLayers(gl, d->imageFramebuffer, a->name, grown, a->width, a->height, layer, 1);
+        int first = 0;
+        while (first < a->layers) {
+            int end = first;
+            while (end < a->layers && a->use[static_cast<size_t>(end)] != 0) ++end;
+            copyLayers(gl, d->imageFramebuffer, a->name, grown, a->width, a->height, first, end - first);
+            first = end + 1;
+        }
         gl.DeleteTextures(1, &a->name);
     }
-    a->writtenWhileGrowing.clear();
     a->name = grown;
     a->layersFree += layers - a->layers;
     a->layers = layers;
@@ -601,7 +606,7 @@ void takeStorage(GraphicsDevice* d, ImageArray* a, GLuint grown, int layers) {
 // The array's storage made `layers` deep here and now, its layers in use kept; false, with the array as
 // it was, when the driver cannot make it.
 bool growArray(GraphicsDevice* d, ImageArray* a, int layers) {
-    const GLuint grown = makeGrownStorage(d->gl, d->imageFramebuffer, growthOf(*a, layers));
+    const GLuint grown = makeStorage(d->gl, growthOf(*a, layers));
     if (grown == 0) return false;
     takeStorage(d, a, grown, layers);
     return true;
@@ -610,26 +615,20 @@ bool growArray(GraphicsDevice* d, ImageArray* a, int layers) {
 void growerThread(ArrayGrower* g) {
     std::unique_lock<std::mutex> held(g->lock);
     for (;;) {
-        g->wake.wait(held, [g] { return g->quit || (g->array != nullptr && !g->done); });
+        g->wake.wait(held, [g] { return g->quit || g->made.size() < g->storages.size(); });
         if (g->quit) break;
-        const GrowthRequest request = g->request;
+        const GrowthRequest request = g->storages[g->made.size()];
         held.unlock();
-        GLuint grown = 0;
+        GLuint storage = 0;
         if (SDL_GL_MakeCurrent(g->window, g->context) == 0) {
-            if (g->copyFramebuffer == 0) g->gl->GenFramebuffers(1, &g->copyFramebuffer);
-            grown = makeGrownStorage(*g->gl, g->copyFramebuffer, request);
+            storage = makeStorage(*g->gl, request);
             // Whole before the drawing thread samples it.
             g->gl->Finish();
             SDL_GL_MakeCurrent(g->window, nullptr);
         }
         held.lock();
-        g->grown = grown;
-        g->done = true;
+        g->made.push_back(storage);
         g->finished.notify_all();
-    }
-    if (g->copyFramebuffer != 0 && SDL_GL_MakeCurrent(g->window, g->context) == 0) {
-        g->gl->DeleteFramebuffers(1, &g->copyFramebuffer);
-        SDL_GL_MakeCurrent(g->window, nullptr);
     }
 }
 
@@ -669,50 +668,57 @@ void stopGrower(ArrayGrower* g) {
         g->wake.notify_all();
     }
     g->thread.join();
-    if (g->done && g->grown != 0) g->gl->DeleteTextures(1, &g->grown);
+    for (size_t i = g->taken; i < g->made.size(); ++i) {
+        if (g->made[i] != 0) g->gl->DeleteTextures(1, &g->made[i]);
+    }
     SDL_GL_DeleteContext(g->context);
     SDL_DestroyWindow(g->window);
     delete g;
 }
 
-// A growth the grower has finished taken by its array; with `wait`, one still running is waited for.
-void takeGrowth(GraphicsDevice* d, bool wait) {
-    ArrayGrower* g = d->grower;
-    if (g == nullptr) return;
-    std::unique_lock<std::mutex> held(g->lock);
-    if (g->array == nullptr) return;
-    if (wait) g->finished.wait(held, [g] { return g->done; });
-    if (!g->done) return;
-    ImageArray* a = g->array;
-    const GLuint grown = g->grown;
-    const int layers = g->request.layers;
-    g->array = nullptr;
-    g->done = false;
-    g->grown = 0;
-    held.unlock();
-    a->growing = false;
-    if (grown != 0) {
-        takeStorage(d, a, grown, layers);
-    } else {
-        a->writtenWhileGrowing.clear();
-    }
-    // Its one storage made, the grower and its context go.
-    stopGrower(d->grower);
-    d->grower = nullptr;
-}
-
-// Asks the grower to grow the array by a chunk, when it is free; false when it cannot.
-bool askToGrow(GraphicsDevice* d, ImageArray* a, int layers) {
+// Asks the grower for storages of the array, `layers` deep each in turn, when it is free; false when it
+// cannot.
+bool askToGrow(GraphicsDevice* d, ImageArray* a, std::initializer_list<int> layers) {
     ArrayGrower* g = d->grower;
     if (g == nullptr || a->growing) return false;
     std::lock_guard<std::mutex> held(g->lock);
     if (g->array != nullptr) return false;
     g->array = a;
-    g->request = growthOf(*a, layers);
-    g->done = false;
+    for (int deep : layers) g->storages.push_back(growthOf(*a, deep));
     a->growing = true;
     g->wake.notify_all();
     return true;
+}
+
+// The storages the grower has made taken by their array (the last one made, where several are); with
+// `wait`, one still being made is waited for. With the last one taken, the grower and its context go.
+void takeGrowth(GraphicsDevice* d, bool wait) {
+    ArrayGrower* g = d->grower;
+    if (g == nullptr) return;
+    std::unique_lock<std::mutex> held(g->lock);
+    if (g->array == nullptr) return;
+    if (wait) g->finished.wait(held, [g] { return g->made.size() > g->taken; });
+    if (g->made.size() == g->taken) return;
+    std::vector<GLuint> fresh(g->made.begin() + static_cast<std::ptrdiff_t>(g->taken), g->made.end());
+    std::vector<GrowthRequest> asked(g->storages.begin() + static_cast<std::ptrdiff_t>(g->taken),
+                                     g->storages.begin() + static_cast<std::ptrdiff_t>(g->made.size()));
+    g->taken = g->made.size();
+    const bool last = g->taken == g->storages.size();
+    ImageArray* a = g->array;
+    held.unlock();
+    // Only the deepest storage is kept; the others go unused.
+    size_t keep = fresh.size();
+    for (size_t i = fresh.size(); i-- > 0 && keep == fresh.size();) {
+        if (fresh[i] != 0 && asked[i].layers > a->layers) keep = i;
+    }
+    for (size_t i = 0; i < fresh.size(); ++i) {
+        if (i != keep && fresh[i] != 0) d->gl.DeleteTextures(1, &fresh[i]);
+    }
+    if (keep < fresh.size()) takeStorage(d, a, fresh[keep], asked[keep].layers);
+    if (!last) return;
+    a->growing = false;
+    stopGrower(d->grower);
+    d->grower = nullptr;
 }
 
 // Layers a growth adds to an array of these layers: a chunk of about kChunkBytes.
@@ -840,7 +846,6 @@ SlotTexture* createImage(GraphicsDevice* d, int width, int height, const TexelFo
     gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     gl.TexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, x, y, place.layer, width, height, 1, texels.format, texels.type,
                      data);
-    if (place.array->growing) place.array->writtenWhileGrowing.push_back(place.layer);
     auto* texture = gl.GetError() == GL_NO_ERROR ? new (std::nothrow) SlotTexture(place) : nullptr;
     if (texture == nullptr) freePlace(place);
     d->imagesMade += texture != nullptr;
@@ -901,6 +906,10 @@ int loadFunctions(GraphicsDevice* d) {
     if (major * 10 + minor >= 43 || hasExtension(gl, "GL_ARB_copy_image")) {
         gl.CopyImageSubData =
             reinterpret_cast<PFNGLCOPYIMAGESUBDATAPROC>(SDL_GL_GetProcAddress("glCopyImageSubData"));
+    }
+    // Storage made whole at once, where the driver can.
+    if (major * 10 + minor >= 42 || hasExtension(gl, "GL_ARB_texture_storage")) {
+        gl.TexStorage3D = reinterpret_cast<PFNGLTEXSTORAGE3DPROC>(SDL_GL_GetProcAddress("glTexStorage3D"));
     }
     gl.GetIntegerv(GL_MAX_ARRAY_TEXTURE_LAYERS, &d->maxLayers);
     d->maxLayers = std::clamp<GLint>(d->maxLayers, 1, static_cast<GLint>(kLayerBits) + 1);
@@ -976,10 +985,16 @@ GraphicsDevice* CreateGraphicsDevice(const DeviceSetup& setup, int* result) {
     const int loaded = loadFunctions(d);
     if (loaded != kDeviceOk) return fail(loaded);
     // The common array's first layers are made on the grower's thread while the device is made and the
-    // game goes on starting: the largest storage the game makes, and the first picture waits for it.
+    // game goes on starting: the largest storage the game makes. The first picture waits only for the
+    // small opening storage, where the driver makes storage whole at once; else for the whole one.
     d->grower = startGrower(d);
     ImageArray* common = newArray(d, kTexels16, kLayerSide, kLayerSide, true);
-    askToGrow(d, common, std::min(kFirstCommonLayers, static_cast<int>(d->maxLayers)));
+    const int first = std::min(kFirstCommonLayers, static_cast<int>(d->maxLayers));
+    if (d->gl.TexStorage3D != nullptr && kOpeningCommonLayers < first) {
+        askToGrow(d, common, {kOpeningCommonLayers, first});
+    } else {
+        askToGrow(d, common, {first});
+    }
     if (!makeBackBuffer(d, setup)) return fail(kDeviceBackBufferFailed);
     setDrawState(d, setup);
     if (!buildProgram(d, setup)) return fail(kDeviceShaderFailed);
