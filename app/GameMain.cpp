@@ -304,6 +304,9 @@ bool StartDevicesAndData(System* system, int* exitCode) {
 bool GameStartup(const GameStartOptions& options, int* exitCode) {
     *exitCode = 0;
     g_loop = MainLoopState{};
+    // The pictures are loaded in stages from the first step, whatever an earlier game in this process
+    // left (tests start one game after another).
+    g_textureLoadStep = 0;
 
     // A second start while the first one runs ends silently.
     if (!platform::AcquireSingleInstance(options.lockFolder)) return false;

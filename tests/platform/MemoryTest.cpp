@@ -86,21 +86,28 @@ bool Mapped(uintptr_t at) {
 }  // namespace
 
 // Once a large block has been freed, the allocator would keep the next large blocks amid its heap; set
-// to give them back, a freed block of a megabyte leaves the program at once.
+// to give them back, a freed block of a megabyte leaves the program at once. Checked in a fresh process
+// of its own: in a process where other threads run (the rasteriser's, the sound's, left by earlier
+// tests), one of them may map something new at the address just given back.
 TEST(LargeBlocks, AFreedLargeBlockGoesBackToTheSystem) {
     if (kOwnAllocator) GTEST_SKIP() << "the sanitizer's allocator keeps blocks its own way";
-    platform::GiveLargeBlocksBackWhenFreed();
-    // A block of 16 megabytes, written and freed, as the load's largest.
-    auto* large = static_cast<unsigned char*>(std::malloc(size_t{16} << 20));
-    ASSERT_NE(large, nullptr);
-    std::memset(large, 1, size_t{16} << 20);
-    const volatile unsigned char seen = large[12345];
-    EXPECT_EQ(seen, 1);
-    std::free(large);
-    auto* block = static_cast<unsigned char*>(std::malloc(size_t{1} << 20));
-    ASSERT_NE(block, nullptr);
-    std::memset(block, 1, size_t{1} << 20);
-    const uintptr_t middle = reinterpret_cast<uintptr_t>(block) + (uintptr_t{1} << 19);
-    std::free(block);
-    EXPECT_FALSE(Mapped(middle));
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            platform::GiveLargeBlocksBackWhenFreed();
+            // A block of 16 megabytes, written and freed, as the load's largest.
+            auto* large = static_cast<unsigned char*>(std::malloc(size_t{16} << 20));
+            if (large == nullptr) std::_Exit(2);
+            std::memset(large, 1, size_t{16} << 20);
+            const volatile unsigned char seen = large[12345];
+            if (seen != 1) std::_Exit(3);
+            std::free(large);
+            auto* block = static_cast<unsigned char*>(std::malloc(size_t{1} << 20));
+            if (block == nullptr) std::_Exit(2);
+            std::memset(block, 1, size_t{1} << 20);
+            const uintptr_t middle = reinterpret_cast<uintptr_t>(block) + (uintptr_t{1} << 19);
+            std::free(block);
+            std::_Exit(Mapped(middle) ? 1 : 0);
+        },
+        testing::ExitedWithCode(0), "");
 }

@@ -16,6 +16,7 @@
 #include "platform/Text.h"
 #include "platform/Window.h"
 #include "tests/media/render/Screenshot.h"
+#include "ui/WindowStateMachine.h"
 
 namespace windowshot {
 
@@ -57,6 +58,8 @@ class WindowScreenshot : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(chdir(SELVO_GAME_DIR), 0);
+        // The cursor's borders take the colour of the frame before: start as a fresh game does.
+        window::ResetWindowLatches();
         ASSERT_TRUE(platform::CreateMainWindow("Selvo", 1280, 720, true));
         game = new Game();
         g_pGame = game;
