@@ -2,7 +2,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "app/Game.h"
@@ -16,6 +19,7 @@
 #include "media/CReSur.h"
 #include "media/CXa2.h"
 #include "media/CXi.h"
+#include "platform/AudioDevice.h"
 #include "platform/Clock.h"
 #include "platform/Events.h"
 #include "platform/FileWrite.h"
@@ -232,21 +236,65 @@ bool ReadFoldersAndSettings(const GameStartOptions& options, RuntimeState* runti
     return true;
 }
 
-// The video system and the main window; the window's thread and process seed the random draws.
-bool OpenMainWindow(const GameStartOptions& options, DisplaySettings* display, int* exitCode) {
-    if (!platform::InitVideo()) {
+constexpr int kScreenWidth = 1280;
+constexpr int kScreenHeight = 720;
+
+// How far the video system and the main window got while the game's records were made.
+struct EarlyWindow {
+    bool videoStarted = false;
+    bool windowMade = false;
+};
+
+// The video system and the main window, made hidden: the window is shown where the start-up opens it,
+// once the settings have been read (a start-up that ends before that has shown no window).
+EarlyWindow StartVideoAndWindow() {
+    EarlyWindow early;
+    early.videoStarted = platform::InitVideo();
+    early.windowMade =
+        early.videoStarted && platform::CreateMainWindow("Selvo", kScreenWidth, kScreenHeight, true);
+    return early;
+}
+
+// The game's records made on a thread of their own while this one starts the video system and makes
+// the window (the two share nothing); either failure is told where the start-up would have met it.
+EarlyWindow MakeGameWhileWindowStarts() {
+    std::exception_ptr failure;
+    auto makeGame = [&failure] {
+        try {
+            g_pGame = new Game();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    };
+    std::thread maker;
+    try {
+        maker = std::thread(makeGame);
+    } catch (const std::system_error&) {
+        makeGame();
+    }
+    const EarlyWindow early = StartVideoAndWindow();
+    if (maker.joinable()) maker.join();
+    if (failure) std::rethrow_exception(failure);
+    return early;
+}
+
+// The main window opened: shown unless asked hidden. The window's thread and process seed the random
+// draws.
+bool OpenMainWindow(const GameStartOptions& options, const EarlyWindow& early, DisplaySettings* display,
+                    int* exitCode) {
+    if (!early.videoStarted) {
         *exitCode = FailStartup(u"失敗");
         return false;
     }
     platform::SetScreenSaverEnabled(false);
 
-    display->screenWidth = 1280;
-    display->screenHeight = 720;
-    if (!platform::CreateMainWindow("Selvo", display->screenWidth, display->screenHeight,
-                                    options.hiddenWindow)) {
+    display->screenWidth = kScreenWidth;
+    display->screenHeight = kScreenHeight;
+    if (!early.windowMade) {
         *exitCode = FailStartup(u"失敗");
         return false;
     }
+    if (!options.hiddenWindow) platform::ShowMainWindow();
     int windowWidth = 0, windowHeight = 0;
     platform::GetWindowSize(&windowWidth, &windowHeight);
     SetKnownWindowSize(windowWidth, windowHeight);
@@ -313,13 +361,16 @@ bool GameStartup(const GameStartOptions& options, int* exitCode) {
     platform::IgnoreFileSizeSignal();
 
     platform::GiveLargeBlocksBackWhenFreed();
-    g_pGame = new Game();
+    const EarlyWindow early = MakeGameWhileWindowStarts();
     platform::ArmExitGuard(StopThreadsAtUnexpectedExit);
     System* system = g_pGame->pSystem;
     if (!ReadFoldersAndSettings(options, system->GetRuntimeState(), exitCode)) return false;
-    // What the sound step reads and decodes is prepared while the window and the devices are made.
-    CLoadSnd::PrepareSoundsAhead(system->GetRuntimeState()->dataRoot, system->GetRuntimeState()->soundMode);
-    if (!OpenMainWindow(options, system->GetDisplay(), exitCode)) return false;
+    // What the sound step reads and decodes is prepared, and the sound output opened, while the window
+    // and the devices are made.
+    const int32_t soundMode = system->GetRuntimeState()->soundMode;
+    CLoadSnd::PrepareSoundsAhead(system->GetRuntimeState()->dataRoot, soundMode);
+    if (soundMode == 1 || soundMode == 2) platform::OpenAudioAhead();
+    if (!OpenMainWindow(options, early, system->GetDisplay(), exitCode)) return false;
     if (!StartDevicesAndData(system, exitCode)) return false;
 
     g_loop.ticksPerFrame = static_cast<uint32_t>(platform::PerformanceFrequency() / 60);

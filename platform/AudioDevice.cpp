@@ -7,8 +7,12 @@
 
 #include <deque>
 #include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -91,7 +95,9 @@ ALint stateOf(ALuint source) {
 
 }  // namespace
 
-AudioOpenResult OpenAudio() {
+namespace {
+
+AudioOpenResult openDefault() {
     if (g_device != nullptr) {
         return AudioOpenResult::Opened;
     }
@@ -103,7 +109,40 @@ AudioOpenResult OpenAudio() {
     return finishOpen(nullptr);
 }
 
+// The opening started by OpenAudioAhead (never destroyed: a process that ends while it runs must not
+// be ended by its destructor), and its result once it has ended.
+std::thread& Opening() {
+    static std::thread* const opening = new std::thread;
+    return *opening;
+}
+std::optional<AudioOpenResult> g_openedAhead;
+
+// The opening started ahead, waited for; its result is kept for OpenAudio.
+void settleOpening() {
+    if (Opening().joinable()) Opening().join();
+}
+
+}  // namespace
+
+void OpenAudioAhead() {
+    settleOpening();
+    if (g_device != nullptr) return;
+    try {
+        Opening() = std::thread([] { g_openedAhead = openDefault(); });
+    } catch (const std::system_error&) {
+        // OpenAudio opens it itself.
+    }
+}
+
+AudioOpenResult OpenAudio() {
+    settleOpening();
+    if (std::optional<AudioOpenResult> ahead = std::exchange(g_openedAhead, std::nullopt)) return *ahead;
+    return openDefault();
+}
+
 AudioOpenResult OpenAudioLoopback() {
+    settleOpening();
+    g_openedAhead.reset();
     if (g_device != nullptr) {
         CloseAudio();
     }
@@ -135,6 +174,8 @@ AudioOpenResult OpenAudioLoopback() {
 }
 
 void CloseAudio() {
+    settleOpening();
+    g_openedAhead.reset();
     alcMakeContextCurrent(nullptr);
     if (g_context != nullptr) {
         alcDestroyContext(g_context);
@@ -150,6 +191,7 @@ void CloseAudio() {
 }
 
 bool AudioIsOpen() {
+    settleOpening();
     return g_context != nullptr;
 }
 

@@ -19,6 +19,9 @@ enum class AudioOpenResult {
 // Opens the default output. The loopback form renders 44,100-Hz stereo float frames only when asked
 // (RenderAudio), so tests hear exactly what would have been played.
 AudioOpenResult OpenAudio();
+// Starts opening the default output on a thread of its own, so that the opening costs no time where
+// OpenAudio is called later (it then only takes the result). Every other call here waits for it first.
+void OpenAudioAhead();
 AudioOpenResult OpenAudioLoopback();
 void CloseAudio();
 bool AudioIsOpen();
