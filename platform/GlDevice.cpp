@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
@@ -15,83 +16,87 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/internal/BatchShaders.h"
 #include "platform/internal/SdlWindow.h"
 
 namespace platform {
 namespace {
 
 // Every OpenGL entry point the pipeline uses, loaded through SDL from the current context.
-#define SELVO_GL_FUNCTIONS(X)                                    \
-    X(PFNGLGETSTRINGPROC, GetString)                             \
-    X(PFNGLGETSTRINGIPROC, GetStringi)                           \
-    X(PFNGLGETINTEGERVPROC, GetIntegerv)                         \
-    X(PFNGLGETERRORPROC, GetError)                               \
-    X(PFNGLVIEWPORTPROC, Viewport)                               \
-    X(PFNGLCLEARCOLORPROC, ClearColor)                           \
-    X(PFNGLCLEARPROC, Clear)                                     \
-    X(PFNGLENABLEPROC, Enable)                                   \
-    X(PFNGLDISABLEPROC, Disable)                                 \
-    X(PFNGLBLENDFUNCSEPARATEPROC, BlendFuncSeparate)             \
-    X(PFNGLBLENDEQUATIONPROC, BlendEquation)                     \
-    X(PFNGLBLENDCOLORPROC, BlendColor)                           \
-    X(PFNGLGENTEXTURESPROC, GenTextures)                         \
-    X(PFNGLDELETETEXTURESPROC, DeleteTextures)                   \
-    X(PFNGLBINDTEXTUREPROC, BindTexture)                         \
-    X(PFNGLTEXIMAGE3DPROC, TexImage3D)                           \
-    X(PFNGLTEXSUBIMAGE3DPROC, TexSubImage3D)                     \
-    X(PFNGLCOPYTEXSUBIMAGE3DPROC, CopyTexSubImage3D)             \
-    X(PFNGLTEXPARAMETERIPROC, TexParameteri)                     \
-    X(PFNGLPIXELSTOREIPROC, PixelStorei)                         \
-    X(PFNGLACTIVETEXTUREPROC, ActiveTexture)                     \
-    X(PFNGLGENSAMPLERSPROC, GenSamplers)                         \
-    X(PFNGLDELETESAMPLERSPROC, DeleteSamplers)                   \
-    X(PFNGLBINDSAMPLERPROC, BindSampler)                         \
-    X(PFNGLSAMPLERPARAMETERIPROC, SamplerParameteri)             \
-    X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers)                 \
-    X(PFNGLDELETEFRAMEBUFFERSPROC, DeleteFramebuffers)           \
-    X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer)                 \
-    X(PFNGLGENRENDERBUFFERSPROC, GenRenderbuffers)               \
-    X(PFNGLDELETERENDERBUFFERSPROC, DeleteRenderbuffers)         \
-    X(PFNGLBINDRENDERBUFFERPROC, BindRenderbuffer)               \
-    X(PFNGLRENDERBUFFERSTORAGEPROC, RenderbufferStorage)         \
-    X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, FramebufferRenderbuffer) \
-    X(PFNGLFRAMEBUFFERTEXTURELAYERPROC, FramebufferTextureLayer) \
-    X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, CheckFramebufferStatus)   \
-    X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer)                 \
-    X(PFNGLREADPIXELSPROC, ReadPixels)                           \
-    X(PFNGLGENVERTEXARRAYSPROC, GenVertexArrays)                 \
-    X(PFNGLDELETEVERTEXARRAYSPROC, DeleteVertexArrays)           \
-    X(PFNGLBINDVERTEXARRAYPROC, BindVertexArray)                 \
-    X(PFNGLGENBUFFERSPROC, GenBuffers)                           \
-    X(PFNGLDELETEBUFFERSPROC, DeleteBuffers)                     \
-    X(PFNGLBINDBUFFERPROC, BindBuffer)                           \
-    X(PFNGLBUFFERDATAPROC, BufferData)                           \
-    X(PFNGLBUFFERSUBDATAPROC, BufferSubData)                     \
-    X(PFNGLMAPBUFFERRANGEPROC, MapBufferRange)                   \
-    X(PFNGLUNMAPBUFFERPROC, UnmapBuffer)                         \
-    X(PFNGLFENCESYNCPROC, FenceSync)                             \
-    X(PFNGLCLIENTWAITSYNCPROC, ClientWaitSync)                   \
-    X(PFNGLDELETESYNCPROC, DeleteSync)                           \
-    X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer)         \
-    X(PFNGLVERTEXATTRIBIPOINTERPROC, VertexAttribIPointer)       \
-    X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray) \
-    X(PFNGLCREATESHADERPROC, CreateShader)                       \
-    X(PFNGLSHADERSOURCEPROC, ShaderSource)                       \
-    X(PFNGLCOMPILESHADERPROC, CompileShader)                     \
-    X(PFNGLGETSHADERIVPROC, GetShaderiv)                         \
-    X(PFNGLGETSHADERINFOLOGPROC, GetShaderInfoLog)               \
-    X(PFNGLDELETESHADERPROC, DeleteShader)                       \
-    X(PFNGLCREATEPROGRAMPROC, CreateProgram)                     \
-    X(PFNGLATTACHSHADERPROC, AttachShader)                       \
-    X(PFNGLLINKPROGRAMPROC, LinkProgram)                         \
-    X(PFNGLGETPROGRAMIVPROC, GetProgramiv)                       \
-    X(PFNGLGETPROGRAMINFOLOGPROC, GetProgramInfoLog)             \
-    X(PFNGLDELETEPROGRAMPROC, DeleteProgram)                     \
-    X(PFNGLUSEPROGRAMPROC, UseProgram)                           \
-    X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation)           \
-    X(PFNGLUNIFORM1IPROC, Uniform1i)                             \
-    X(PFNGLDRAWELEMENTSPROC, DrawElements)                       \
-    X(PFNGLFLUSHPROC, Flush)                                     \
+#define SELVO_GL_FUNCTIONS(X)                                      \
+    X(PFNGLGETSTRINGPROC, GetString)                               \
+    X(PFNGLGETSTRINGIPROC, GetStringi)                             \
+    X(PFNGLGETINTEGERVPROC, GetIntegerv)                           \
+    X(PFNGLGETERRORPROC, GetError)                                 \
+    X(PFNGLVIEWPORTPROC, Viewport)                                 \
+    X(PFNGLCLEARCOLORPROC, ClearColor)                             \
+    X(PFNGLCLEARPROC, Clear)                                       \
+    X(PFNGLENABLEPROC, Enable)                                     \
+    X(PFNGLDISABLEPROC, Disable)                                   \
+    X(PFNGLDEPTHFUNCPROC, DepthFunc)                               \
+    X(PFNGLDEPTHMASKPROC, DepthMask)                               \
+    X(PFNGLBLENDFUNCSEPARATEPROC, BlendFuncSeparate)               \
+    X(PFNGLBLENDEQUATIONPROC, BlendEquation)                       \
+    X(PFNGLBLENDCOLORPROC, BlendColor)                             \
+    X(PFNGLGENTEXTURESPROC, GenTextures)                           \
+    X(PFNGLDELETETEXTURESPROC, DeleteTextures)                     \
+    X(PFNGLBINDTEXTUREPROC, BindTexture)                           \
+    X(PFNGLTEXIMAGE3DPROC, TexImage3D)                             \
+    X(PFNGLTEXSUBIMAGE3DPROC, TexSubImage3D)                       \
+    X(PFNGLCOPYTEXSUBIMAGE3DPROC, CopyTexSubImage3D)               \
+    X(PFNGLTEXPARAMETERIPROC, TexParameteri)                       \
+    X(PFNGLPIXELSTOREIPROC, PixelStorei)                           \
+    X(PFNGLACTIVETEXTUREPROC, ActiveTexture)                       \
+    X(PFNGLGENSAMPLERSPROC, GenSamplers)                           \
+    X(PFNGLDELETESAMPLERSPROC, DeleteSamplers)                     \
+    X(PFNGLBINDSAMPLERPROC, BindSampler)                           \
+    X(PFNGLSAMPLERPARAMETERIPROC, SamplerParameteri)               \
+    X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers)                   \
+    X(PFNGLDELETEFRAMEBUFFERSPROC, DeleteFramebuffers)             \
+    X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer)                   \
+    X(PFNGLGENRENDERBUFFERSPROC, GenRenderbuffers)                 \
+    X(PFNGLDELETERENDERBUFFERSPROC, DeleteRenderbuffers)           \
+    X(PFNGLBINDRENDERBUFFERPROC, BindRenderbuffer)                 \
+    X(PFNGLRENDERBUFFERSTORAGEPROC, RenderbufferStorage)           \
+    X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, FramebufferRenderbuffer)   \
+    X(PFNGLFRAMEBUFFERTEXTURELAYERPROC, FramebufferTextureLayer)   \
+    X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, CheckFramebufferStatus)     \
+    X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer)                   \
+    X(PFNGLREADPIXELSPROC, ReadPixels)                             \
+    X(PFNGLGENVERTEXARRAYSPROC, GenVertexArrays)                   \
+    X(PFNGLDELETEVERTEXARRAYSPROC, DeleteVertexArrays)             \
+    X(PFNGLBINDVERTEXARRAYPROC, BindVertexArray)                   \
+    X(PFNGLGENBUFFERSPROC, GenBuffers)                             \
+    X(PFNGLDELETEBUFFERSPROC, DeleteBuffers)                       \
+    X(PFNGLBINDBUFFERPROC, BindBuffer)                             \
+    X(PFNGLBUFFERDATAPROC, BufferData)                             \
+    X(PFNGLBUFFERSUBDATAPROC, BufferSubData)                       \
+    X(PFNGLMAPBUFFERRANGEPROC, MapBufferRange)                     \
+    X(PFNGLUNMAPBUFFERPROC, UnmapBuffer)                           \
+    X(PFNGLFENCESYNCPROC, FenceSync)                               \
+    X(PFNGLCLIENTWAITSYNCPROC, ClientWaitSync)                     \
+    X(PFNGLDELETESYNCPROC, DeleteSync)                             \
+    X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer)           \
+    X(PFNGLVERTEXATTRIBIPOINTERPROC, VertexAttribIPointer)         \
+    X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray)   \
+    X(PFNGLDISABLEVERTEXATTRIBARRAYPROC, DisableVertexAttribArray) \
+    X(PFNGLCREATESHADERPROC, CreateShader)                         \
+    X(PFNGLSHADERSOURCEPROC, ShaderSource)                         \
+    X(PFNGLCOMPILESHADERPROC, CompileShader)                       \
+    X(PFNGLGETSHADERIVPROC, GetShaderiv)                           \
+    X(PFNGLGETSHADERINFOLOGPROC, GetShaderInfoLog)                 \
+    X(PFNGLDELETESHADERPROC, DeleteShader)                         \
+    X(PFNGLCREATEPROGRAMPROC, CreateProgram)                       \
+    X(PFNGLATTACHSHADERPROC, AttachShader)                         \
+    X(PFNGLLINKPROGRAMPROC, LinkProgram)                           \
+    X(PFNGLGETPROGRAMIVPROC, GetProgramiv)                         \
+    X(PFNGLGETPROGRAMINFOLOGPROC, GetProgramInfoLog)               \
+    X(PFNGLDELETEPROGRAMPROC, DeleteProgram)                       \
+    X(PFNGLUSEPROGRAMPROC, UseProgram)                             \
+    X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation)             \
+    X(PFNGLUNIFORM1IPROC, Uniform1i)                               \
+    X(PFNGLDRAWELEMENTSPROC, DrawElements)                         \
+    X(PFNGLFLUSHPROC, Flush)                                       \
     X(PFNGLFINISHPROC, Finish)
 
 struct GlFunctions {
@@ -145,6 +150,12 @@ constexpr int kFirstCommonLayers = 128;
 // the zeroing of the whole first storage; that storage is made on the grower meanwhile.
 constexpr int kOpeningCommonLayers = 16;
 
+// How the batched path's pixel shader finds the texel: by a mask (sides that are powers of two), by the
+// remainder (any sides), or by the sampler's own wrap where every image of the draw fills its layer and
+// its sides are powers of two. Each rule has its program.
+enum WrapRule : int { kWrapByMask = 0, kWrapAnySize = 1, kWrapBySampler = 2 };
+constexpr int kWrapRules = 3;
+
 constexpr int kFloatsPerVertex = 9;
 constexpr size_t kVertexBytes = kFloatsPerVertex * sizeof(float);
 constexpr size_t kInfoBytes = 2 * sizeof(uint32_t);
@@ -172,6 +183,12 @@ struct BlendSetting {
     // Colour = source x factor + destination x (1 - factor): a sprite of factor 0 (alpha 0) leaves every
     // pixel as it was.
     bool invisibleAtAlphaZero = false;
+    // Colour = source x alpha + destination x (1 - alpha): where a texel of full alpha is drawn, the pixel
+    // is the texel, whatever was under it.
+    bool opaqueTexelReplaces = false;
+    // The destination's factor is zero and the source's does not read it: the pixel is what the sprite
+    // makes of its texel alone.
+    bool ignoresDestination = false;
 };
 
 GLenum constantFactor(BlendFactor f) {
@@ -224,6 +241,10 @@ BlendSetting makeBlendSetting(const BlendStateDesc& desc) {
     s.batchFactorIsTexelAlpha = !spriteFactor;
     s.invisibleAtAlphaZero =
         desc.colourSource == BlendFactor::SpriteFactor && desc.colourDest == BlendFactor::InvSpriteFactor;
+    s.opaqueTexelReplaces =
+        desc.colourSource == BlendFactor::SrcAlpha && desc.colourDest == BlendFactor::InvSrcAlpha;
+    s.ignoresDestination =
+        desc.colourDest == BlendFactor::Zero && desc.colourSource != BlendFactor::DestColour;
     return s;
 }
 
@@ -250,6 +271,7 @@ struct SlotTexture {
     int cell = -1;  // -1: the whole layer
     int width = 0;
     int height = 0;
+    bool partialAlpha = false;  // some texel is drawn but not of full alpha (alpha 128 to 254 of 255)
 };
 
 namespace {
@@ -262,6 +284,20 @@ struct BatchRun {
     GLenum source;
     GLenum dest;
     const ImageArray* array;
+    bool wholeLayers = false;  // every image of the run fills its layer (the batched path by depth)
+};
+
+// Sprites whose pixels do not depend on what lies under them, drawn in one call before every other
+// sprite, each at the depth of its place in the queue: the nearest, the latest, wins, as it would
+// drawn in order. `blend` false: the pixel is the texel (blending off).
+struct DepthGroup {
+    bool blend;
+    GLenum source;
+    GLenum dest;
+    const ImageArray* array;
+    bool wholeLayers;
+    uint32_t first;  // in upload order
+    uint32_t count;
 };
 
 // The vertex buffer of one frame in flight, written again only once the frame it served is drawn.
@@ -334,7 +370,16 @@ struct GraphicsDevice {
     int blendStateCount = 0;
     DrawPath path = DrawPath::Batched;
     int swapInterval = -1;
-    std::vector<BatchRun> runs;     // kept from frame to frame, so that drawing allocates nothing
+    std::vector<BatchRun> runs;  // kept from frame to frame, so that drawing allocates nothing
+    // The batched path's own programs, which draw in depth order what does not depend on what lies
+    // under it, one per wrap rule (0: the batched path draws with the setup's program, in queue order).
+    GLuint batchPrograms[kWrapRules] = {};
+    int windowDepthBits = 0;
+    GLuint depthBuffer = 0;  // the offscreen back buffer's
+    bool offscreenDepth = false;
+    std::vector<uint32_t> drawOrder;  // the sprites of a frame drawn by depth, in upload order
+    std::vector<uint16_t> spriteGroup;
+    std::vector<DepthGroup> groups;
     ArrayGrower* grower = nullptr;  // null where the driver cannot share images between contexts
     uint64_t imagesMade = 0;
 };
@@ -364,9 +409,13 @@ void deleteObjects(GraphicsDevice* d) {
     }
     if (gl.DeleteVertexArrays != nullptr && d->vertexArray != 0) gl.DeleteVertexArrays(1, &d->vertexArray);
     if (gl.DeleteProgram != nullptr && d->program != 0) gl.DeleteProgram(d->program);
+    for (GLuint program : d->batchPrograms) {
+        if (gl.DeleteProgram != nullptr && program != 0) gl.DeleteProgram(program);
+    }
     if (gl.DeleteSamplers != nullptr && d->sampler != 0) gl.DeleteSamplers(1, &d->sampler);
     if (gl.DeleteRenderbuffers != nullptr && d->colourBuffer != 0)
         gl.DeleteRenderbuffers(1, &d->colourBuffer);
+    if (gl.DeleteRenderbuffers != nullptr && d->depthBuffer != 0) gl.DeleteRenderbuffers(1, &d->depthBuffer);
     if (gl.DeleteFramebuffers != nullptr) {
         if (d->framebuffer != 0) gl.DeleteFramebuffers(1, &d->framebuffer);
         if (d->imageFramebuffer != 0) gl.DeleteFramebuffers(1, &d->imageFramebuffer);
@@ -392,36 +441,64 @@ GLuint compileShader(GlFunctions& gl, GLenum kind, const char* source, size_t le
     return shader;
 }
 
-bool buildProgram(GraphicsDevice* d, const DeviceSetup& setup) {
-    GlFunctions& gl = d->gl;
-    if (setup.vertexShaderSource == nullptr || setup.pixelShaderSource == nullptr) return false;
-    GLuint vs = compileShader(gl, GL_VERTEX_SHADER, setup.vertexShaderSource, setup.vertexShaderLength,
-                              "the vertex shader");
-    if (vs == 0) return false;
-    GLuint fs = compileShader(gl, GL_FRAGMENT_SHADER, setup.pixelShaderSource, setup.pixelShaderLength,
-                              "the pixel shader");
+// The program of a vertex and a pixel shader; 0, with the reason written out, when either does not
+// compile or they do not link.
+GLuint linkProgram(GlFunctions& gl, const char* vertexSource, size_t vertexLength, const char* pixelSource,
+                   size_t pixelLength) {
+    GLuint vs = compileShader(gl, GL_VERTEX_SHADER, vertexSource, vertexLength, "the vertex shader");
+    if (vs == 0) return 0;
+    GLuint fs = compileShader(gl, GL_FRAGMENT_SHADER, pixelSource, pixelLength, "the pixel shader");
     if (fs == 0) {
         gl.DeleteShader(vs);
-        return false;
+        return 0;
     }
-    d->program = gl.CreateProgram();
-    gl.AttachShader(d->program, vs);
-    gl.AttachShader(d->program, fs);
-    gl.LinkProgram(d->program);
+    GLuint program = gl.CreateProgram();
+    gl.AttachShader(program, vs);
+    gl.AttachShader(program, fs);
+    gl.LinkProgram(program);
     gl.DeleteShader(vs);
     gl.DeleteShader(fs);
     GLint linked = 0;
-    gl.GetProgramiv(d->program, GL_LINK_STATUS, &linked);
+    gl.GetProgramiv(program, GL_LINK_STATUS, &linked);
     if (!linked) {
         char log[2048] = {};
-        gl.GetProgramInfoLog(d->program, sizeof log - 1, nullptr, log);
+        gl.GetProgramInfoLog(program, sizeof log - 1, nullptr, log);
         std::fprintf(stderr, "graphics: the shaders do not link:\n%s\n", log);
-        return false;
+        gl.DeleteProgram(program);
+        return 0;
+    }
+    gl.UseProgram(program);
+    const GLint images = gl.GetUniformLocation(program, "uImages");
+    if (images >= 0) gl.Uniform1i(images, 0);
+    return program;
+}
+
+bool buildProgram(GraphicsDevice* d, const DeviceSetup& setup) {
+    if (setup.vertexShaderSource == nullptr || setup.pixelShaderSource == nullptr) return false;
+    d->program = linkProgram(d->gl, setup.vertexShaderSource, setup.vertexShaderLength,
+                             setup.pixelShaderSource, setup.pixelShaderLength);
+    return d->program != 0;
+}
+
+// The batched path's own programs, one per wrap rule; without them (a driver that cannot build them)
+// the batched path draws with the setup's program, in queue order.
+void buildBatchPrograms(GraphicsDevice* d) {
+    GlFunctions& gl = d->gl;
+    for (int rule = 0; rule < kWrapRules; ++rule) {
+        const std::string pixel =
+            "#version 330 core\n#define WRAP " + std::to_string(rule) + internal::kBatchPixelShader;
+        d->batchPrograms[rule] =
+            linkProgram(gl, internal::kBatchVertexShader, std::strlen(internal::kBatchVertexShader),
+                        pixel.data(), pixel.size());
+        if (d->batchPrograms[rule] == 0) {
+            for (GLuint& program : d->batchPrograms) {
+                if (program != 0) gl.DeleteProgram(program);
+                program = 0;
+            }
+            break;
+        }
     }
     gl.UseProgram(d->program);
-    const GLint images = gl.GetUniformLocation(d->program, "uImages");
-    if (images >= 0) gl.Uniform1i(images, 0);
-    return true;
 }
 
 bool hasExtension(GlFunctions& gl, const char* name) {
@@ -472,6 +549,19 @@ bool windowDrawsLikeBackBuffer(GlFunctions& gl) {
            samples == 0;
 }
 
+// The depth bits of the window's own back buffer (0 when it has none).
+int windowDepthBits(GlFunctions& gl) {
+    gl.GetError();
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    GLint kind = GL_NONE, bits = 0;
+    gl.GetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE,
+                                           &kind);
+    if (gl.GetError() != GL_NO_ERROR || kind == GL_NONE) return 0;
+    gl.GetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE,
+                                           &bits);
+    return gl.GetError() == GL_NO_ERROR ? bits : 0;
+}
+
 // The offscreen colour buffer's storage, made the first time it is needed; false when it cannot be.
 bool makeColourBuffer(GraphicsDevice* d) {
     if (d->colourBufferMade) return true;
@@ -483,6 +573,19 @@ bool makeColourBuffer(GraphicsDevice* d) {
     gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, d->colourBuffer);
     d->colourBufferMade =
         gl.GetError() == GL_NO_ERROR && gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (d->colourBufferMade) {
+        // Depth for the batched path; without it that path draws in queue order only.
+        gl.GenRenderbuffers(1, &d->depthBuffer);
+        gl.BindRenderbuffer(GL_RENDERBUFFER, d->depthBuffer);
+        gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, d->width, d->height);
+        gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, d->depthBuffer);
+        d->offscreenDepth = gl.GetError() == GL_NO_ERROR &&
+                            gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        if (!d->offscreenDepth) {
+            gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
+            gl.GetError();
+        }
+    }
     return d->colourBufferMade;
 }
 
@@ -829,6 +932,16 @@ void cellOrigin(const SlotTexture& t, int* x, int* y) {
     *y = t.cell >= 0 ? (t.cell / kCellsPerRow) * kCellSide : 0;
 }
 
+// Whether some texel of 32-bit texels passes the alpha test (alpha 128 or more) without full alpha.
+bool drawsPartialAlpha(const uint8_t* rgba, int width, int height) {
+    const size_t texels = static_cast<size_t>(width) * static_cast<size_t>(height);
+    for (size_t i = 0; i < texels; ++i) {
+        const uint8_t alpha = rgba[i * 4 + 3];
+        if (alpha >= 128 && alpha < 255) return true;
+    }
+    return false;
+}
+
 SlotTexture* createImage(GraphicsDevice* d, int width, int height, const TexelFormat& texels,
                          const void* data) {
     if (d == nullptr || data == nullptr || width <= 0 || height <= 0) return nullptr;
@@ -836,6 +949,8 @@ SlotTexture* createImage(GraphicsDevice* d, int width, int height, const TexelFo
     if (!placeImage(d, width, height, texels, &place)) return nullptr;
     place.width = width;
     place.height = height;
+    place.partialAlpha =
+        texels == kTexels32 && drawsPartialAlpha(static_cast<const uint8_t*>(data), width, height);
     int x = 0, y = 0;
     cellOrigin(place, &x, &y);
     GlFunctions& gl = d->gl;
@@ -925,6 +1040,7 @@ bool makeBackBuffer(GraphicsDevice* d, const DeviceSetup& setup) {
     gl.GenFramebuffers(1, &d->imageFramebuffer);
     gl.GenRenderbuffers(1, &d->colourBuffer);
     d->windowHoldsBackBuffer = windowDrawsLikeBackBuffer(gl);
+    d->windowDepthBits = windowDepthBits(gl);
     return d->windowHoldsBackBuffer || makeColourBuffer(d);
 }
 
@@ -998,6 +1114,7 @@ GraphicsDevice* CreateGraphicsDevice(const DeviceSetup& setup, int* result) {
     if (!makeBackBuffer(d, setup)) return fail(kDeviceBackBufferFailed);
     setDrawState(d, setup);
     if (!buildProgram(d, setup)) return fail(kDeviceShaderFailed);
+    buildBatchPrograms(d);
     d->maxSprites = setup.maxSprites;
     if (!makeSpriteBuffers(d)) return fail(kDeviceBufferFailed);
     if (!makeSampler(d)) return fail(kDeviceSamplerFailed);
@@ -1258,6 +1375,198 @@ void drawSprites(GraphicsDevice* d, const SpriteFrame& frame, uint32_t count, Fr
     markDrawn(d);
 }
 
+// Sprites drawn by depth: the sprite at queue place i lies at depth 1 - (i + 1) / kDepthSteps, so
+// that the places stay apart in a 16-bit depth buffer.
+constexpr uint32_t kDepthSteps = 16384;
+constexpr size_t kDepthBytes = sizeof(float);
+
+bool isPowerOfTwo(int n) {
+    return n > 0 && (n & (n - 1)) == 0;
+}
+
+// Whether the batched path draws this frame by depth: its program is there, the back buffer has depth,
+// the places fit the depth steps, and every vertex lies strictly between the near and far planes, so
+// that no sprite is cut by them (as none is in the queued order).
+bool drawsByDepth(GraphicsDevice* d, const SpriteFrame& frame, uint32_t count, bool intoWindow) {
+    if (d->path != DrawPath::Batched || d->batchPrograms[0] == 0 || count >= kDepthSteps) return false;
+    if (intoWindow ? d->windowDepthBits < 16 : !d->offscreenDepth) return false;
+    const float* z = frame.vertices + 2;
+    for (uint32_t v = 0; v < count * 4; ++v, z += kFloatsPerVertex) {
+        if (!(*z > -1.0f && *z < 1.0f)) return false;
+    }
+    return true;
+}
+
+void setBlendOrOff(GraphicsDevice* d, bool blend, GLenum source, GLenum dest) {
+    if (!blend) {
+        d->gl.Disable(GL_BLEND);
+        return;
+    }
+    d->gl.Enable(GL_BLEND);
+    setBlend(d, source, dest);
+}
+
+// The group a sprite whose pixels do not depend on what lies under it is drawn in, made when first
+// needed.
+uint16_t groupOf(GraphicsDevice* d, bool blend, GLenum source, GLenum dest, const SlotTexture* image) {
+    const bool whole = image->cell < 0;
+    for (size_t g = 0; g < d->groups.size(); ++g) {
+        DepthGroup& group = d->groups[g];
+        if (group.blend == blend && group.source == source && group.dest == dest &&
+            group.array == image->array) {
+            group.wholeLayers = group.wholeLayers && whole;
+            return static_cast<uint16_t>(g);
+        }
+    }
+    d->groups.push_back(DepthGroup{blend, source, dest, image->array, whole, 0, 0});
+    return static_cast<uint16_t>(d->groups.size() - 1);
+}
+
+constexpr uint16_t kInQueueOrder = 0xFFFF;  // a sprite drawn after the groups, in queue order
+constexpr uint16_t kNotDrawn = 0xFFFE;      // a sprite that makes no fragment
+
+// Where each sprite goes: into a group drawn first, nearest first (the latest sprites lead each group),
+// or after the groups in queue order, or nowhere.
+void sortByDepth(GraphicsDevice* d, const SpriteFrame& frame, uint32_t count) {
+    d->groups.clear();
+    d->spriteGroup.resize(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        const BlendSetting& b = blendOf(d, frame, i);
+        const SlotTexture* image = imageOf(frame, i);
+        if (image == nullptr || image->array == nullptr ||
+            (b.invisibleAtAlphaZero && (frame.colours[i] >> 24) == 0)) {
+            d->spriteGroup[i] = kNotDrawn;
+        } else if (b.opaqueTexelReplaces && !image->partialAlpha) {
+            d->spriteGroup[i] = groupOf(d, false, GL_ONE, GL_ZERO, image);
+        } else if (b.ignoresDestination) {
+            d->spriteGroup[i] = groupOf(d, true, b.batchSource, b.batchDest, image);
+        } else {
+            d->spriteGroup[i] = kInQueueOrder;
+        }
+        if (d->spriteGroup[i] < kNotDrawn) ++d->groups[d->spriteGroup[i]].count;
+    }
+    uint32_t first = 0;
+    for (DepthGroup& g : d->groups) {
+        g.first = first;
+        first += g.count;
+        g.count = 0;
+    }
+    d->drawOrder.resize(count);
+    for (uint32_t i = count; i-- > 0;) {
+        const uint16_t g = d->spriteGroup[i];
+        if (g >= kNotDrawn) continue;
+        DepthGroup& group = d->groups[g];
+        d->drawOrder[group.first + group.count++] = i;
+    }
+    d->runs.clear();
+    BatchRun* run = nullptr;
+    uint32_t next = first;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (d->spriteGroup[i] != kInQueueOrder) continue;
+        const BlendSetting& b = blendOf(d, frame, i);
+        const SlotTexture* image = imageOf(frame, i);
+        if (run == nullptr || run->source != b.batchSource || run->dest != b.batchDest ||
+            run->array != image->array) {
+            d->runs.push_back(BatchRun{next, 0, b.batchSource, b.batchDest, image->array, true});
+            run = &d->runs.back();
+        }
+        run->wholeLayers = run->wholeLayers && image->cell < 0;
+        ++run->count;
+        d->drawOrder[next++] = i;
+    }
+    d->drawOrder.resize(next);
+}
+
+WrapRule wrapRule(const ImageArray& array, bool wholeLayers) {
+    if (!array.holdsCells && !(isPowerOfTwo(array.width) && isPowerOfTwo(array.height))) return kWrapAnySize;
+    return wholeLayers ? kWrapBySampler : kWrapByMask;
+}
+
+// What a draw of the batched path by depth last set.
+struct DrawState {
+    GLuint bound = 0;
+    int wrap = -1;
+};
+
+// One draw of `count` sprites from upload place `first`, from the images of `array`.
+void drawPlaces(GraphicsDevice* d, const ImageArray* array, bool wholeLayers, uint32_t first, uint32_t count,
+                DrawState* state, FrameStats* stats) {
+    GlFunctions& gl = d->gl;
+    bindImages(d, array, &state->bound);
+    const int wrap = wrapRule(*array, wholeLayers);
+    if (wrap != state->wrap) {
+        gl.UseProgram(d->batchPrograms[wrap]);
+        state->wrap = wrap;
+    }
+    gl.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_INT,
+                    reinterpret_cast<void*>(static_cast<uintptr_t>(first) * 6 * sizeof(uint32_t)));
+    ++stats->drawCalls;
+}
+
+// The batched path by depth. The sprites whose pixels do not depend on what lies under them are drawn
+// first, the latest first, each writing its depth where it draws; then every other sprite in queue
+// order, blended where no later sprite of the first kind drew. Each pixel is so the one the queue
+// order gives, and the sprites hidden under later ones are not shaded.
+void drawByDepth(GraphicsDevice* d, const SpriteFrame& frame, uint32_t count, FrameStats* stats) {
+    GlFunctions& gl = d->gl;
+    sortByDepth(d, frame, count);
+    const auto placed = static_cast<uint32_t>(d->drawOrder.size());
+    if (placed == 0) return;
+    const size_t vertexBytes = static_cast<size_t>(placed) * 4 * kVertexBytes;
+    const size_t infoBytes = static_cast<size_t>(placed) * 4 * kInfoBytes;
+    const size_t bytes = vertexBytes + infoBytes + static_cast<size_t>(placed) * 4 * kDepthBytes;
+    uint8_t* const upload = beginUpload(d, bytes);
+    auto* info = reinterpret_cast<uint32_t*>(upload + vertexBytes);
+    auto* depth = reinterpret_cast<float*>(upload + vertexBytes + infoBytes);
+    for (uint32_t p = 0; p < placed; ++p, info += 8, depth += 4) {
+        const uint32_t i = d->drawOrder[p];
+        std::memcpy(upload + static_cast<size_t>(p) * 4 * kVertexBytes,
+                    frame.vertices + static_cast<size_t>(i) * 4 * kFloatsPerVertex, 4 * kVertexBytes);
+        uint32_t described = describe(imageOf(frame, i));
+        if (blendOf(d, frame, i).batchFactorIsTexelAlpha) described |= kFactorIsTexelAlpha;
+        const float z = 1.0f - 2.0f * static_cast<float>(i + 1) / static_cast<float>(kDepthSteps);
+        for (int v = 0; v < 4; ++v) {
+            info[v * 2] = frame.colours[i];
+            info[v * 2 + 1] = described;
+            depth[v] = z;
+        }
+    }
+    endUpload(d, upload, bytes, placed);
+    gl.VertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, kDepthBytes,
+                           reinterpret_cast<void*>(static_cast<uintptr_t>(vertexBytes + infoBytes)));
+    gl.EnableVertexAttribArray(4);
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, d->quadIndexBuffer);
+    gl.ActiveTexture(GL_TEXTURE0);
+    gl.Enable(GL_DEPTH_TEST);
+    gl.DepthFunc(GL_LESS);
+    gl.DepthMask(GL_TRUE);
+    DrawState state;
+    bool set = false, blend = true;
+    GLenum source = 0, dest = 0;
+    auto changeBlend = [&](bool b, GLenum s, GLenum t) {
+        if (set && b == blend && (!b || (s == source && t == dest))) return;
+        set = true;
+        setBlendOrOff(d, b, s, t);
+        blend = b;
+        source = s;
+        dest = t;
+        ++stats->blendChanges;
+    };
+    for (const DepthGroup& g : d->groups) {
+        changeBlend(g.blend, g.source, g.dest);
+        drawPlaces(d, g.array, g.wholeLayers, g.first, g.count, &state, stats);
+    }
+    gl.DepthMask(GL_FALSE);
+    for (const BatchRun& r : d->runs) {
+        changeBlend(true, r.source, r.dest);
+        drawPlaces(d, r.array, r.wholeLayers, r.first, r.count, &state, stats);
+    }
+    gl.DepthMask(GL_TRUE);
+    gl.Disable(GL_DEPTH_TEST);
+    gl.Enable(GL_BLEND);
+    gl.DisableVertexAttribArray(4);
+    markDrawn(d);
+}
 }  // namespace
 
 int DrawAndPresent(GraphicsDevice* device, const SpriteFrame& frame, bool vsync, FrameStats* stats) {
@@ -1277,10 +1586,16 @@ int DrawAndPresent(GraphicsDevice* device, const SpriteFrame& frame, bool vsync,
     gl.BindFramebuffer(GL_FRAMEBUFFER, intoWindow ? 0 : d->framebuffer);
     gl.Viewport(0, 0, d->width, d->height);
     gl.ClearColor(0, 0, 0, 0);
-    gl.Clear(GL_COLOR_BUFFER_BIT);
-    gl.BindVertexArray(d->vertexArray);
     const uint32_t count = std::min(frame.spriteCount, d->maxSprites);
-    if (count > 0 && frame.vertices != nullptr) drawSprites(d, frame, count, stats);
+    const bool drawn = count > 0 && frame.vertices != nullptr;
+    const bool byDepth = drawn && drawsByDepth(d, frame, count, intoWindow);
+    gl.Clear(byDepth ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT);
+    gl.BindVertexArray(d->vertexArray);
+    if (byDepth) {
+        drawByDepth(d, frame, count, stats);
+    } else if (drawn) {
+        drawSprites(d, frame, count, stats);
+    }
 
     if (intoWindow) {
         // A frame kept for reading back is the window's picture itself, taken before it is presented.

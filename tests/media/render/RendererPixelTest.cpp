@@ -400,6 +400,106 @@ TEST_F(FullBatches, EachImageShowsItsOwnTexelsAndWrapsAtItsOwnEdges) {
     }
 }
 
+// The batched path draws the sprites whose pixels do not depend on what lies under them first, the
+// latest first, and the others after them in queue order; each case mixes the two where that could
+// show a pixel the queue order does not give.
+TEST_F(FullBatches, SpritesDrawnOutOfQueueOrderGiveThePixelsOfTheQueueOrder) {
+    constexpr int kPartialSlot = 602;  // 32-bit texels, some of them drawn at partial alpha
+    std::vector<uint8_t> rgba(512 * 512 * 4);
+    for (int i = 0; i < 512 * 512; ++i) {
+        rgba[i * 4 + 0] = static_cast<uint8_t>(i * 7);
+        rgba[i * 4 + 1] = static_cast<uint8_t>(i / 512 * 3);
+        rgba[i * 4 + 2] = static_cast<uint8_t>(i % 512);
+        rgba[i * 4 + 3] = static_cast<uint8_t>(i % 3 == 0 ? 0 : (i % 3 == 1 ? 255 : 128 + i % 127));
+    }
+    ASSERT_TRUE(renderer->CreateTextureFromTexels32(kPartialSlot, 512, 512, rgba.data()));
+    auto queue = [this](SpriteRequest r) { renderer->QueueSprite(&r); };
+    auto sheet = [](int x, int y, int w, int h, int n, uint32_t argb = 0xFFFFFFFF, int mode = 0) {
+        SpriteRequest r = sprite(x, y, w, h, kFirstSheet + n % kSheets, argb, mode);
+        r.srcX = n * 37 % 400;
+        r.srcY = n * 53 % 400;
+        return r;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> queue;
+    };
+    const Case cases[] = {
+        {"turned and scaled sprites over and under opaque ones",
+         [&] {
+             for (int n = 0; n < 300; ++n) {
+                 const uint32_t colours[] = {0xFFFFFFFF, 0x80FFFFFF, 0xFF20A0F0, 0xC0FFFFFF};
+                 SpriteRequest r = sheet(n * 41 % 1200, n * 29 % 660, 40 + n % 60, 30 + n % 50, n,
+                                         colours[n % 4], n % 9 == 0 ? 1 : 0);
+                 r.angleZ = n * 11 % 256;
+                 r.scaleX = n % 2 == 0 ? 1.5f : 0.75f;
+                 r.scaleY = n % 3 == 0 ? 2.25f : 1.0f;
+                 r.pivotX = r.w / 2.0f;
+                 r.pivotY = r.h / 3.0f;
+                 queue(r);
+             }
+         }},
+        {"source rectangles that wrap past the image's edges, and flips",
+         [&] {
+             for (int n = 0; n < 200; ++n) {
+                 SpriteRequest r =
+                     n % 4 == 0 ? sprite(n * 53 % 1100, n * 31 % 600, 150, 120, kFirstGlyph + n % kGlyphs)
+                                : sheet(n * 53 % 1100, n * 31 % 600, 300, 200, n);
+                 r.srcX = -(n * 13 % 300);
+                 r.srcY = n % 3 == 0 ? -(n % 40) : 500;
+                 r.srcW = n % 4 == 0 ? 200 : 700;
+                 r.srcH = n % 4 == 0 ? 170 : 600;
+                 r.flip = n % 4;
+                 if (n % 5 == 0) r.argb = 0x90FFFFFF;
+                 queue(r);
+             }
+         }},
+        {"texels of partial alpha drawn as the normal blend, between opaque sprites",
+         [&] {
+             queue(sheet(0, 0, 1280, 720, 0));
+             for (int n = 0; n < 60; ++n) {
+                 SpriteRequest r = sprite(n * 97 % 1100, n * 61 % 560, 180, 160, kPartialSlot);
+                 r.srcX = n * 5;
+                 queue(r);
+                 if (n % 3 == 0) queue(sheet(n * 97 % 1100 + 40, n * 61 % 560 + 30, 90, 70, n));
+             }
+         }},
+        {"effects, half-transparent and coloured sprites between opaque ones",
+         [&] {
+             for (int n = 0; n < 400; ++n) {
+                 const uint32_t colours[] = {0xFFFFFFFF, 0xFF806040, 0x60FFFFFF, 0xFFFFFFFF, 0x00FFFFFF};
+                 queue(sheet(n * 67 % 1200, n * 43 % 650, 64 + n % 40, 48 + n % 30, n, colours[n % 5],
+                             n % 7 == 0 ? 1 : 0));
+             }
+             SpriteRequest fade = sprite(0, 0, 1280, 720, kFirstSheet, 0x50000000);
+             queue(fade);
+         }},
+        {"sprites covered only in part, or seen through a later sprite's transparent texels",
+         [&] {
+             for (int n = 0; n < 100; ++n) {
+                 queue(sheet(n * 12, n * 7, 200, 150, n, n % 2 == 0 ? 0xFFFFFFFF : 0x80FFFFFF));
+                 queue(sheet(n * 12 + 100, n * 7 + 75, 200, 150, n + 1));
+                 queue(sheet(n * 12 + 50, n * 7 + 30, 100, 80, n + 2, 0xFF404080));
+             }
+         }},
+        {"a sprite turned about its upright axis past the far plane (drawn in queue order)",
+         [&] {
+             queue(sheet(0, 0, 1280, 720, 3));
+             SpriteRequest r = sheet(0, 200, 1280, 300, 5);
+             r.scaleX = 3.0f;
+             r.angleY = 216;
+             queue(r);
+             queue(sheet(300, 300, 200, 200, 6, 0x80FFFFFF));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        renderer->ClearSprites();
+        c.queue();
+        EXPECT_EQ(rendertest::BytesDifferingFromOneCallPerSprite(renderer), 0u);
+    }
+}
+
 TEST(RendererDevice, MissingShaderFilesGiveMinusOne) {
     char folder[] = "/tmp/selvo-noshaders-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
