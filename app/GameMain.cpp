@@ -365,11 +365,12 @@ bool GameStartup(const GameStartOptions& options, int* exitCode) {
     platform::ArmExitGuard(StopThreadsAtUnexpectedExit);
     System* system = g_pGame->pSystem;
     if (!ReadFoldersAndSettings(options, system->GetRuntimeState(), exitCode)) return false;
-    // What the sound step reads and decodes is prepared, and the sound output opened, while the window
-    // and the devices are made.
+    // What the sound step reads and decodes and the opening texture step are prepared, and the sound
+    // output opened, while the window and the devices are made.
     const int32_t soundMode = system->GetRuntimeState()->soundMode;
     CLoadSnd::PrepareSoundsAhead(system->GetRuntimeState()->dataRoot, soundMode);
     if (soundMode == 1 || soundMode == 2) platform::OpenAudioAhead();
+    CReSur().PrepareOpeningStepAhead();
     if (!OpenMainWindow(options, early, system->GetDisplay(), exitCode)) return false;
     if (!StartDevicesAndData(system, exitCode)) return false;
 

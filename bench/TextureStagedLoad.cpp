@@ -71,11 +71,14 @@ public:
                loader.LoadSystemTexts((root + u"sys\\sys_0000.txt").c_str()) &&
                loader.LoadCharacterNames((root + u"sys\\name0003.txt").c_str());
     }
-    // The start-up up to the opening step, as the game runs it: with the graphics list read, the step
-    // is prepared while the other lists are read.
+    // The start-up up to the opening step, as the game runs it: with the settings read, the step is
+    // prepared while the window, the devices and the data are made, which takes longer than the
+    // preparation; the graphics list read, the step is found prepared, and the other lists are read.
     void StartUp() {
         g_textureLoadStep = 0;
         game->pMapScene->textureLoadPending = 1;
+        CReSur().PrepareOpeningStepAhead();
+        CLoadTex::WaitForDecodeAhead();
         CReSur().PrepareOpeningStep();
         ReadScenarioLists();
     }

@@ -468,6 +468,10 @@ void CLoadTex::StopDecodeAhead(bool waitForJob) {
     joinThreads(job);
 }
 
+void CLoadTex::WaitForDecodeAhead() {
+    AheadJob().WaitUntilIdle();
+}
+
 void CLoadTex::FinishDecodeAhead() {
     DecodeAheadJob& job = AheadJob();
     if (!job.pending) return;

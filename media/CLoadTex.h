@@ -36,6 +36,9 @@ public:
     static void StartDecodeAhead(std::vector<std::u16string> paths,
                                  std::vector<std::function<void()>> drawings = {}, int threads = 1);
     static void FinishDecodeAhead();
+    // Waits until the threads have done the job, leaving it to FinishDecodeAhead to take (benchmarks of
+    // a step whose preparation the start-up's other work outlasts).
+    static void WaitForDecodeAhead();
     // Ends the loader's threads and waits for them (a later job starts them again). With waitForJob
     // false, threads still on a job are left alone: an end of the program the game did not choose
     // waits for nothing that may never come back.

@@ -16,6 +16,7 @@
 #include "media/GlyphIndex.h"
 #include "media/TextureSlots.h"
 #include "platform/Memory.h"
+#include "state/CLoadFile.h"
 #include "state/MapSceneEntity.h"
 
 int32_t g_textureLoadStep = 0;
@@ -102,11 +103,16 @@ bool CReSur::LoadSlot(int slot) {
 
 // The files the list slots of step s name, in slot order ("null0000.png" and empty entries left out).
 std::vector<std::u16string> CReSur::StepPaths(int s) const {
+    return StepPathsIn(s, pMapScene->ResourceNameTable);
+}
+
+// The same from a table of names laid out as the slots.
+std::vector<std::u16string> CReSur::StepPathsIn(int s, const FileNameTable& names) const {
     std::vector<std::u16string> paths;
     if (s < 0 || s > kLastPngStep) return paths;
     const int last = std::min(kSlotsPerStep * s + kSlotsPerStep, kListSlots);
     for (int slot = kSlotsPerStep * s; slot < last; ++slot) {
-        const char16_t* name = pMapScene->ResourceNameTable[slot];
+        const char16_t* name = names[slot];
         if (name[0] == 0 || SameName(name, kNoPicture)) continue;
         paths.push_back(pSystem->runtime.dataRoot + std::u16string(name));
     }
@@ -143,7 +149,8 @@ struct PreparedStep {
     int step = -1;  // the step the threads were started for; -1: none
     bool withPage = false;
     bool withSheets = false;
-    std::string pageSource;  // the page drawn, as its texture's source
+    std::vector<std::u16string> paths;  // the pictures decoded
+    std::string pageSource;             // the page drawn, as its texture's source
     GlyphFont font{0, 0, 0};
     char16_t codes[kGlyphCellsPerPage]{};
     std::u16string dataRoot;
@@ -187,9 +194,13 @@ void GiveBackEmptyPages(MapSceneEntity* map, CDx_Gr* renderer) {
 
 // The texture sources of step s's glyph page, with the font choice as it is now.
 std::string CReSur::PageSource(int s) const {
+    return PageSourceOf(&pMapScene->GlyphList[kGlyphCellsPerPage * s]);
+}
+
+// The same for a page of these codes.
+std::string CReSur::PageSourceOf(const char16_t* codes) const {
     const GlyphFont font = AtlasFont(pSystem->runtime.fontFace);
-    return CFontDX::PageSource(&pMapScene->GlyphList[kGlyphCellsPerPage * s], font.height, font.width,
-                               font.face, pSystem->runtime.dataRoot);
+    return CFontDX::PageSource(codes, font.height, font.width, font.face, pSystem->runtime.dataRoot);
 }
 
 bool CReSur::ShowsSheets() const {
@@ -202,14 +213,19 @@ bool CReSur::ShowsSheets() const {
 // the shipped face the ASCII sheets drawn, and with `pageToo` its glyph page drawn; what is on screen
 // already (a page of the same codes, the sheets) is not drawn.
 void CReSur::PrepareStep(int s, bool pageToo) {
+    PrepareStepOf(s, pageToo, StepPaths(s), &pMapScene->GlyphList[kGlyphCellsPerPage * s]);
+}
+
+// Step s prepared from these pictures and the page of these codes.
+void CReSur::PrepareStepOf(int s, bool pageToo, std::vector<std::u16string> paths, const char16_t* codes) {
     PreparedStep& prepared = Prepared();
     CLoadTex::FinishDecodeAhead();
     prepared.step = s;
-    prepared.pageSource = PageSource(s);
+    prepared.paths = paths;
+    prepared.pageSource = PageSourceOf(codes);
     prepared.withPage = pageToo && (pRenderer == nullptr || !pRenderer->HasTextureFrom(prepared.pageSource));
     prepared.withSheets = s == 0 && pSystem->runtime.fontFace == 1 && !ShowsSheets();
     prepared.font = AtlasFont(pSystem->runtime.fontFace);
-    const char16_t* codes = &pMapScene->GlyphList[kGlyphCellsPerPage * s];
     std::copy(codes, codes + kGlyphCellsPerPage, prepared.codes);
     prepared.dataRoot = pSystem->runtime.dataRoot;
     // Each drawing on a thread of its own, before the threads turn to the pictures.
@@ -229,14 +245,36 @@ void CReSur::PrepareStep(int s, bool pageToo) {
             prepared.page.Convert();
         });
     }
-    CLoadTex::StartDecodeAhead(StepPaths(s), std::move(draw), kPreparingThreads);
+    CLoadTex::StartDecodeAhead(std::move(paths), std::move(draw), kPreparingThreads);
+}
+
+bool CReSur::OpensWithOwnStep() const {
+    if (pMapScene == nullptr || pSystem == nullptr) return false;
+    if (g_sources.loadPng || g_sources.makeGlyphPage || g_sources.makeAsciiSheet) return false;
+    return pMapScene->textureLoadPending == 1 && g_textureLoadStep == 0;
 }
 
 void CReSur::PrepareOpeningStep() {
-    if (pMapScene == nullptr || pSystem == nullptr) return;
-    if (g_sources.loadPng || g_sources.makeGlyphPage || g_sources.makeAsciiSheet) return;
-    if (pMapScene->textureLoadPending != 1 || g_textureLoadStep != 0) return;
+    if (!OpensWithOwnStep()) return;
+    // Prepared ahead from the same files and page: nothing to do again.
+    const PreparedStep& prepared = Prepared();
+    if (prepared.step == 0 && prepared.paths == StepPaths(0) && prepared.pageSource == PageSource(0) &&
+        prepared.dataRoot == pSystem->runtime.dataRoot)
+        return;
     PrepareStep(0, true);
+}
+
+void CReSur::PrepareOpeningStepAhead() {
+    if (!OpensWithOwnStep()) return;
+    struct Names {
+        FileNameTable table{};
+    };
+    auto names = std::make_unique<Names>();
+    const std::u16string list = std::u16string(pSystem->runtime.dataRoot) + kGraphicNameList;
+    if (!CLoadFile::PeekGraphicNames(list.c_str(), names->table)) return;
+    char16_t codes[kGlyphCellsPerPage];
+    for (int i = 0; i < kGlyphCellsPerPage; ++i) codes[i] = GlyphCodeAt(i);
+    PrepareStepOf(0, true, StepPathsIn(0, names->table), codes);
 }
 
 // The staged step with the game's own loader and glyph drawer. Each step is prepared ahead on the

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "state/TextTables.h"
+
 class System;
 class MapSceneEntity;
 class CDx_Gr;
@@ -43,6 +45,11 @@ public:
     // ASCII sheets drawn) while the start-up goes on reading the other lists; nothing is shown or filled
     // until the step itself runs, in its place. The graphics list and the glyph list must be in place.
     void PrepareOpeningStep();
+    // The same, as soon as the settings are read (the data folder and the font choice), while the
+    // window and the devices are made: its pictures named by a read of the graphics list that shows
+    // nothing, its page drawn from the glyph index. The opening step prepared later finds it prepared
+    // when the graphics list names the same files.
+    void PrepareOpeningStepAhead();
     // Empties the slots firstSlot..lastSlot, both included.
     void ReleaseSlots(int firstSlot, int lastSlot);
 
@@ -64,9 +71,13 @@ private:
     bool OwnStagedStep(int s);
     void PrepareNextStep();
     void PrepareStep(int s, bool pageToo);
+    void PrepareStepOf(int s, bool pageToo, std::vector<std::u16string> paths, const char16_t* codes);
     std::vector<std::u16string> StepPaths(int s) const;
+    std::vector<std::u16string> StepPathsIn(int s, const FileNameTable& names) const;
     std::string PageSource(int s) const;
+    std::string PageSourceOf(const char16_t* codes) const;
     bool ShowsSheets() const;
+    bool OpensWithOwnStep() const;
     bool LoadSlot(int slot);
     bool LoadName(int slot, int entry);
 

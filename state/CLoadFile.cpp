@@ -173,6 +173,9 @@ bool CLoadFile::LoadMagicTexts(const char16_t* path) {
 bool CLoadFile::LoadGraphicNames(const char16_t* path) {
     return LoadNameList(path, pMapScene->ResourceNameTable, 0, 159);
 }
+bool CLoadFile::PeekGraphicNames(const char16_t* path, FileNameTable& table) {
+    return LoadNameList(path, table, 0, 159, true);
+}
 bool CLoadFile::LoadScenarioNames1(const char16_t* path) {
     return LoadNameList(path, pMapScene->ResourceNameTable, 160, 183);
 }

@@ -7,6 +7,9 @@
 class System;
 class MapSceneEntity;
 
+// The graphics list under the data folder: the pictures of texture slots 0..159.
+inline constexpr char16_t kGraphicNameList[] = u"grp\\grp_0003.txt";
+
 // Readers and writers of every data, save and settings file. Every path is a full path
 // (a folder followed by a name); data names keep their backslashes.
 class CLoadFile {
@@ -26,6 +29,8 @@ public:
     bool LoadMagicTexts(const char16_t* path);
     // Name lists of fixed lines.
     bool LoadGraphicNames(const char16_t* path);
+    // The same list into another table, on any thread; a file that cannot be read shows nothing.
+    static bool PeekGraphicNames(const char16_t* path, FileNameTable& table);
     bool LoadScenarioNames1(const char16_t* path);
     bool LoadScenarioNames2(const char16_t* path);
     bool LoadScenarioFileList(const char16_t* path);

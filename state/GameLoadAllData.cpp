@@ -184,7 +184,7 @@ bool Game::LoadAllData() {
     if (!loader.LoadTalkTexts(path(u"scn\\talk0000.txt").c_str())) {
         return false;
     }
-    if (!loader.LoadGraphicNames(path(u"grp\\grp_0003.txt").c_str())) {
+    if (!loader.LoadGraphicNames(path(kGraphicNameList).c_str())) {
         ShowError(u"失敗しました。1");
         return false;
     }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "media/CDx_Gr.h"
 #include "media/CFontDX.h"
 #include "media/CLoadTex.h"
 #include "media/CReSur.h"
@@ -149,6 +150,62 @@ TEST_F(PreparedSteps, EachStepShowsWhatIsThereWhenItRuns) {
             EXPECT_TRUE(SlotTexels(6) == SheetTexels(1));
             EXPECT_TRUE(SlotTexels(7) == SheetTexels(2));
         }
+    }
+    EXPECT_TRUE(messages.empty());
+}
+
+// The opening step is prepared ahead from the graphics list as the start-up reads its settings; the
+// step shows what the slots' names name when it runs, whether the names read later are those or not.
+TEST_F(PreparedSteps, TheOpeningStepPreparedAheadShowsWhatTheSlotsNameWhenItRuns) {
+    auto name = [](int i) {
+        return u"ahead_pic_" + std::u16string{char16_t(u'0' + i / 10), char16_t(u'0' + i % 10)} + u".png";
+    };
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(WritePicture(20 + i, Colour(20 + i)));
+        ASSERT_EQ(
+            std::rename((dir + "/" + Name(20 + i)).c_str(), (dir + "/" + platform::ToUtf8(name(i))).c_str()),
+            0);
+    }
+    // The graphics list names pictures 0..9 for slots 0..9.
+    std::vector<uint8_t> list{0xFF, 0xFE};
+    for (int i = 0; i < 10; ++i) {
+        for (char16_t unit : name(i) + u"\r\n") {
+            list.push_back(static_cast<uint8_t>(unit & 0xFF));
+            list.push_back(static_cast<uint8_t>(unit >> 8));
+        }
+    }
+    ASSERT_EQ(std::system(("mkdir -p '" + dir + "/grp'").c_str()), 0);
+    FILE* file = std::fopen((dir + "/grp/grp_0003.txt").c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(std::fwrite(list.data(), 1, list.size(), file), list.size());
+    std::fclose(file);
+
+    struct Case {
+        const char* what;
+        int firstNamed;  // the slots' names when the list is read later: pictures firstNamed..+9
+    };
+    const Case cases[] = {{"the names read later are the list's", 0},
+                          {"the names read later are others", 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        renderer->ReleaseTextures(0, CDx_Gr::kTextureSlots - 1);
+        CLoadTex::ForgetDecodedPictures();
+        g_textureLoadStep = 0;
+        CReSur().PrepareOpeningStepAhead();
+        for (int slot = 0; slot < 10; ++slot) {
+            const std::u16string named = name(c.firstNamed + slot);
+            std::fill_n(game->pMapScene->ResourceNameTable[slot], kFileNameUnits, u'\0');
+            std::copy(named.begin(), named.end(), game->pMapScene->ResourceNameTable[slot]);
+        }
+        CReSur().PrepareOpeningStep();
+        ASSERT_TRUE(CReSur().Reload(0));
+        for (int slot = 0; slot < 10; ++slot) {
+            if (slot == 6 || slot == 7) continue;  // the ASCII sheets
+            EXPECT_EQ(TexelOf(slot), Colour(20 + c.firstNamed + slot)) << "slot " << slot;
+        }
+        EXPECT_TRUE(SlotTexels(424) == PageTexels(0, 26, 9, 1));
+        EXPECT_TRUE(SlotTexels(6) == SheetTexels(1));
+        EXPECT_TRUE(SlotTexels(7) == SheetTexels(2));
     }
     EXPECT_TRUE(messages.empty());
 }
