@@ -1379,22 +1379,36 @@ void drawSprites(GraphicsDevice* d, const SpriteFrame& frame, uint32_t count, Fr
 // that the places stay apart in a 16-bit depth buffer.
 constexpr uint32_t kDepthSteps = 16384;
 constexpr size_t kDepthBytes = sizeof(float);
+// Below this much of the screen the batched path draws in queue order: the clear of the depth buffer
+// would cost more than the pixels it spares.
+constexpr float kLeastDepthScreens = 0.25f;
 
 bool isPowerOfTwo(int n) {
     return n > 0 && (n & (n - 1)) == 0;
 }
 
-// Whether the batched path draws this frame by depth: its program is there, the back buffer has depth,
-// the places fit the depth steps, and every vertex lies strictly between the near and far planes, so
-// that no sprite is cut by them (as none is in the queued order).
+// Whether the batched path draws this frame by depth: its programs are there, the back buffer has
+// depth, the places fit the depth steps, every vertex lies strictly between the near and far planes (so
+// that no sprite is cut by them, as none is in the queued order), and the sprites cover enough of the
+// screen to repay the clear of the depth buffer.
 bool drawsByDepth(GraphicsDevice* d, const SpriteFrame& frame, uint32_t count, bool intoWindow) {
     if (d->path != DrawPath::Batched || d->batchPrograms[0] == 0 || count >= kDepthSteps) return false;
     if (intoWindow ? d->windowDepthBits < 16 : !d->offscreenDepth) return false;
-    const float* z = frame.vertices + 2;
-    for (uint32_t v = 0; v < count * 4; ++v, z += kFloatsPerVertex) {
-        if (!(*z > -1.0f && *z < 1.0f)) return false;
+    float screens = 0;  // the sprites' bounding boxes on the screen, in screens (4 in clip space)
+    const float* v = frame.vertices;
+    for (uint32_t i = 0; i < count; ++i) {
+        float left = 1, right = -1, bottom = 1, top = -1;
+        for (int corner = 0; corner < 4; ++corner, v += kFloatsPerVertex) {
+            if (!(v[2] > -1.0f && v[2] < 1.0f)) return false;
+            left = std::min(left, v[0]);
+            right = std::max(right, v[0]);
+            bottom = std::min(bottom, v[1]);
+            top = std::max(top, v[1]);
+        }
+        screens += std::max(0.0f, std::min(right, 1.0f) - std::max(left, -1.0f)) *
+                   std::max(0.0f, std::min(top, 1.0f) - std::max(bottom, -1.0f));
     }
-    return true;
+    return screens >= 4 * kLeastDepthScreens;
 }
 
 void setBlendOrOff(GraphicsDevice* d, bool blend, GLenum source, GLenum dest) {
