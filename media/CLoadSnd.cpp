@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -28,6 +29,11 @@ namespace {
 constexpr int kTracks = kMusicTracks;
 constexpr int kEffects = 32;
 constexpr int kFirstEffectEntry = 64;
+// Sounds prepared ahead take a few cores only: the window and the drawing device are made meanwhile,
+// and more threads would slow those more than they speed the sounds. The sound step, which waits for
+// them, takes every core there is.
+constexpr int kThreadsAhead = 4;
+constexpr int kThreadsWaitedFor = std::numeric_limits<int>::max();
 
 bool readWholeFile(const char16_t* path, std::vector<uint8_t>* bytes) {
     std::FILE* file = std::fopen(platform::NativePath(path).c_str(), "rb");
@@ -215,7 +221,7 @@ struct CLoadSnd::PreparedSounds {
 };
 
 std::unique_ptr<CLoadSnd::PreparedSounds> CLoadSnd::PrepareSounds(const std::u16string& dataRoot, int mode,
-                                                                  const FileNameTable& names) {
+                                                                  const FileNameTable& names, int threads) {
     auto prepared = std::make_unique<PreparedSounds>();
     std::vector<std::u16string> musicPaths;
     std::map<std::u16string, int> fileOf;
@@ -230,7 +236,7 @@ std::unique_ptr<CLoadSnd::PreparedSounds> CLoadSnd::PrepareSounds(const std::u16
     const int files = ogg ? static_cast<int>(musicPaths.size()) : 0;
     prepared->musicFiles.resize(static_cast<size_t>(files));
     const int tasks = effects + files + kTracks;
-    RunParallelTasks(tasks, ParallelThreadsFor(tasks), [&](int task) {
+    RunParallelTasks(tasks, std::min(threads, ParallelThreadsFor(tasks)), [&](int task) {
         if (task < effects) {
             const std::u16string path = dataPath(dataRoot, names[kFirstEffectEntry + task]);
             prepared->effects[task] = CXa2::DecodeSeOgg(path.c_str());
@@ -260,7 +266,7 @@ bool CLoadSnd::LoadAllSounds() {
     }
     const FileNameTable& names = g_pGame->pMapScene->SoundFileNames;
     std::unique_ptr<PreparedSounds> prepared = TakeSoundsAhead(dataRoot, mode, names);
-    if (prepared == nullptr) prepared = PrepareSounds(dataRoot, mode, names);
+    if (prepared == nullptr) prepared = PrepareSounds(dataRoot, mode, names, kThreadsWaitedFor);
     for (int g = 0; g < kEffects; ++g) {
         const std::u16string path = dataPath(pSystem, names[kFirstEffectEntry + g]);
         const bool loaded = mode == 2 ? pSound->StoreSeOgg(g, std::move(prepared->effects[g]))
@@ -353,7 +359,8 @@ void CLoadSnd::PrepareSoundsAhead(const std::u16string& dataRoot, int mode) {
         std::thread([ahead] {
             const bool listed = CLoadFile::PeekSoundFileList(
                 soundListPath(ahead->dataRoot, ahead->mode).c_str(), ahead->names);
-            auto prepared = listed ? PrepareSounds(ahead->dataRoot, ahead->mode, ahead->names) : nullptr;
+            auto prepared =
+                listed ? PrepareSounds(ahead->dataRoot, ahead->mode, ahead->names, kThreadsAhead) : nullptr;
             std::lock_guard<std::mutex> held(ahead->lock);
             ahead->prepared = std::move(prepared);
             ahead->done = true;

@@ -51,8 +51,9 @@ public:
     struct PreparedSounds;
 
 private:
+    // On at most `threads` threads at once.
     static std::unique_ptr<PreparedSounds> PrepareSounds(const std::u16string& dataRoot, int mode,
-                                                         const FileNameTable& names);
+                                                         const FileNameTable& names, int threads);
     // The sounds prepared ahead from these names, once they are ready; null when none were, or from
     // other names.
     static std::unique_ptr<PreparedSounds> TakeSoundsAhead(const std::u16string& dataRoot, int mode,
