@@ -193,15 +193,12 @@ MainLoopState& GetMainLoopState() {
 namespace {
 
 // The game's folder, what interrupted writes left there, the settings files, the saves and the data
-// root. False, with the exit code set, when the start-up must end.
-bool ReadFoldersAndSettings(const GameStartOptions& options, RuntimeState* runtime, int* exitCode) {
+// root. False when the start-up must end (its message shown).
+bool ReadFoldersAndSettings(const GameStartOptions& options, RuntimeState* runtime) {
     const std::string exeDir = options.exeDir.empty() ? platform::ExecutableFolder() : options.exeDir;
     std::u16string exeDir16 = platform::FromUtf8(exeDir);
     if (!exeDir16.empty() && exeDir16.back() != u'/' && exeDir16.back() != u'\\') exeDir16 += u'/';
-    if (!FitsFolderBuffer(runtime->exeDir, exeDir16)) {
-        *exitCode = StartupTearDown();
-        return false;
-    }
+    if (!FitsFolderBuffer(runtime->exeDir, exeDir16)) return false;
     CopyText(runtime->exeDir, exeDir16);
 
     // What writes interrupted in an earlier run left behind goes: only the game's own temporary names.
@@ -212,26 +209,17 @@ bool ReadFoldersAndSettings(const GameStartOptions& options, RuntimeState* runti
 
     CLoadFile settings;
     settings.ReadGameIni(ExeDirPath(u"Game.ini").c_str());
-    if (!settings.ReadDirTxt(ExeDirPath(u"dir.txt").c_str())) {
-        *exitCode = StartupTearDown();
-        return false;
-    }
+    if (!settings.ReadDirTxt(ExeDirPath(u"dir.txt").c_str())) return false;
 
     for (int slot = 0; slot < kSaveSlots; ++slot) {
         const std::u16string path = SaveSlotPath(runtime->exeDir, slot);
         if (!settings.FileExists(path.c_str())) continue;
-        if (!settings.ReadSaveFile(path.c_str(), slot)) {
-            *exitCode = StartupTearDown();
-            return false;
-        }
+        if (!settings.ReadSaveFile(path.c_str(), slot)) return false;
     }
 
     std::u16string dataRoot(runtime->dataDirText);
     if (runtime->dataDirRelative == 1) dataRoot = std::u16string(runtime->exeDir) + dataRoot;
-    if (!FitsFolderBuffer(runtime->dataRoot, dataRoot)) {
-        *exitCode = StartupTearDown();
-        return false;
-    }
+    if (!FitsFolderBuffer(runtime->dataRoot, dataRoot)) return false;
     CopyText(runtime->dataRoot, dataRoot);
     return true;
 }
@@ -239,11 +227,22 @@ bool ReadFoldersAndSettings(const GameStartOptions& options, RuntimeState* runti
 constexpr int kScreenWidth = 1280;
 constexpr int kScreenHeight = 720;
 
-// How far the video system and the main window got while the game's records were made.
+// How far the video system and the main window got while the game's records were made and its
+// settings read, and whether those were.
 struct EarlyWindow {
     bool videoStarted = false;
     bool windowMade = false;
+    bool settingsRead = false;
 };
+
+// What the sound step reads and decodes and the opening texture step, prepared, and the sound output
+// opened, while the window and the devices are made.
+void PrepareAhead(System* system) {
+    const int32_t soundMode = system->GetRuntimeState()->soundMode;
+    CLoadSnd::PrepareSoundsAhead(system->GetRuntimeState()->dataRoot, soundMode);
+    if (soundMode == 1 || soundMode == 2) platform::OpenAudioAhead();
+    CReSur().PrepareOpeningStepAhead();
+}
 
 // The video system and the main window, made hidden: the window is shown where the start-up opens it,
 // once the settings have been read (a start-up that ends before that has shown no window).
@@ -255,16 +254,24 @@ EarlyWindow StartVideoAndWindow() {
     return early;
 }
 
-// The game's records made on a thread of their own while this one starts the video system and makes
-// the window (the two share nothing); either failure is told where the start-up would have met it.
-EarlyWindow MakeGameWhileWindowStarts() {
+// The game's records made and its settings read on a thread of their own while this one starts the
+// video system and makes the window (the two share nothing), and what can be prepared ahead started.
+// The messages of the settings are shown here afterwards, in their order and still before any window;
+// a failure of the window is told where the start-up would have met it.
+EarlyWindow MakeGameWhileWindowStarts(const GameStartOptions& options) {
+    EarlyWindow early;
     std::exception_ptr failure;
-    auto makeGame = [&failure] {
+    platform::HeldMessages messages;
+    auto makeGame = [&] {
+        messages.HoldOnThisThread();
         try {
             g_pGame = new Game();
+            early.settingsRead = ReadFoldersAndSettings(options, g_pGame->pSystem->GetRuntimeState());
+            if (early.settingsRead) PrepareAhead(g_pGame->pSystem);
         } catch (...) {
             failure = std::current_exception();
         }
+        messages.StopHolding();
     };
     std::thread maker;
     try {
@@ -272,8 +279,11 @@ EarlyWindow MakeGameWhileWindowStarts() {
     } catch (const std::system_error&) {
         makeGame();
     }
-    const EarlyWindow early = StartVideoAndWindow();
+    const EarlyWindow window = StartVideoAndWindow();
     if (maker.joinable()) maker.join();
+    early.videoStarted = window.videoStarted;
+    early.windowMade = window.windowMade;
+    messages.ShowHeld();
     if (failure) std::rethrow_exception(failure);
     return early;
 }
@@ -361,16 +371,13 @@ bool GameStartup(const GameStartOptions& options, int* exitCode) {
     platform::IgnoreFileSizeSignal();
 
     platform::GiveLargeBlocksBackWhenFreed();
-    const EarlyWindow early = MakeGameWhileWindowStarts();
+    const EarlyWindow early = MakeGameWhileWindowStarts(options);
     platform::ArmExitGuard(StopThreadsAtUnexpectedExit);
     System* system = g_pGame->pSystem;
-    if (!ReadFoldersAndSettings(options, system->GetRuntimeState(), exitCode)) return false;
-    // What the sound step reads and decodes and the opening texture step are prepared, and the sound
-    // output opened, while the window and the devices are made.
-    const int32_t soundMode = system->GetRuntimeState()->soundMode;
-    CLoadSnd::PrepareSoundsAhead(system->GetRuntimeState()->dataRoot, soundMode);
-    if (soundMode == 1 || soundMode == 2) platform::OpenAudioAhead();
-    CReSur().PrepareOpeningStepAhead();
+    if (!early.settingsRead) {
+        *exitCode = StartupTearDown();
+        return false;
+    }
     if (!OpenMainWindow(options, early, system->GetDisplay(), exitCode)) return false;
     if (!StartDevicesAndData(system, exitCode)) return false;
 

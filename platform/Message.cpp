@@ -12,6 +12,7 @@ namespace platform {
 namespace {
 MessageSink g_sink;
 bool g_quiet = false;
+thread_local std::vector<std::pair<std::u16string, std::u16string>>* t_held = nullptr;
 
 bool CanShowMessageBox() {
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -24,6 +25,10 @@ bool CanShowMessageBox() {
 }  // namespace
 
 void ShowMessage(const char16_t* caption, const char16_t* text) {
+    if (t_held != nullptr) {
+        t_held->emplace_back(caption, text);
+        return;
+    }
     if (g_quiet) return;
     if (g_sink) {
         g_sink(caption, text);
@@ -45,6 +50,24 @@ void SetMessageSink(MessageSink sink) {
 }  // namespace platform
 
 namespace platform {
+
+HeldMessages::~HeldMessages() {
+    ShowHeld();
+}
+
+void HeldMessages::HoldOnThisThread() {
+    t_held = &held_;
+}
+
+void HeldMessages::StopHolding() {
+    if (t_held == &held_) t_held = nullptr;
+}
+
+void HeldMessages::ShowHeld() {
+    std::vector<std::pair<std::u16string, std::u16string>> held = std::move(held_);
+    held_.clear();
+    for (const auto& [caption, text] : held) ShowMessage(caption.c_str(), text.c_str());
+}
 
 QuietMessages::QuietMessages(bool quiet) : previous_(g_quiet) {
     if (quiet) g_quiet = true;
