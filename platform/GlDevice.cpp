@@ -284,7 +284,8 @@ struct BatchRun {
     GLenum source;
     GLenum dest;
     const ImageArray* array;
-    bool wholeLayers = false;  // every image of the run fills its layer (the batched path by depth)
+    bool wholeLayers = false;  // every image of the run fills its layer (the batched path's own programs)
+    bool blend = true;         // false: the pixel is the texel (blending off)
 };
 
 // Sprites whose pixels do not depend on what lies under them, drawn in one call before every other
@@ -1379,36 +1380,63 @@ void drawSprites(GraphicsDevice* d, const SpriteFrame& frame, uint32_t count, Fr
 // that the places stay apart in a 16-bit depth buffer.
 constexpr uint32_t kDepthSteps = 16384;
 constexpr size_t kDepthBytes = sizeof(float);
-// Below this much of the screen the batched path draws in queue order: the clear of the depth buffer
-// would cost more than the pixels it spares.
-constexpr float kLeastDepthScreens = 0.25f;
+// The batched path draws by depth only where the sprites that replace what lies under them cover the
+// screen this many times over: with less overdraw the clear of the depth buffer and its tests cost
+// more than the hidden pixels they spare.
+constexpr float kLeastDepthScreens = 2.0f;
 
 bool isPowerOfTwo(int n) {
     return n > 0 && (n & (n - 1)) == 0;
 }
 
-// Whether the batched path draws this frame by depth: its programs are there, the back buffer has
-// depth, the places fit the depth steps, every vertex lies strictly between the near and far planes (so
-// that no sprite is cut by them, as none is in the queued order), and the sprites cover enough of the
-// screen to repay the clear of the depth buffer.
-bool drawsByDepth(GraphicsDevice* d, const SpriteFrame& frame, uint32_t count, bool intoWindow) {
-    if (d->path != DrawPath::Batched || d->batchPrograms[0] == 0 || count >= kDepthSteps) return false;
-    if (intoWindow ? d->windowDepthBits < 16 : !d->offscreenDepth) return false;
-    float screens = 0;  // the sprites' bounding boxes on the screen, in screens (4 in clip space)
+// How a sprite is drawn by the batched path's own programs.
+enum class SpriteKind : uint8_t {
+    NotDrawn,    // it makes no fragment
+    Replaces,    // its drawn texels replace the pixel (blending off)
+    Ignores,     // its pixels are what it makes of its texel alone (its own blend)
+    ReadsUnder,  // its pixels depend on what lies under them
+};
+
+SpriteKind kindOf(GraphicsDevice* d, const SpriteFrame& frame, uint32_t i) {
+    const BlendSetting& b = blendOf(d, frame, i);
+    const SlotTexture* image = imageOf(frame, i);
+    if (image == nullptr || image->array == nullptr ||
+        (b.invisibleAtAlphaZero && (frame.colours[i] >> 24) == 0))
+        return SpriteKind::NotDrawn;
+    if (b.opaqueTexelReplaces && !image->partialAlpha) return SpriteKind::Replaces;
+    if (b.ignoresDestination) return SpriteKind::Ignores;
+    return SpriteKind::ReadsUnder;
+}
+
+// How the batched path draws a frame: with the setup's program in queue order (where its own programs
+// could not be built), with its own programs in queue order, or with them by depth.
+enum class BatchOrder { SetupProgram, QueueOrder, ByDepth };
+
+// By depth where the back buffer has depth, the places fit the depth steps, every vertex lies strictly
+// between the near and far planes (so that no sprite is cut by them, as none is in the queued order),
+// and the sprites that do not read what lies under them overlap enough to repay the depth buffer.
+BatchOrder batchOrderOf(GraphicsDevice* d, const SpriteFrame& frame, uint32_t count, bool intoWindow) {
+    if (d->batchPrograms[0] == 0) return BatchOrder::SetupProgram;
+    if (count >= kDepthSteps || (intoWindow ? d->windowDepthBits < 16 : !d->offscreenDepth))
+        return BatchOrder::QueueOrder;
+    float screens = 0;  // their bounding boxes on the screen, in screens (4 in clip space)
     const float* v = frame.vertices;
     for (uint32_t i = 0; i < count; ++i) {
         float left = 1, right = -1, bottom = 1, top = -1;
         for (int corner = 0; corner < 4; ++corner, v += kFloatsPerVertex) {
-            if (!(v[2] > -1.0f && v[2] < 1.0f)) return false;
+            if (!(v[2] > -1.0f && v[2] < 1.0f)) return BatchOrder::QueueOrder;
             left = std::min(left, v[0]);
             right = std::max(right, v[0]);
             bottom = std::min(bottom, v[1]);
             top = std::max(top, v[1]);
         }
-        screens += std::max(0.0f, std::min(right, 1.0f) - std::max(left, -1.0f)) *
-                   std::max(0.0f, std::min(top, 1.0f) - std::max(bottom, -1.0f));
+        const SpriteKind kind = kindOf(d, frame, i);
+        if (kind == SpriteKind::Replaces || kind == SpriteKind::Ignores) {
+            screens += std::max(0.0f, std::min(right, 1.0f) - std::max(left, -1.0f)) *
+                       std::max(0.0f, std::min(top, 1.0f) - std::max(bottom, -1.0f));
+        }
     }
-    return screens >= 4 * kLeastDepthScreens;
+    return screens >= 4 * kLeastDepthScreens ? BatchOrder::ByDepth : BatchOrder::QueueOrder;
 }
 
 void setBlendOrOff(GraphicsDevice* d, bool blend, GLenum source, GLenum dest) {
@@ -1439,25 +1467,27 @@ uint16_t groupOf(GraphicsDevice* d, bool blend, GLenum source, GLenum dest, cons
 constexpr uint16_t kInQueueOrder = 0xFFFF;  // a sprite drawn after the groups, in queue order
 constexpr uint16_t kNotDrawn = 0xFFFE;      // a sprite that makes no fragment
 
-// Where each sprite goes: into a group drawn first, nearest first (the latest sprites lead each group),
-// or after the groups in queue order, or nowhere.
-void sortByDepth(GraphicsDevice* d, const SpriteFrame& frame, uint32_t count) {
+// Where each sprite goes. By depth: the sprites that do not read what lies under them into groups
+// drawn first, nearest first (the latest sprites lead each group), the others after them in queue
+// order. In queue order: every sprite in its place, consecutive sprites of one blend in one run.
+void sortSprites(GraphicsDevice* d, const SpriteFrame& frame, uint32_t count, bool byDepth) {
     d->groups.clear();
     d->spriteGroup.resize(count);
     for (uint32_t i = 0; i < count; ++i) {
         const BlendSetting& b = blendOf(d, frame, i);
         const SlotTexture* image = imageOf(frame, i);
-        if (image == nullptr || image->array == nullptr ||
-            (b.invisibleAtAlphaZero && (frame.colours[i] >> 24) == 0)) {
-            d->spriteGroup[i] = kNotDrawn;
-        } else if (b.opaqueTexelReplaces && !image->partialAlpha) {
-            d->spriteGroup[i] = groupOf(d, false, GL_ONE, GL_ZERO, image);
-        } else if (b.ignoresDestination) {
-            d->spriteGroup[i] = groupOf(d, true, b.batchSource, b.batchDest, image);
+        const SpriteKind kind = kindOf(d, frame, i);
+        uint16_t& group = d->spriteGroup[i];
+        if (kind == SpriteKind::NotDrawn) {
+            group = kNotDrawn;
+        } else if (!byDepth || kind == SpriteKind::ReadsUnder) {
+            group = kInQueueOrder;
+        } else if (kind == SpriteKind::Replaces) {
+            group = groupOf(d, false, GL_ONE, GL_ZERO, image);
         } else {
-            d->spriteGroup[i] = kInQueueOrder;
+            group = groupOf(d, true, b.batchSource, b.batchDest, image);
         }
-        if (d->spriteGroup[i] < kNotDrawn) ++d->groups[d->spriteGroup[i]].count;
+        if (group < kNotDrawn) ++d->groups[group].count;
     }
     uint32_t first = 0;
     for (DepthGroup& g : d->groups) {
@@ -1479,9 +1509,12 @@ void sortByDepth(GraphicsDevice* d, const SpriteFrame& frame, uint32_t count) {
         if (d->spriteGroup[i] != kInQueueOrder) continue;
         const BlendSetting& b = blendOf(d, frame, i);
         const SlotTexture* image = imageOf(frame, i);
-        if (run == nullptr || run->source != b.batchSource || run->dest != b.batchDest ||
+        const bool blend = kindOf(d, frame, i) != SpriteKind::Replaces;
+        const GLenum source = blend ? b.batchSource : GL_ONE;
+        const GLenum dest = blend ? b.batchDest : GL_ZERO;
+        if (run == nullptr || run->blend != blend || run->source != source || run->dest != dest ||
             run->array != image->array) {
-            d->runs.push_back(BatchRun{next, 0, b.batchSource, b.batchDest, image->array, true});
+            d->runs.push_back(BatchRun{next, 0, source, dest, image->array, true, blend});
             run = &d->runs.back();
         }
         run->wholeLayers = run->wholeLayers && image->cell < 0;
@@ -1496,7 +1529,7 @@ WrapRule wrapRule(const ImageArray& array, bool wholeLayers) {
     return wholeLayers ? kWrapBySampler : kWrapByMask;
 }
 
-// What a draw of the batched path by depth last set.
+// What a draw of the batched path's own programs last set.
 struct DrawState {
     GLuint bound = 0;
     int wrap = -1;
@@ -1517,13 +1550,15 @@ void drawPlaces(GraphicsDevice* d, const ImageArray* array, bool wholeLayers, ui
     ++stats->drawCalls;
 }
 
-// The batched path by depth. The sprites whose pixels do not depend on what lies under them are drawn
-// first, the latest first, each writing its depth where it draws; then every other sprite in queue
-// order, blended where no later sprite of the first kind drew. Each pixel is so the one the queue
-// order gives, and the sprites hidden under later ones are not shaded.
-void drawByDepth(GraphicsDevice* d, const SpriteFrame& frame, uint32_t count, FrameStats* stats) {
+// The batched path with its own programs. By depth, the sprites whose pixels do not depend on what lies
+// under them are drawn first, the latest first, each writing its depth where it draws; then every other
+// sprite in queue order, blended where no later sprite of the first kind drew. Each pixel is so the one
+// the queue order gives, and the sprites hidden under later ones are not shaded. In queue order, each
+// sprite is drawn in its place; the sprites whose drawn texels replace the pixel with blending off.
+void drawOwnPrograms(GraphicsDevice* d, const SpriteFrame& frame, uint32_t count, bool byDepth,
+                     FrameStats* stats) {
     GlFunctions& gl = d->gl;
-    sortByDepth(d, frame, count);
+    sortSprites(d, frame, count, byDepth);
     const auto placed = static_cast<uint32_t>(d->drawOrder.size());
     if (placed == 0) return;
     const size_t vertexBytes = static_cast<size_t>(placed) * 4 * kVertexBytes;
@@ -1538,11 +1573,14 @@ void drawByDepth(GraphicsDevice* d, const SpriteFrame& frame, uint32_t count, Fr
                     frame.vertices + static_cast<size_t>(i) * 4 * kFloatsPerVertex, 4 * kVertexBytes);
         uint32_t described = describe(imageOf(frame, i));
         if (blendOf(d, frame, i).batchFactorIsTexelAlpha) described |= kFactorIsTexelAlpha;
+        // In queue order each vertex keeps its own depth, so that the near and far planes cut the
+        // sprite as they cut it drawn alone.
         const float z = 1.0f - 2.0f * static_cast<float>(i + 1) / static_cast<float>(kDepthSteps);
+        const float* queued = frame.vertices + static_cast<size_t>(i) * 4 * kFloatsPerVertex;
         for (int v = 0; v < 4; ++v) {
             info[v * 2] = frame.colours[i];
             info[v * 2 + 1] = described;
-            depth[v] = z;
+            depth[v] = byDepth ? z : queued[v * kFloatsPerVertex + 2];
         }
     }
     endUpload(d, upload, bytes, placed);
@@ -1551,9 +1589,15 @@ void drawByDepth(GraphicsDevice* d, const SpriteFrame& frame, uint32_t count, Fr
     gl.EnableVertexAttribArray(4);
     gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, d->quadIndexBuffer);
     gl.ActiveTexture(GL_TEXTURE0);
-    gl.Enable(GL_DEPTH_TEST);
-    gl.DepthFunc(GL_LESS);
-    gl.DepthMask(GL_TRUE);
+    if (byDepth) {
+        gl.Enable(GL_DEPTH_TEST);
+        gl.DepthFunc(GL_LESS);
+        gl.DepthMask(GL_TRUE);
+        // Cleared here, with the depth test on: a clear of the depth buffer issued with the colour
+        // clear, before the frame's first draw, may not reach the depth buffer the draws test
+        // against once the frames before were drawn without depth.
+        gl.Clear(GL_DEPTH_BUFFER_BIT);
+    }
     DrawState state;
     bool set = false, blend = true;
     GLenum source = 0, dest = 0;
@@ -1572,11 +1616,13 @@ void drawByDepth(GraphicsDevice* d, const SpriteFrame& frame, uint32_t count, Fr
     }
     gl.DepthMask(GL_FALSE);
     for (const BatchRun& r : d->runs) {
-        changeBlend(true, r.source, r.dest);
+        changeBlend(r.blend, r.source, r.dest);
         drawPlaces(d, r.array, r.wholeLayers, r.first, r.count, &state, stats);
     }
-    gl.DepthMask(GL_TRUE);
-    gl.Disable(GL_DEPTH_TEST);
+    if (byDepth) {
+        gl.DepthMask(GL_TRUE);
+        gl.Disable(GL_DEPTH_TEST);
+    }
     gl.Enable(GL_BLEND);
     gl.DisableVertexAttribArray(4);
     markDrawn(d);
@@ -1602,11 +1648,12 @@ int DrawAndPresent(GraphicsDevice* device, const SpriteFrame& frame, bool vsync,
     gl.ClearColor(0, 0, 0, 0);
     const uint32_t count = std::min(frame.spriteCount, d->maxSprites);
     const bool drawn = count > 0 && frame.vertices != nullptr;
-    const bool byDepth = drawn && drawsByDepth(d, frame, count, intoWindow);
-    gl.Clear(byDepth ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT);
+    const BatchOrder order = drawn && d->path == DrawPath::Batched ? batchOrderOf(d, frame, count, intoWindow)
+                                                                   : BatchOrder::SetupProgram;
+    gl.Clear(GL_COLOR_BUFFER_BIT);
     gl.BindVertexArray(d->vertexArray);
-    if (byDepth) {
-        drawByDepth(d, frame, count, stats);
+    if (order != BatchOrder::SetupProgram) {
+        drawOwnPrograms(d, frame, count, order == BatchOrder::ByDepth, stats);
     } else if (drawn) {
         drawSprites(d, frame, count, stats);
     }

@@ -400,9 +400,10 @@ TEST_F(FullBatches, EachImageShowsItsOwnTexelsAndWrapsAtItsOwnEdges) {
     }
 }
 
-// The batched path draws the sprites whose pixels do not depend on what lies under them first, the
-// latest first, and the others after them in queue order; each case mixes the two where that could
-// show a pixel the queue order does not give.
+// Where sprites overlap much, the batched path draws those whose pixels do not depend on what lies
+// under them first, the latest first, and the others after them in queue order; where they overlap
+// little, all in queue order with blending off for the first kind. Each case mixes the kinds where that
+// could show a pixel the queue order does not give, and the cases take the two ways in turn.
 TEST_F(FullBatches, SpritesDrawnOutOfQueueOrderGiveThePixelsOfTheQueueOrder) {
     constexpr int kPartialSlot = 602;  // 32-bit texels, some of them drawn at partial alpha
     std::vector<uint8_t> rgba(512 * 512 * 4);
