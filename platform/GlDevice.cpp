@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -155,6 +156,11 @@ constexpr int kOpeningCommonLayers = 16;
 // its sides are powers of two. Each rule has its program.
 enum WrapRule : int { kWrapByMask = 0, kWrapAnySize = 1, kWrapBySampler = 2 };
 constexpr int kWrapRules = 3;
+// Each rule has a program that discards the fragments of transparent texels and one, for draws whose
+// sprites read only texels that pass the alpha test, that does not.
+constexpr int kBatchPrograms = 2 * kWrapRules;
+// The side of the blocks of texels an image's summary of solid texels counts in.
+constexpr int kBlockSide = 8;
 
 constexpr int kFloatsPerVertex = 9;
 constexpr size_t kVertexBytes = kFloatsPerVertex * sizeof(float);
@@ -272,6 +278,9 @@ struct SlotTexture {
     int width = 0;
     int height = 0;
     bool partialAlpha = false;  // some texel is drawn but not of full alpha (alpha 128 to 254 of 255)
+    // Per row of blocks of kBlockSide x kBlockSide texels, bit x set: every texel of block x passes the
+    // alpha test (empty for images wider than 64 blocks).
+    std::vector<uint64_t> solidBlocks;
 };
 
 namespace {
@@ -286,6 +295,7 @@ struct BatchRun {
     const ImageArray* array;
     bool wholeLayers = false;  // every image of the run fills its layer (the batched path's own programs)
     bool blend = true;         // false: the pixel is the texel (blending off)
+    bool solid = false;        // every sprite of the run reads only texels that pass the alpha test
 };
 
 // Sprites whose pixels do not depend on what lies under them, drawn in one call before every other
@@ -297,6 +307,7 @@ struct DepthGroup {
     GLenum dest;
     const ImageArray* array;
     bool wholeLayers;
+    bool solid;
     uint32_t first;  // in upload order
     uint32_t count;
 };
@@ -374,7 +385,7 @@ struct GraphicsDevice {
     std::vector<BatchRun> runs;  // kept from frame to frame, so that drawing allocates nothing
     // The batched path's own programs, which draw in depth order what does not depend on what lies
     // under it, one per wrap rule (0: the batched path draws with the setup's program, in queue order).
-    GLuint batchPrograms[kWrapRules] = {};
+    GLuint batchPrograms[kBatchPrograms] = {};  // wrap rule + kWrapRules when no texel is discarded
     int windowDepthBits = 0;
     GLuint depthBuffer = 0;  // the offscreen back buffer's
     bool offscreenDepth = false;
@@ -485,16 +496,17 @@ bool buildProgram(GraphicsDevice* d, const DeviceSetup& setup) {
 // the batched path draws with the setup's program, in queue order.
 void buildBatchPrograms(GraphicsDevice* d) {
     GlFunctions& gl = d->gl;
-    for (int rule = 0; rule < kWrapRules; ++rule) {
-        const std::string pixel =
-            "#version 330 core\n#define WRAP " + std::to_string(rule) + internal::kBatchPixelShader;
-        d->batchPrograms[rule] =
+    for (int program = 0; program < kBatchPrograms; ++program) {
+        const std::string pixel = "#version 330 core\n#define WRAP " + std::to_string(program % kWrapRules) +
+                                  "\n#define SOLID " + std::to_string(program / kWrapRules) +
+                                  internal::kBatchPixelShader;
+        d->batchPrograms[program] =
             linkProgram(gl, internal::kBatchVertexShader, std::strlen(internal::kBatchVertexShader),
                         pixel.data(), pixel.size());
-        if (d->batchPrograms[rule] == 0) {
-            for (GLuint& program : d->batchPrograms) {
-                if (program != 0) gl.DeleteProgram(program);
-                program = 0;
+        if (d->batchPrograms[program] == 0) {
+            for (GLuint& made : d->batchPrograms) {
+                if (made != 0) gl.DeleteProgram(made);
+                made = 0;
             }
             break;
         }
@@ -933,6 +945,40 @@ void cellOrigin(const SlotTexture& t, int* x, int* y) {
     *y = t.cell >= 0 ? (t.cell / kCellsPerRow) * kCellSide : 0;
 }
 
+// The blocks of an image whose texels all pass the alpha test (bit 15 of a 16-bit texel, alpha 128 or
+// more of a 32-bit one), per row of blocks; none for an image wider than 64 blocks.
+std::vector<uint64_t> solidBlocksOf(const void* data, const TexelFormat& texels, int width, int height) {
+    const int blocksX = (width + kBlockSide - 1) / kBlockSide;
+    const int blocksY = (height + kBlockSide - 1) / kBlockSide;
+    if (blocksX > 64) return {};
+    const uint64_t all = blocksX == 64 ? ~uint64_t{0} : (uint64_t{1} << blocksX) - 1;
+    std::vector<uint64_t> solid(static_cast<size_t>(blocksY), all);
+    for (int y = 0; y < height; ++y) {
+        uint64_t& row = solid[static_cast<size_t>(y / kBlockSide)];
+        if (texels == kTexels16) {
+            const uint16_t* t = static_cast<const uint16_t*>(data) + static_cast<size_t>(y) * width;
+            int x = 0;
+            // Whole blocks eight texels at a time: two words of four alpha bits each.
+            constexpr uint64_t kAlphas = 0x8000800080008000ull;
+            for (; x + kBlockSide <= width; x += kBlockSide) {
+                uint64_t a, b;
+                std::memcpy(&a, t + x, sizeof a);
+                std::memcpy(&b, t + x + 4, sizeof b);
+                if ((a & b & kAlphas) != kAlphas) row &= ~(uint64_t{1} << (x / kBlockSide));
+            }
+            for (; x < width; ++x) {
+                if ((t[x] & 0x8000) == 0) row &= ~(uint64_t{1} << (x / kBlockSide));
+            }
+        } else {
+            const uint8_t* t = static_cast<const uint8_t*>(data) + static_cast<size_t>(y) * width * 4;
+            for (int x = 0; x < width; ++x) {
+                if (t[x * 4 + 3] < 128) row &= ~(uint64_t{1} << (x / kBlockSide));
+            }
+        }
+    }
+    return solid;
+}
+
 // Whether some texel of 32-bit texels passes the alpha test (alpha 128 or more) without full alpha.
 bool drawsPartialAlpha(const uint8_t* rgba, int width, int height) {
     const size_t texels = static_cast<size_t>(width) * static_cast<size_t>(height);
@@ -952,6 +998,7 @@ SlotTexture* createImage(GraphicsDevice* d, int width, int height, const TexelFo
     place.height = height;
     place.partialAlpha =
         texels == kTexels32 && drawsPartialAlpha(static_cast<const uint8_t*>(data), width, height);
+    place.solidBlocks = solidBlocksOf(data, texels, width, height);
     int x = 0, y = 0;
     cellOrigin(place, &x, &y);
     GlFunctions& gl = d->gl;
@@ -1448,19 +1495,68 @@ void setBlendOrOff(GraphicsDevice* d, bool blend, GLenum source, GLenum dest) {
     setBlend(d, source, dest);
 }
 
+// The blocks of an image's rows or columns `first` .. `last` (texel numbers that may lie outside the
+// image: they wrap), as a mask of block numbers.
+uint64_t blocksOf(int64_t first, int64_t last, int size) {
+    const int blocks = (size + kBlockSide - 1) / kBlockSide;
+    const uint64_t all = blocks >= 64 ? ~uint64_t{0} : (uint64_t{1} << blocks) - 1;
+    if (last - first + 1 >= size) return all;
+    const auto wrap = [size](int64_t t) { return static_cast<int>(((t % size) + size) % size) / kBlockSide; };
+    const int a = wrap(first), b = wrap(last);
+    const auto upTo = [](int block) { return block >= 63 ? ~uint64_t{0} : (uint64_t{2} << block) - 1; };
+    const uint64_t from = ~((uint64_t{1} << a) - 1);  // blocks a and on
+    return a <= b ? from & upTo(b) : (from & all) | upTo(b);
+}
+
+// Whether every texel the sprite can read passes the alpha test: every block its texture coordinates
+// reach (widened by the rounding of the rasteriser's interpolation, and wrapped at the image's edges)
+// is solid. Such a sprite needs no discard.
+bool readsOnlySolid(const SlotTexture& image, const SpriteFrame& frame, uint32_t i) {
+    if (image.solidBlocks.empty()) return false;
+    const float* v = frame.vertices + static_cast<size_t>(i) * 4 * kFloatsPerVertex;
+    float low[2] = {v[7], v[8]}, high[2] = {v[7], v[8]};
+    for (int corner = 1; corner < 4; ++corner) {
+        for (int axis = 0; axis < 2; ++axis) {
+            low[axis] = std::min(low[axis], v[corner * kFloatsPerVertex + 7 + axis]);
+            high[axis] = std::max(high[axis], v[corner * kFloatsPerVertex + 7 + axis]);
+        }
+    }
+    uint64_t ranges[2];
+    const int sizes[2] = {image.width, image.height};
+    for (int axis = 0; axis < 2; ++axis) {
+        const double size = sizes[axis];
+        const double lo = static_cast<double>(low[axis]) * size, hi = static_cast<double>(high[axis]) * size;
+        if (!(std::fabs(lo) < 1e6 && std::fabs(hi) < 1e6)) return false;
+        // A few units in the last place of the coordinates, in texels.
+        const double hair = size *
+                            std::max({1.0, std::fabs(static_cast<double>(low[axis])),
+                                      std::fabs(static_cast<double>(high[axis]))}) *
+                            0x1p-20;
+        ranges[axis] = blocksOf(static_cast<int64_t>(std::floor(lo - hair)),
+                                static_cast<int64_t>(std::floor(hi + hair)), sizes[axis]);
+    }
+    for (int row = 0; row < static_cast<int>(image.solidBlocks.size()); ++row) {
+        if (((ranges[1] >> row) & 1u) != 0 &&
+            (image.solidBlocks[static_cast<size_t>(row)] & ranges[0]) != ranges[0])
+            return false;
+    }
+    return true;
+}
+
 // The group a sprite whose pixels do not depend on what lies under it is drawn in, made when first
 // needed.
-uint16_t groupOf(GraphicsDevice* d, bool blend, GLenum source, GLenum dest, const SlotTexture* image) {
+uint16_t groupOf(GraphicsDevice* d, bool blend, GLenum source, GLenum dest, const SlotTexture* image,
+                 bool solid) {
     const bool whole = image->cell < 0;
     for (size_t g = 0; g < d->groups.size(); ++g) {
         DepthGroup& group = d->groups[g];
         if (group.blend == blend && group.source == source && group.dest == dest &&
-            group.array == image->array) {
+            group.array == image->array && group.solid == solid) {
             group.wholeLayers = group.wholeLayers && whole;
             return static_cast<uint16_t>(g);
         }
     }
-    d->groups.push_back(DepthGroup{blend, source, dest, image->array, whole, 0, 0});
+    d->groups.push_back(DepthGroup{blend, source, dest, image->array, whole, solid, 0, 0});
     return static_cast<uint16_t>(d->groups.size() - 1);
 }
 
@@ -1483,9 +1579,9 @@ void sortSprites(GraphicsDevice* d, const SpriteFrame& frame, uint32_t count, bo
         } else if (!byDepth || kind == SpriteKind::ReadsUnder) {
             group = kInQueueOrder;
         } else if (kind == SpriteKind::Replaces) {
-            group = groupOf(d, false, GL_ONE, GL_ZERO, image);
+            group = groupOf(d, false, GL_ONE, GL_ZERO, image, readsOnlySolid(*image, frame, i));
         } else {
-            group = groupOf(d, true, b.batchSource, b.batchDest, image);
+            group = groupOf(d, true, b.batchSource, b.batchDest, image, readsOnlySolid(*image, frame, i));
         }
         if (group < kNotDrawn) ++d->groups[group].count;
     }
@@ -1512,9 +1608,10 @@ void sortSprites(GraphicsDevice* d, const SpriteFrame& frame, uint32_t count, bo
         const bool blend = kindOf(d, frame, i) != SpriteKind::Replaces;
         const GLenum source = blend ? b.batchSource : GL_ONE;
         const GLenum dest = blend ? b.batchDest : GL_ZERO;
+        const bool solid = readsOnlySolid(*image, frame, i);
         if (run == nullptr || run->blend != blend || run->source != source || run->dest != dest ||
-            run->array != image->array) {
-            d->runs.push_back(BatchRun{next, 0, source, dest, image->array, true, blend});
+            run->array != image->array || run->solid != solid) {
+            d->runs.push_back(BatchRun{next, 0, source, dest, image->array, true, blend, solid});
             run = &d->runs.back();
         }
         run->wholeLayers = run->wholeLayers && image->cell < 0;
@@ -1532,18 +1629,18 @@ WrapRule wrapRule(const ImageArray& array, bool wholeLayers) {
 // What a draw of the batched path's own programs last set.
 struct DrawState {
     GLuint bound = 0;
-    int wrap = -1;
+    int program = -1;
 };
 
 // One draw of `count` sprites from upload place `first`, from the images of `array`.
-void drawPlaces(GraphicsDevice* d, const ImageArray* array, bool wholeLayers, uint32_t first, uint32_t count,
-                DrawState* state, FrameStats* stats) {
+void drawPlaces(GraphicsDevice* d, const ImageArray* array, bool wholeLayers, bool solid, uint32_t first,
+                uint32_t count, DrawState* state, FrameStats* stats) {
     GlFunctions& gl = d->gl;
     bindImages(d, array, &state->bound);
-    const int wrap = wrapRule(*array, wholeLayers);
-    if (wrap != state->wrap) {
-        gl.UseProgram(d->batchPrograms[wrap]);
-        state->wrap = wrap;
+    const int program = wrapRule(*array, wholeLayers) + (solid ? kWrapRules : 0);
+    if (program != state->program) {
+        gl.UseProgram(d->batchPrograms[program]);
+        state->program = program;
     }
     gl.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_INT,
                     reinterpret_cast<void*>(static_cast<uintptr_t>(first) * 6 * sizeof(uint32_t)));
@@ -1612,12 +1709,12 @@ void drawOwnPrograms(GraphicsDevice* d, const SpriteFrame& frame, uint32_t count
     };
     for (const DepthGroup& g : d->groups) {
         changeBlend(g.blend, g.source, g.dest);
-        drawPlaces(d, g.array, g.wholeLayers, g.first, g.count, &state, stats);
+        drawPlaces(d, g.array, g.wholeLayers, g.solid, g.first, g.count, &state, stats);
     }
     gl.DepthMask(GL_FALSE);
     for (const BatchRun& r : d->runs) {
         changeBlend(r.blend, r.source, r.dest);
-        drawPlaces(d, r.array, r.wholeLayers, r.first, r.count, &state, stats);
+        drawPlaces(d, r.array, r.wholeLayers, r.solid, r.first, r.count, &state, stats);
     }
     if (byDepth) {
         gl.DepthMask(GL_TRUE);

@@ -43,7 +43,8 @@ void main() {
 }
 )";
 
-// Its text after the version line and the rule of the wrap (`#define WRAP n`, see WrapRule).
+// Its text after the version line, the rule of the wrap (`#define WRAP n`, see WrapRule) and whether
+// every texel the draw's sprites read passes the alpha test (`#define SOLID 1`: nothing is discarded).
 inline constexpr const char* kBatchPixelShader = R"(
 in vec2 vTexCoord;
 flat in ivec3 vImage;
@@ -76,7 +77,9 @@ void main() {
     vec2 centre = (m + vec2(vImage.xy) + 0.5) * vTexelSize;
     vec4 texel = textureLod(uImages, vec3(centre, float(vImage.z)), 0.0);
 #endif
+#if SOLID == 0
     if (texel.a < 0.5) discard;
+#endif
     oColour = texel;
     oFactor = vTexelAlphaFactor != 0u ? vec4(texel.a) : vFactor;
 }

@@ -414,6 +414,21 @@ TEST_F(FullBatches, SpritesDrawnOutOfQueueOrderGiveThePixelsOfTheQueueOrder) {
         rgba[i * 4 + 3] = static_cast<uint8_t>(i % 3 == 0 ? 0 : (i % 3 == 1 ? 255 : 128 + i % 127));
     }
     ASSERT_TRUE(renderer->CreateTextureFromTexels32(kPartialSlot, 512, 512, rgba.data()));
+    // Frames of 31 x 31 solid texels with a transparent border to the right and below, and a sheet
+    // solid but for its first column, which a source past its right edge wraps into.
+    constexpr int kFramesSlot = 603;
+    constexpr int kEdgeSlot = 604;
+    std::vector<uint16_t> frames(512 * 512), edge(512 * 512);
+    for (int i = 0; i < 512 * 512; ++i) {
+        const int x = i % 512, y = i / 512;
+        // Transparent texels keep a colour, so that one drawn shows.
+        constexpr uint16_t kTransparentMagenta = 0x7C1F;
+        frames[i] = x % 32 == 31 || y % 32 == 31 ? kTransparentMagenta
+                                                 : texel16(x / 16 & 31, y / 16 & 31, (x + y) & 31);
+        edge[i] = x == 0 ? kTransparentMagenta : texel16(x & 31, (y / 2) & 31, 9);
+    }
+    ASSERT_TRUE(renderer->CreateTextureFromTexels16(kFramesSlot, 512, 512, frames.data()));
+    ASSERT_TRUE(renderer->CreateTextureFromTexels16(kEdgeSlot, 512, 512, edge.data()));
     auto queue = [this](SpriteRequest r) { renderer->QueueSprite(&r); };
     auto sheet = [](int x, int y, int w, int h, int n, uint32_t argb = 0xFFFFFFFF, int mode = 0) {
         SpriteRequest r = sprite(x, y, w, h, kFirstSheet + n % kSheets, argb, mode);
@@ -481,6 +496,24 @@ TEST_F(FullBatches, SpritesDrawnOutOfQueueOrderGiveThePixelsOfTheQueueOrder) {
                  queue(sheet(n * 12, n * 7, 200, 150, n, n % 2 == 0 ? 0xFFFFFFFF : 0x80FFFFFF));
                  queue(sheet(n * 12 + 100, n * 7 + 75, 200, 150, n + 1));
                  queue(sheet(n * 12 + 50, n * 7 + 30, 100, 80, n + 2, 0xFF404080));
+             }
+         }},
+        {"solid sources next to transparent texels, turned, scaled, flipped or wrapping",
+         [&] {
+             for (int n = 0; n < 240; ++n) {
+                 SpriteRequest r = sprite(n * 89 % 1180, n * 47 % 640, 62 + n % 5, 62 + n % 7,
+                                          n % 6 == 5 ? kEdgeSlot : kFramesSlot);
+                 r.srcX = n % 6 == 5 ? 500 : n % 15 * 32;
+                 r.srcY = n / 15 % 15 * 32;
+                 r.srcW = r.srcH = n % 6 == 5 ? 20 : 31 + n % 2;
+                 r.flip = n % 4;
+                 if (n % 3 == 1) {
+                     r.angleZ = n * 7 % 256;
+                     r.pivotX = r.pivotY = 30.0f;
+                 }
+                 if (n % 5 == 2) r.scaleX = r.scaleY = 1.37f;
+                 if (n % 7 == 3) r.argb = 0x80FFFFFF;
+                 queue(r);
              }
          }},
         {"a sprite turned about its upright axis past the far plane (drawn in queue order)",
