@@ -147,9 +147,12 @@ constexpr int kMostChunkLayers = 32;
 // up every other image made meanwhile (the driver makes those one at a time).
 constexpr int kFirstCommonLayers = 128;
 // Where storage is made whole at once, the common array first has room for the opening step and the
-// first title steps (8 layers, then one to six a step), so that the first picture need not wait for
-// the zeroing of the whole first storage; that storage is made on the grower meanwhile.
-constexpr int kOpeningCommonLayers = 16;
+// first title steps (8 layers, then one to six a step: 24 layers last eleven steps), so that the first
+// picture need not wait for the zeroing of the whole first storage. That storage is asked for on the
+// grower once the opening one holds more than the opening step and the first title step (9 layers), so
+// that it is ready steps before it is needed, and a game that ends at once never makes it.
+constexpr int kOpeningCommonLayers = 24;
+constexpr int kAskWholeStorageAtLayers = 10;
 
 // How the batched path's pixel shader finds the texel: by a mask (sides that are powers of two), by the
 // remainder (any sides), or by the sampler's own wrap where every image of the draw fills its layer and
@@ -347,6 +350,7 @@ struct ArrayGrower {
     std::vector<GrowthRequest> storages;  // made one after the other, each empty
     std::vector<GLuint> made;             // the storages made so far; 0: that one failed
     size_t taken = 0;                     // of those, the ones the drawing thread has seen
+    bool lastAsked = false;               // no storage is asked for after those
 };
 
 struct GraphicsDevice {
@@ -745,6 +749,15 @@ void growerThread(ArrayGrower* g) {
         held.lock();
         g->made.push_back(storage);
         g->finished.notify_all();
+        if (g->lastAsked && g->made.size() == g->storages.size()) {
+            // Its last storage made, its context goes here rather than on the drawing thread (what it
+            // made lives on in the device's share group).
+            held.unlock();
+            SDL_GL_DeleteContext(g->context);
+            held.lock();
+            g->context = nullptr;
+            break;
+        }
     }
 }
 
@@ -787,20 +800,21 @@ void stopGrower(ArrayGrower* g) {
     for (size_t i = g->taken; i < g->made.size(); ++i) {
         if (g->made[i] != 0) g->gl->DeleteTextures(1, &g->made[i]);
     }
-    SDL_GL_DeleteContext(g->context);
+    if (g->context != nullptr) SDL_GL_DeleteContext(g->context);
     SDL_DestroyWindow(g->window);
     delete g;
 }
 
-// Asks the grower for storages of the array, `layers` deep each in turn, when it is free; false when it
-// cannot.
-bool askToGrow(GraphicsDevice* d, ImageArray* a, std::initializer_list<int> layers) {
+// Asks the grower for storages of the array, `layers` deep each in turn (`last`: the last ones it is
+// asked for); false when it cannot.
+bool askToGrow(GraphicsDevice* d, ImageArray* a, std::initializer_list<int> layers, bool last) {
     ArrayGrower* g = d->grower;
     if (g == nullptr || a->growing) return false;
     std::lock_guard<std::mutex> held(g->lock);
-    if (g->array != nullptr) return false;
+    if (g->lastAsked || (g->array != nullptr && g->array != a)) return false;
     g->array = a;
     for (int deep : layers) g->storages.push_back(growthOf(*a, deep));
+    g->lastAsked = last;
     a->growing = true;
     g->wake.notify_all();
     return true;
@@ -813,13 +827,15 @@ void takeGrowth(GraphicsDevice* d, bool wait) {
     if (g == nullptr) return;
     std::unique_lock<std::mutex> held(g->lock);
     if (g->array == nullptr) return;
-    if (wait) g->finished.wait(held, [g] { return g->made.size() > g->taken; });
+    if (wait && g->taken < g->storages.size())
+        g->finished.wait(held, [g] { return g->made.size() > g->taken; });
     if (g->made.size() == g->taken) return;
     std::vector<GLuint> fresh(g->made.begin() + static_cast<std::ptrdiff_t>(g->taken), g->made.end());
     std::vector<GrowthRequest> asked(g->storages.begin() + static_cast<std::ptrdiff_t>(g->taken),
                                      g->storages.begin() + static_cast<std::ptrdiff_t>(g->made.size()));
     g->taken = g->made.size();
-    const bool last = g->taken == g->storages.size();
+    const bool pending = g->taken < g->storages.size();
+    const bool last = g->lastAsked && !pending;
     ImageArray* a = g->array;
     held.unlock();
     // Only the deepest storage is kept; the others go unused.
@@ -831,8 +847,8 @@ void takeGrowth(GraphicsDevice* d, bool wait) {
         if (i != keep && fresh[i] != 0) d->gl.DeleteTextures(1, &fresh[i]);
     }
     if (keep < fresh.size()) takeStorage(d, a, fresh[keep], asked[keep].layers);
+    a->growing = pending;
     if (!last) return;
-    a->growing = false;
     stopGrower(d->grower);
     d->grower = nullptr;
 }
@@ -901,10 +917,20 @@ ImageArray* arrayOfKind(GraphicsDevice* d, const TexelFormat& texels, int width,
     return newArray(d, texels, layerWidth, layerHeight, common);
 }
 
+// The whole first storage of the common array asked for, once the opening storage holds enough.
+void askForWholeStorage(GraphicsDevice* d) {
+    if (d->grower == nullptr || d->arrays.empty()) return;
+    ImageArray* common = d->arrays.front().get();
+    const int first = std::min(kFirstCommonLayers, static_cast<int>(d->maxLayers));
+    if (common->growing || common->layers >= first || common->layersUsed < kAskWholeStorageAtLayers) return;
+    askToGrow(d, common, {first}, true);
+}
+
 // Where a new image of this size and format goes: a cell or layer of the newest array of its kind,
 // grown when full (or made anew when it can grow no more). False when no storage can be made.
 bool placeImage(GraphicsDevice* d, int width, int height, const TexelFormat& texels, SlotTexture* place) {
     takeGrowth(d, false);
+    askForWholeStorage(d);
     bool cell = false;
     ImageArray* a = arrayOfKind(d, texels, width, height, &cell);
     // The arrays before the newest are full; their released places are used again first.
@@ -1155,9 +1181,9 @@ GraphicsDevice* CreateGraphicsDevice(const DeviceSetup& setup, int* result) {
     ImageArray* common = newArray(d, kTexels16, kLayerSide, kLayerSide, true);
     const int first = std::min(kFirstCommonLayers, static_cast<int>(d->maxLayers));
     if (d->gl.TexStorage3D != nullptr && kOpeningCommonLayers < first) {
-        askToGrow(d, common, {kOpeningCommonLayers, first});
+        askToGrow(d, common, {kOpeningCommonLayers}, false);
     } else {
-        askToGrow(d, common, {first});
+        askToGrow(d, common, {first}, true);
     }
     if (!makeBackBuffer(d, setup)) return fail(kDeviceBackBufferFailed);
     setDrawState(d, setup);

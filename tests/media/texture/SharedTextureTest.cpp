@@ -193,6 +193,23 @@ TEST_F(SharedTextures, GlyphsDrawnAlikeShareOneImage) {
     EXPECT_TRUE(messages.empty());
 }
 
+// The first storage of the common images is small, and the whole one is made only once the opening
+// pictures fill it past the first title step: a game that ends at once never makes it.
+TEST_F(SharedTextures, TheWholeFirstStorageIsMadeOnlyOnceTheOpeningOneFills) {
+    std::vector<uint16_t> texels(512 * 512, texel16(1, 2, 3));
+    for (int n = 0; n < 9; ++n) ASSERT_TRUE(renderer->CreateTextureFromTexels16(n, 512, 512, texels.data()));
+    renderer->WaitForDrawing();
+    const int opening = Images().layersMade;
+    EXPECT_LT(opening, 128);
+    EXPECT_GE(opening, 9);
+    ASSERT_TRUE(renderer->CreateTextureFromTexels16(9, 512, 512, texels.data()));
+    ASSERT_TRUE(renderer->CreateTextureFromTexels16(10, 512, 512, texels.data()));
+    renderer->WaitForDrawing();
+    ASSERT_TRUE(renderer->CreateTextureFromTexels16(11, 512, 512, texels.data()));
+    EXPECT_EQ(Images().layersMade, 128);
+    EXPECT_EQ(Images().layersUsed, 12);
+}
+
 // The arrays grow by chunks as images are made, keep every image through their growths, and use the
 // places of released images again.
 TEST_F(SharedTextures, ArraysGrowAsImagesAreMadeAndReusePlaces) {
