@@ -299,6 +299,7 @@ struct BatchRun {
     bool wholeLayers = false;  // every image of the run fills its layer (the batched path's own programs)
     bool blend = true;         // false: the pixel is the texel (blending off)
     bool solid = false;        // every sprite of the run reads only texels that pass the alpha test
+    float screens = 0;         // the share of the screen its sprites' bounding boxes cover
 };
 
 // Sprites whose pixels do not depend on what lies under them, drawn in one call before every other
@@ -1462,6 +1463,19 @@ bool isPowerOfTwo(int n) {
     return n > 0 && (n & (n - 1)) == 0;
 }
 
+// The share of the screen the bounding box of a sprite's four vertices covers.
+float screenShare(const float* v) {
+    float left = 1, right = -1, bottom = 1, top = -1;
+    for (int corner = 0; corner < 4; ++corner, v += kFloatsPerVertex) {
+        left = std::min(left, v[0]);
+        right = std::max(right, v[0]);
+        bottom = std::min(bottom, v[1]);
+        top = std::max(top, v[1]);
+    }
+    return std::max(0.0f, std::min(right, 1.0f) - std::max(left, -1.0f)) *
+           std::max(0.0f, std::min(top, 1.0f) - std::max(bottom, -1.0f)) / 4;
+}
+
 // How a sprite is drawn by the batched path's own programs.
 enum class SpriteKind : uint8_t {
     NotDrawn,    // it makes no fragment
@@ -1492,24 +1506,17 @@ BatchOrder batchOrderOf(GraphicsDevice* d, const SpriteFrame& frame, uint32_t co
     if (d->batchPrograms[0] == 0) return BatchOrder::SetupProgram;
     if (count >= kDepthSteps || (intoWindow ? d->windowDepthBits < 16 : !d->offscreenDepth))
         return BatchOrder::QueueOrder;
-    float screens = 0;  // their bounding boxes on the screen, in screens (4 in clip space)
-    const float* v = frame.vertices;
+    float screens = 0;  // their bounding boxes' shares of the screen
     for (uint32_t i = 0; i < count; ++i) {
-        float left = 1, right = -1, bottom = 1, top = -1;
-        for (int corner = 0; corner < 4; ++corner, v += kFloatsPerVertex) {
-            if (!(v[2] > -1.0f && v[2] < 1.0f)) return BatchOrder::QueueOrder;
-            left = std::min(left, v[0]);
-            right = std::max(right, v[0]);
-            bottom = std::min(bottom, v[1]);
-            top = std::max(top, v[1]);
+        const float* v = frame.vertices + static_cast<size_t>(i) * 4 * kFloatsPerVertex;
+        for (int corner = 0; corner < 4; ++corner) {
+            const float z = v[corner * kFloatsPerVertex + 2];
+            if (!(z > -1.0f && z < 1.0f)) return BatchOrder::QueueOrder;
         }
         const SpriteKind kind = kindOf(d, frame, i);
-        if (kind == SpriteKind::Replaces || kind == SpriteKind::Ignores) {
-            screens += std::max(0.0f, std::min(right, 1.0f) - std::max(left, -1.0f)) *
-                       std::max(0.0f, std::min(top, 1.0f) - std::max(bottom, -1.0f));
-        }
+        if (kind == SpriteKind::Replaces || kind == SpriteKind::Ignores) screens += screenShare(v);
     }
-    return screens >= 4 * kLeastDepthScreens ? BatchOrder::ByDepth : BatchOrder::QueueOrder;
+    return screens >= kLeastDepthScreens ? BatchOrder::ByDepth : BatchOrder::QueueOrder;
 }
 
 void setBlendOrOff(GraphicsDevice* d, bool blend, GLenum source, GLenum dest) {
@@ -1589,6 +1596,29 @@ uint16_t groupOf(GraphicsDevice* d, bool blend, GLenum source, GLenum dest, cons
 constexpr uint16_t kInQueueOrder = 0xFFFF;  // a sprite drawn after the groups, in queue order
 constexpr uint16_t kNotDrawn = 0xFFFE;      // a sprite that makes no fragment
 
+// A run of sprites that read only solid texels is drawn on its own, without discards, only where it
+// covers at least this share of the screen; a smaller one joins its neighbours, so that the solid
+// sprites scattered among others add few draws.
+constexpr float kLeastSolidRun = 1.0f / 16;
+
+void joinSmallSolidRuns(std::vector<BatchRun>& runs) {
+    size_t kept = 0;
+    for (size_t r = 0; r < runs.size(); ++r) {
+        BatchRun run = runs[r];
+        if (run.solid && run.screens < kLeastSolidRun) run.solid = false;
+        BatchRun* last = kept > 0 ? &runs[kept - 1] : nullptr;
+        if (last != nullptr && last->blend == run.blend && last->source == run.source &&
+            last->dest == run.dest && last->array == run.array && last->solid == run.solid) {
+            last->count += run.count;
+            last->screens += run.screens;
+            last->wholeLayers = last->wholeLayers && run.wholeLayers;
+        } else {
+            runs[kept++] = run;
+        }
+    }
+    runs.resize(kept);
+}
+
 // Where each sprite goes. By depth: the sprites that do not read what lies under them into groups
 // drawn first, nearest first (the latest sprites lead each group), the others after them in queue
 // order. In queue order: every sprite in its place, consecutive sprites of one blend in one run.
@@ -1641,10 +1671,12 @@ void sortSprites(GraphicsDevice* d, const SpriteFrame& frame, uint32_t count, bo
             run = &d->runs.back();
         }
         run->wholeLayers = run->wholeLayers && image->cell < 0;
+        run->screens += screenShare(frame.vertices + static_cast<size_t>(i) * 4 * kFloatsPerVertex);
         ++run->count;
         d->drawOrder[next++] = i;
     }
     d->drawOrder.resize(next);
+    joinSmallSolidRuns(d->runs);
 }
 
 WrapRule wrapRule(const ImageArray& array, bool wholeLayers) {
