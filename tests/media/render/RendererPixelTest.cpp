@@ -534,6 +534,25 @@ TEST_F(FullBatches, SpritesDrawnOutOfQueueOrderGiveThePixelsOfTheQueueOrder) {
     }
 }
 
+// Small solid sprites among others of the same blend share their draws (only a large run of them gets
+// a draw of its own), so that the draws still end only where the blend state must change.
+TEST_F(FullBatches, ScatteredSolidSpritesAddNoDraws) {
+    constexpr int kSolidSlot = 605;
+    std::vector<uint16_t> solid(512 * 512);
+    for (int i = 0; i < 512 * 512; ++i) solid[i] = texel16(i % 31, i / 512 % 31, 7);
+    ASSERT_TRUE(renderer->CreateTextureFromTexels16(kSolidSlot, 512, 512, solid.data()));
+    renderer->ClearSprites();
+    for (int n = 0; n < 400; ++n) {
+        SpriteRequest r = sprite(n * 64 % 1280, n * 64 / 1280 * 40 % 700, 24, 24,
+                                 n % 2 == 0 ? kSolidSlot : kFirstSheet + n % kSheets);
+        r.srcX = n % 16 * 32;
+        renderer->QueueSprite(&r);
+    }
+    EXPECT_EQ(rendertest::BytesDifferingFromOneCallPerSprite(renderer), 0u);
+    EXPECT_EQ(renderer->lastFrameStats.drawCalls, 1u);
+    EXPECT_EQ(renderer->lastFrameStats.blendChanges, 1u);
+}
+
 TEST(RendererDevice, MissingShaderFilesGiveMinusOne) {
     char folder[] = "/tmp/selvo-noshaders-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
