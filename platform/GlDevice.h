@@ -99,9 +99,12 @@ struct SpriteFrame {
     const uint8_t* blendStates = nullptr;  // blend state per sprite
 };
 
-// How a frame is drawn: consecutive sprites in one draw call until the blend state must change (or,
-// for images of other sizes, the array texture), or one draw call per sprite with the blend state set
-// as the sprites change it.
+// How a frame is drawn. Batched: consecutive sprites in one draw call until the blend state must
+// change (or, for images of other sizes, the array texture, or where a large run of sprites that read
+// only texels passing the alpha test begins or ends); where the sprites that replace what lies under
+// them overlap much, those are drawn first, the latest first, by depth, and the others after them in
+// queue order. The pixels are those of the other path: one draw call per sprite with the blend state
+// set as the sprites change it.
 enum class DrawPath { Batched, OnePerSprite };
 void SetDrawPath(GraphicsDevice* device, DrawPath path);
 
