@@ -249,6 +249,7 @@ void BM_SlowestStagedStep(benchmark::State& state) {
     state.counters["slowest_step"] = static_cast<double>(slowest - worst.begin());
     state.counters["slowest_title_ms"] = *slowestInTitle;
     state.counters["slowest_title_step"] = static_cast<double>(slowestInTitle - worst.begin());
+    state.counters["opening_step_ms"] = worst[0];
     // What the pictures take on the device once loaded.
     const platform::ImageMemory images = platform::DeviceImageMemory(load.game->pRenderer->device);
     state.counters["image_layers_used"] = images.layersUsed;
