@@ -16,7 +16,6 @@
 #include <string>
 #include <system_error>
 #include <thread>
-#include <utility>
 
 #include "platform/internal/BatchShaders.h"
 #include "platform/internal/SdlWindow.h"
@@ -353,9 +352,6 @@ struct ArrayGrower {
     std::vector<GLuint> made;             // the storages made so far; 0: that one failed
     size_t taken = 0;                     // of those, the ones the drawing thread has seen
     bool lastAsked = false;               // no storage is asked for after those
-    bool finishing = false;               // the last one taken: the thread ends, and deletes first
-    GLuint retired = 0;                   // the storage the last one replaced
-    bool ended = false;                   // the thread's work is over and its context gone
 };
 
 struct GraphicsDevice {
@@ -709,8 +705,8 @@ GrowthRequest growthOf(const ImageArray& a, int layers) {
 }
 
 // Larger storage taken by the array, on the drawing thread: the layers in use are copied into it, and
-// the old storage goes (or, with `retired`, is handed back there for another thread to delete).
-void takeStorage(GraphicsDevice* d, ImageArray* a, GLuint grown, int layers, GLuint* retired = nullptr) {
+// the old storage goes.
+void takeStorage(GraphicsDevice* d, ImageArray* a, GLuint grown, int layers) {
     GlFunctions& gl = d->gl;
     if (a->name != 0) {
         int first = 0;
@@ -720,11 +716,7 @@ void takeStorage(GraphicsDevice* d, ImageArray* a, GLuint grown, int layers, GLu
             copyLayers(gl, d->imageFramebuffer, a->name, grown, a->width, a->height, first, end - first);
             first = end + 1;
         }
-        if (retired != nullptr) {
-            *retired = a->name;
-        } else {
-            gl.DeleteTextures(1, &a->name);
-        }
+        gl.DeleteTextures(1, &a->name);
     }
     a->name = grown;
     a->layersFree += layers - a->layers;
@@ -744,21 +736,8 @@ bool growArray(GraphicsDevice* d, ImageArray* a, int layers) {
 void growerThread(ArrayGrower* g) {
     std::unique_lock<std::mutex> held(g->lock);
     for (;;) {
-        g->wake.wait(held, [g] { return g->quit || g->finishing || g->made.size() < g->storages.size(); });
+        g->wake.wait(held, [g] { return g->quit || g->made.size() < g->storages.size(); });
         if (g->quit) break;
-        if (g->finishing) {
-            // The storage replaced is deleted here, so that its memory goes back on this thread rather
-            // than in a step of the drawing thread (which holds it no more).
-            const GLuint retired = std::exchange(g->retired, 0);
-            held.unlock();
-            if (retired != 0 && SDL_GL_MakeCurrent(g->window, g->context) == 0) {
-                g->gl->DeleteTextures(1, &retired);
-                g->gl->Finish();
-                SDL_GL_MakeCurrent(g->window, nullptr);
-            }
-            held.lock();
-            break;
-        }
         const GrowthRequest request = g->storages[g->made.size()];
         held.unlock();
         GLuint storage = 0;
@@ -771,14 +750,16 @@ void growerThread(ArrayGrower* g) {
         held.lock();
         g->made.push_back(storage);
         g->finished.notify_all();
+        if (g->lastAsked && g->made.size() == g->storages.size()) {
+            // Its last storage made, its context goes here rather than on the drawing thread (what it
+            // made lives on in the device's share group).
+            held.unlock();
+            SDL_GL_DeleteContext(g->context);
+            held.lock();
+            g->context = nullptr;
+            break;
+        }
     }
-    // Its context goes here rather than on the drawing thread (what it made lives on in the device's
-    // share group).
-    held.unlock();
-    SDL_GL_DeleteContext(g->context);
-    held.lock();
-    g->context = nullptr;
-    g->ended = true;
 }
 
 // The grower of a device whose context is current here; null where the driver cannot share.
@@ -820,7 +801,6 @@ void stopGrower(ArrayGrower* g) {
     for (size_t i = g->taken; i < g->made.size(); ++i) {
         if (g->made[i] != 0) g->gl->DeleteTextures(1, &g->made[i]);
     }
-    if (g->retired != 0) g->gl->DeleteTextures(1, &g->retired);
     if (g->context != nullptr) SDL_GL_DeleteContext(g->context);
     SDL_DestroyWindow(g->window);
     delete g;
@@ -842,19 +822,11 @@ bool askToGrow(GraphicsDevice* d, ImageArray* a, std::initializer_list<int> laye
 }
 
 // The storages the grower has made taken by their array (the last one made, where several are); with
-// `wait`, one still being made is waited for. With the last one taken, the grower deletes the storage
-// it replaced and ends; it is joined at a later image or frame.
+// `wait`, one still being made is waited for. With the last one taken, the grower and its context go.
 void takeGrowth(GraphicsDevice* d, bool wait) {
     ArrayGrower* g = d->grower;
     if (g == nullptr) return;
     std::unique_lock<std::mutex> held(g->lock);
-    if (g->finishing) {
-        if (!g->ended && !wait) return;
-        held.unlock();
-        stopGrower(g);
-        d->grower = nullptr;
-        return;
-    }
     if (g->array == nullptr) return;
     if (wait && g->taken < g->storages.size())
         g->finished.wait(held, [g] { return g->made.size() > g->taken; });
@@ -875,18 +847,11 @@ void takeGrowth(GraphicsDevice* d, bool wait) {
     for (size_t i = 0; i < fresh.size(); ++i) {
         if (i != keep && fresh[i] != 0) d->gl.DeleteTextures(1, &fresh[i]);
     }
-    GLuint retired = 0;
-    if (keep < fresh.size()) takeStorage(d, a, fresh[keep], asked[keep].layers, last ? &retired : nullptr);
+    if (keep < fresh.size()) takeStorage(d, a, fresh[keep], asked[keep].layers);
     a->growing = pending;
     if (!last) return;
-    // Nothing here holds the storage replaced any more.
-    d->gl.ActiveTexture(GL_TEXTURE0);
-    d->gl.BindTexture(GL_TEXTURE_2D_ARRAY, a->name);
-    d->gl.Flush();
-    held.lock();
-    g->retired = retired;
-    g->finishing = true;
-    g->wake.notify_all();
+    stopGrower(d->grower);
+    d->grower = nullptr;
 }
 
 // Layers a growth adds to an array of these layers: a chunk of about kChunkBytes.
