@@ -7,6 +7,7 @@
 #include "app/System.h"
 #include "media/CLoadSnd.h"
 #include "media/CReSur.h"
+#include "media/GlyphIndex.h"
 #include "platform/Message.h"
 #include "state/CLoadFile.h"
 #include "state/DataFile.h"
@@ -113,25 +114,11 @@ void DeriveMonsterStats(MapSceneEntity* map) {
     }
 }
 
-// Position p of the list is glyph index p of the glyph atlas, 400 codes per page.
+// Position p of the list is glyph index p of the glyph atlas, 400 codes per page; past the last code
+// the list holds 0.
 void FillGlyphList(MapSceneEntity* map) {
-    struct CodeRange {
-        char16_t first;
-        char16_t last;
-    };
-    constexpr CodeRange kRanges[] = {
-        {0x0020, 0x007F}, {0x2160, 0x217F}, {0x25A0, 0x25FF}, {0x3000, 0x30FF},
-        {0x31F0, 0x31FF}, {0x4E00, 0x9FFF}, {0xFF00, 0xFFEF},
-    };
-    for (char16_t& unit : map->GlyphList) {
-        unit = 0;
-    }
     int p = 0;
-    for (const CodeRange& range : kRanges) {
-        for (uint32_t code = range.first; code <= range.last; ++code) {
-            map->GlyphList[p++] = static_cast<char16_t>(code);
-        }
-    }
+    for (char16_t& unit : map->GlyphList) unit = GlyphCodeAt(p++);
 }
 
 bool ReadRecordFile(const System* system, const char16_t* name, std::vector<uint8_t>& file) {
