@@ -20,6 +20,7 @@ namespace {
 
 // The keys of one frame of the field menu, with the windows and the party they act on.
 struct MenuFrame {
+    CMenuIcDX& menu;
     MapSceneEntity* map;
     WindowState& ws;
     CXa2* sound;
@@ -78,8 +79,9 @@ struct MenuFrame {
     }
 };
 
-MenuFrame FrameOf(MapSceneEntity* map, const InputState& input, CXa2* sound) {
-    return MenuFrame{map,
+MenuFrame FrameOf(CMenuIcDX& menu, MapSceneEntity* map, const InputState& input, CXa2* sound) {
+    return MenuFrame{menu,
+                     map,
                      map->windowState,
                      sound,
                      (input.buttonBits & kButtonConfirm) != 0,
@@ -138,14 +140,6 @@ MenuSelection SelectionOf(const MenuFrame& f) {
     return s;
 }
 
-void ResetHelpText(MapSceneEntity* map) {
-    MessageTextState& m = map->messageTextState;
-    m.helpText = 1;
-    m.helpTextShown = 0;
-    m.pageComplete = 0;
-    m.glyphCount = 0;
-}
-
 struct OptionRule {
     int count;
     bool wraps;
@@ -183,7 +177,7 @@ void UpdateCommandWindow(MenuFrame& f) {
             ws.memberCursor = 0;
             ws.choiceMode = 0;
             ws.choiceCursor = 0;
-            ResetHelpText(f.map);
+            f.menu.RestartHelpText();
         }
     } else if (ws.menuState == window::kClosedWaiting) {
         if (!f.cancel) ws.menuState = window::kClosed;
@@ -238,7 +232,7 @@ void UpdatePageWindow(MenuFrame& f, const MenuSelection& s) {
     ws.listColumn = 0;
     ws.targetColumn = 0;
     ws.actionCursor = 0;
-    ResetHelpText(map);
+    f.menu.RestartHelpText();
 }
 
 bool UsesMemberList(int command) {
@@ -552,7 +546,7 @@ void MovePageCursors(MenuFrame& f, const MenuSelection& s, int32_t* optionValues
 }  // namespace
 
 int CMenuIcDX::UpdateFieldMenuInput() {
-    MenuFrame f = FrameOf(pMapScene, *pSystem->GetInput(), pSound);
+    MenuFrame f = FrameOf(*this, pMapScene, *pSystem->GetInput(), pSound);
     UpdateCommandWindow(f);
     const MenuSelection selection = SelectionOf(f);
     if (f.ws.menuState == window::kActive) {
