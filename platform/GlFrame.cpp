@@ -319,20 +319,25 @@ bool readsOnlySolid(const SlotTexture& image, const SpriteFrame& frame, uint32_t
     return true;
 }
 
+// Whether a sprite drawn so may share the draw of these sprites.
+bool drawsLike(const BatchRun& r, bool blend, GLenum source, GLenum dest, const ImageArray* array,
+               bool solid) {
+    return r.blend == blend && r.source == source && r.dest == dest && r.array == array && r.solid == solid;
+}
+
 // The group a sprite whose pixels do not depend on what lies under it is drawn in, made when first
 // needed.
 uint16_t groupOf(GraphicsDevice* d, bool blend, GLenum source, GLenum dest, const SlotTexture* image,
                  bool solid) {
     const bool whole = image->cell < 0;
     for (size_t g = 0; g < d->groups.size(); ++g) {
-        DepthGroup& group = d->groups[g];
-        if (group.blend == blend && group.source == source && group.dest == dest &&
-            group.array == image->array && group.solid == solid) {
+        BatchRun& group = d->groups[g];
+        if (drawsLike(group, blend, source, dest, image->array, solid)) {
             group.wholeLayers = group.wholeLayers && whole;
             return static_cast<uint16_t>(g);
         }
     }
-    d->groups.push_back(DepthGroup{blend, source, dest, image->array, whole, solid, 0, 0});
+    d->groups.push_back(BatchRun{0, 0, source, dest, image->array, whole, blend, solid});
     return static_cast<uint16_t>(d->groups.size() - 1);
 }
 
@@ -350,8 +355,7 @@ void joinSmallSolidRuns(std::vector<BatchRun>& runs) {
         BatchRun run = runs[r];
         if (run.solid && run.screens < kLeastSolidRun) run.solid = false;
         BatchRun* last = kept > 0 ? &runs[kept - 1] : nullptr;
-        if (last != nullptr && last->blend == run.blend && last->source == run.source &&
-            last->dest == run.dest && last->array == run.array && last->solid == run.solid) {
+        if (last != nullptr && drawsLike(*last, run.blend, run.source, run.dest, run.array, run.solid)) {
             last->count += run.count;
             last->screens += run.screens;
             last->wholeLayers = last->wholeLayers && run.wholeLayers;
@@ -385,7 +389,7 @@ void sortSprites(GraphicsDevice* d, const SpriteFrame& frame, uint32_t count, bo
         if (group < kNotDrawn) ++d->groups[group].count;
     }
     uint32_t first = 0;
-    for (DepthGroup& g : d->groups) {
+    for (BatchRun& g : d->groups) {
         g.first = first;
         first += g.count;
         g.count = 0;
@@ -394,7 +398,7 @@ void sortSprites(GraphicsDevice* d, const SpriteFrame& frame, uint32_t count, bo
     for (uint32_t i = count; i-- > 0;) {
         const uint16_t g = d->spriteGroup[i];
         if (g >= kNotDrawn) continue;
-        DepthGroup& group = d->groups[g];
+        BatchRun& group = d->groups[g];
         d->drawOrder[group.first + group.count++] = i;
     }
     d->runs.clear();
@@ -408,8 +412,7 @@ void sortSprites(GraphicsDevice* d, const SpriteFrame& frame, uint32_t count, bo
         const GLenum source = blend ? b.batchSource : GL_ONE;
         const GLenum dest = blend ? b.batchDest : GL_ZERO;
         const bool solid = readsOnlySolid(*image, frame, i);
-        if (run == nullptr || run->blend != blend || run->source != source || run->dest != dest ||
-            run->array != image->array || run->solid != solid) {
+        if (run == nullptr || !drawsLike(*run, blend, source, dest, image->array, solid)) {
             d->runs.push_back(BatchRun{next, 0, source, dest, image->array, true, blend, solid});
             run = &d->runs.back();
         }
@@ -433,18 +436,17 @@ struct DrawState {
     int program = -1;
 };
 
-// One draw of `count` sprites from upload place `first`, from the images of `array`.
-void drawPlaces(GraphicsDevice* d, const ImageArray* array, bool wholeLayers, bool solid, uint32_t first,
-                uint32_t count, DrawState* state, FrameStats* stats) {
+// One draw of the run's sprites, from their upload places.
+void drawPlaces(GraphicsDevice* d, const BatchRun& r, DrawState* state, FrameStats* stats) {
     GlFunctions& gl = d->gl;
-    bindImages(d, array, &state->bound);
-    const int program = wrapRule(*array, wholeLayers) + (solid ? kWrapRules : 0);
+    bindImages(d, r.array, &state->bound);
+    const int program = wrapRule(*r.array, r.wholeLayers) + (r.solid ? kWrapRules : 0);
     if (program != state->program) {
         gl.UseProgram(d->batchPrograms[program]);
         state->program = program;
     }
-    gl.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_INT,
-                    reinterpret_cast<void*>(static_cast<uintptr_t>(first) * 6 * sizeof(uint32_t)));
+    gl.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(r.count * 6), GL_UNSIGNED_INT,
+                    reinterpret_cast<void*>(static_cast<uintptr_t>(r.first) * 6 * sizeof(uint32_t)));
     ++stats->drawCalls;
 }
 
@@ -508,15 +510,13 @@ void drawOwnPrograms(GraphicsDevice* d, const SpriteFrame& frame, uint32_t count
         dest = t;
         ++stats->blendChanges;
     };
-    for (const DepthGroup& g : d->groups) {
-        changeBlend(g.blend, g.source, g.dest);
-        drawPlaces(d, g.array, g.wholeLayers, g.solid, g.first, g.count, &state, stats);
-    }
-    gl.DepthMask(GL_FALSE);
-    for (const BatchRun& r : d->runs) {
+    auto draw = [&](const BatchRun& r) {
         changeBlend(r.blend, r.source, r.dest);
-        drawPlaces(d, r.array, r.wholeLayers, r.solid, r.first, r.count, &state, stats);
-    }
+        drawPlaces(d, r, &state, stats);
+    };
+    for (const BatchRun& g : d->groups) draw(g);
+    gl.DepthMask(GL_FALSE);
+    for (const BatchRun& r : d->runs) draw(r);
     if (byDepth) {
         gl.DepthMask(GL_TRUE);
         gl.Disable(GL_DEPTH_TEST);

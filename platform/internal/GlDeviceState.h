@@ -186,8 +186,8 @@ struct ImageArray {
     bool growing = false;  // the grower makes storage for it
 };
 
-// Consecutive sprites drawn in one call: their blend factors and the array their images are in (null
-// while every sprite of the run is of an empty slot).
+// Sprites drawn in one call (consecutive ones, or a group drawn by depth): their blend factors and
+// the array their images are in (null while every sprite of the run is of an empty slot).
 struct BatchRun {
     uint32_t first;
     uint32_t count;
@@ -198,20 +198,6 @@ struct BatchRun {
     bool blend = true;         // false: the pixel is the texel (blending off)
     bool solid = false;        // every sprite of the run reads only texels that pass the alpha test
     float screens = 0;         // the share of the screen its sprites' bounding boxes cover
-};
-
-// Sprites whose pixels do not depend on what lies under them, drawn in one call before every other
-// sprite, each at the depth of its place in the queue: the nearest, the latest, wins, as it would
-// drawn in order. `blend` false: the pixel is the texel (blending off).
-struct DepthGroup {
-    bool blend;
-    GLenum source;
-    GLenum dest;
-    const ImageArray* array;
-    bool wholeLayers;
-    bool solid;
-    uint32_t first;  // in upload order
-    uint32_t count;
 };
 
 // The vertex buffer of one frame in flight, written again only once the frame it served is drawn.
@@ -306,7 +292,10 @@ struct GraphicsDevice {
     bool offscreenDepth = false;
     std::vector<uint32_t> drawOrder;  // the sprites of a frame drawn by depth, in upload order
     std::vector<uint16_t> spriteGroup;
-    std::vector<internal::DepthGroup> groups;
+    // Sprites whose pixels do not depend on what lies under them, each group drawn in one call before
+    // every other sprite, each sprite at the depth of its place in the queue: the nearest, the latest,
+    // wins, as it would drawn in order. Their `first` counts in upload order.
+    std::vector<internal::BatchRun> groups;
     internal::ArrayGrower* grower = nullptr;  // null where the driver cannot share images between contexts
     uint64_t imagesMade = 0;
 };
