@@ -493,9 +493,8 @@ void drawOwnPrograms(GraphicsDevice* d, const SpriteFrame& frame, uint32_t count
         gl.Enable(GL_DEPTH_TEST);
         gl.DepthFunc(GL_LESS);
         gl.DepthMask(GL_TRUE);
-        // Cleared here, with the depth test on: a clear of the depth buffer issued with the colour
-        // clear, before the frame's first draw, may not reach the depth buffer the draws test
-        // against once the frames before were drawn without depth.
+        // Only the frames that test depth clear it, and with its writes on: a clear keeps to the
+        // depth mask.
         gl.Clear(GL_DEPTH_BUFFER_BIT);
     }
     DrawState state;
@@ -515,7 +514,9 @@ void drawOwnPrograms(GraphicsDevice* d, const SpriteFrame& frame, uint32_t count
         drawPlaces(d, r, &state, stats);
     };
     for (const BatchRun& g : d->groups) draw(g);
-    gl.DepthMask(GL_FALSE);
+    // The other sprites are tested against the groups' depth and write none; without the depth test
+    // nothing writes it, and the mask stays on.
+    if (byDepth) gl.DepthMask(GL_FALSE);
     for (const BatchRun& r : d->runs) draw(r);
     if (byDepth) {
         gl.DepthMask(GL_TRUE);
