@@ -34,6 +34,11 @@ const SlotTexture* imageOf(const SpriteFrame& frame, uint32_t sprite) {
     return frame.slotTextures[slot];
 }
 
+// The sprite's four vertices as queued.
+const float* verticesOf(const SpriteFrame& frame, uint32_t sprite) {
+    return frame.vertices + static_cast<size_t>(sprite) * 4 * kFloatsPerVertex;
+}
+
 const BlendSetting& blendOf(GraphicsDevice* d, const SpriteFrame& frame, uint32_t sprite) {
     const uint8_t state = frame.blendStates[sprite];
     return d->blendSettings[state < d->blendStateCount ? state : 0];
@@ -251,7 +256,7 @@ BatchOrder batchOrderOf(GraphicsDevice* d, const SpriteFrame& frame, uint32_t co
         return BatchOrder::QueueOrder;
     float screens = 0;  // their bounding boxes' shares of the screen
     for (uint32_t i = 0; i < count; ++i) {
-        const float* v = frame.vertices + static_cast<size_t>(i) * 4 * kFloatsPerVertex;
+        const float* v = verticesOf(frame, i);
         for (int corner = 0; corner < 4; ++corner) {
             const float z = v[corner * kFloatsPerVertex + 2];
             if (!(z > -1.0f && z < 1.0f)) return BatchOrder::QueueOrder;
@@ -289,7 +294,7 @@ uint64_t blocksOf(int64_t first, int64_t last, int size) {
 // is solid. Such a sprite needs no discard.
 bool readsOnlySolid(const SlotTexture& image, const SpriteFrame& frame, uint32_t i) {
     if (image.solidBlocks.empty()) return false;
-    const float* v = frame.vertices + static_cast<size_t>(i) * 4 * kFloatsPerVertex;
+    const float* v = verticesOf(frame, i);
     float low[2] = {v[7], v[8]}, high[2] = {v[7], v[8]};
     for (int corner = 1; corner < 4; ++corner) {
         for (int axis = 0; axis < 2; ++axis) {
@@ -417,7 +422,7 @@ void sortSprites(GraphicsDevice* d, const SpriteFrame& frame, uint32_t count, bo
             run = &d->runs.back();
         }
         run->wholeLayers = run->wholeLayers && image->cell < 0;
-        run->screens += screenShare(frame.vertices + static_cast<size_t>(i) * 4 * kFloatsPerVertex);
+        run->screens += screenShare(verticesOf(frame, i));
         ++run->count;
         d->drawOrder[next++] = i;
     }
@@ -469,14 +474,13 @@ void drawOwnPrograms(GraphicsDevice* d, const SpriteFrame& frame, uint32_t count
     auto* depth = reinterpret_cast<float*>(upload + vertexBytes + infoBytes);
     for (uint32_t p = 0; p < placed; ++p, info += 8, depth += 4) {
         const uint32_t i = d->drawOrder[p];
-        std::memcpy(upload + static_cast<size_t>(p) * 4 * kVertexBytes,
-                    frame.vertices + static_cast<size_t>(i) * 4 * kFloatsPerVertex, 4 * kVertexBytes);
+        const float* queued = verticesOf(frame, i);
+        std::memcpy(upload + static_cast<size_t>(p) * 4 * kVertexBytes, queued, 4 * kVertexBytes);
         uint32_t described = describe(imageOf(frame, i));
         if (blendOf(d, frame, i).batchFactorIsTexelAlpha) described |= kFactorIsTexelAlpha;
         // In queue order each vertex keeps its own depth, so that the near and far planes cut the
         // sprite as they cut it drawn alone.
         const float z = 1.0f - 2.0f * static_cast<float>(i + 1) / static_cast<float>(kDepthSteps);
-        const float* queued = frame.vertices + static_cast<size_t>(i) * 4 * kFloatsPerVertex;
         for (int v = 0; v < 4; ++v) {
             info[v * 2] = frame.colours[i];
             info[v * 2 + 1] = described;
