@@ -54,10 +54,6 @@ std::u16string dataPath(const std::u16string& dataRoot, const char16_t* name) {
     return dataRoot + name;
 }
 
-std::u16string dataPath(const System* system, const char16_t* name) {
-    return dataPath(system->runtime.dataRoot, name);
-}
-
 std::u16string soundListPath(const std::u16string& dataRoot, int mode) {
     return dataPath(dataRoot, mode == 1 ? u"wav\\wav_0000.txt" : u"ogg\\ogg_0000.txt");
 }
@@ -258,7 +254,7 @@ bool CLoadSnd::LoadAllSounds() {
         return true;
     }
     const int mode = pSystem->GetRuntimeState()->soundMode.load();
-    const std::u16string& dataRoot = pSystem->GetRuntimeState()->dataRoot;
+    const std::u16string dataRoot(pSystem->GetRuntimeState()->dataRoot);
     const std::u16string listPath = soundListPath(dataRoot, mode);
     // Entries 0..63 of the sound list name the music tracks, 64..95 the sound effects.
     if (!CLoadFile().LoadSoundFileList(listPath.c_str())) {
@@ -268,7 +264,7 @@ bool CLoadSnd::LoadAllSounds() {
     std::unique_ptr<PreparedSounds> prepared = TakeSoundsAhead(dataRoot, mode, names);
     if (prepared == nullptr) prepared = PrepareSounds(dataRoot, mode, names, kThreadsWaitedFor);
     for (int g = 0; g < kEffects; ++g) {
-        const std::u16string path = dataPath(pSystem, names[kFirstEffectEntry + g]);
+        const std::u16string path = dataPath(dataRoot, names[kFirstEffectEntry + g]);
         const bool loaded = mode == 2 ? pSound->StoreSeOgg(g, std::move(prepared->effects[g]))
                                       : LoadSe(path.c_str(), mode, g);
         if (!loaded) {
@@ -278,7 +274,7 @@ bool CLoadSnd::LoadAllSounds() {
     RuntimeState* rt = pSystem->GetRuntimeState();
     COggVStm ogg;
     for (int f = 0; f < kTracks; ++f) {
-        const std::u16string path = dataPath(pSystem, names[f]);
+        const std::u16string path = dataPath(dataRoot, names[f]);
         // Tracks that name the same file share it, each with its own place in it.
         const bool opened =
             mode == 1 ? OpenBgmWave(path.c_str(), f)
